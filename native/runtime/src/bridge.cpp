@@ -1,0 +1,156 @@
+#include "runtime/bridge.hpp"
+
+#include <set>
+#include <vector>
+
+#include "runtime/acl.hpp"
+
+namespace runtime::bridge {
+namespace {
+
+// SAX pass that refuses an object carrying the same member twice; the DOM
+// parser would silently keep the last one.
+class DuplicateCheck : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    keys_.emplace_back();
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (!keys_.back().insert(k).second) {
+      duplicate_ = k;
+      return false;
+    }
+    return true;
+  }
+  bool end_object() override {
+    keys_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error_ = e.what();
+    return false;
+  }
+  std::optional<std::string> duplicate_;
+  std::optional<std::string> error_;
+
+ private:
+  std::vector<std::set<std::string>> keys_;
+};
+
+}  // namespace
+
+std::expected<Call, std::string> parse_call(std::string_view message, std::string_view expected_key) {
+  DuplicateCheck check;
+  bool ok = Json::sax_parse(message.begin(), message.end(), &check, nlohmann::json::input_format_t::json, true);
+  if (!ok) {
+    if (check.duplicate_) return std::unexpected("invalid bridge message: duplicate member `" + *check.duplicate_ + "`");
+    return std::unexpected("invalid bridge message: " + check.error_.value_or("malformed JSON"));
+  }
+  Json msg = Json::parse(message.begin(), message.end(), nullptr, false);
+  if (!msg.is_object()) return std::unexpected(std::string("invalid bridge message: not an object"));
+  auto key = msg.find("key");
+  if (key == msg.end() || !key->is_string() || key->get_ref<const std::string&>() != expected_key) {
+    return std::unexpected(std::string("bridge call refused: untrusted caller"));
+  }
+  auto cmd = msg.find("cmd");
+  if (cmd == msg.end() || !cmd->is_string()) {
+    return std::unexpected(std::string("invalid bridge message: `cmd` must be a string"));
+  }
+  Call call{cmd->get<std::string>(), Json::object()};
+  if (auto a = msg.find("args"); a != msg.end() && !a->is_null()) {
+    if (!a->is_object()) return std::unexpected("invalid args for command `" + call.cmd + "`: expected an object");
+    call.args = std::move(*a);
+  }
+  return call;
+}
+
+std::string reply_ok(const Json& value) {
+  return Json{{"ok", true}, {"value", value}}.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string reply_error(const std::string& text) {
+  return Json{{"ok", false}, {"error", text}}.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string page_script(std::string_view key) {
+  // Captures the message port at document start, so later page code cannot
+  // swap it; the key proves the call comes from this script.
+  std::string key_literal = Json(std::string(key)).dump();
+  return R"JS((function () {
+  if (window.__PELKOR_BRIDGE__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pelkor;
+  if (!handlers) return;
+  var post = handlers.postMessage.bind(handlers);
+  var KEY = )JS" + key_literal +
+         R"JS(;
+  var listeners = new Map();
+  function invoke(cmd, args) {
+    var message;
+    try {
+      message = JSON.stringify({ key: KEY, cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject("invalid args for command `" + cmd + "`: " + e);
+    }
+    return post(message).then(function (text) {
+      var reply = JSON.parse(text);
+      if (reply.ok) return reply.value;
+      throw reply.error;
+    });
+  }
+  function listen(event, handler) {
+    return invoke("event.listen", { event: event }).then(function (id) {
+      var set = listeners.get(event);
+      if (!set) { set = new Map(); listeners.set(event, set); }
+      set.set(id, handler);
+      return function unlisten() {
+        set.delete(id);
+        return invoke("event.unlisten", { event: event, id: id }).then(function () {}, function () {});
+      };
+    });
+  }
+  function deliver(event, payload) {
+    var set = listeners.get(event);
+    if (!set) return;
+    Array.from(set.values()).forEach(function (h) {
+      try { h(payload); } catch (e) { setTimeout(function () { throw e; }); }
+    });
+  }
+  Object.defineProperty(window, "__PELKOR_BRIDGE__", {
+    value: Object.freeze({ invoke: invoke, listen: listen, __deliver: deliver }),
+    writable: false, configurable: false, enumerable: false
+  });
+})();)JS";
+}
+
+std::string event_script(const std::string& event, const Json& payload) {
+  auto enc = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
+  return "window.__PELKOR_BRIDGE__&&window.__PELKOR_BRIDGE__.__deliver(" + enc(Json(event)) + "," + enc(payload) +
+         ");";
+}
+
+CommandResult dispatch(const Call& call, const CommandHandler& commands, const BuiltinHandler& builtins,
+                       const AppHandle& app) {
+  if (commands) {
+    if (auto r = commands(call.cmd, call.args, app)) return std::move(*r);
+  }
+  if (acl::is_builtin(call.cmd)) {
+    if (auto granted = acl::check(call.cmd); !granted) return std::unexpected(granted.error());
+    if (builtins) {
+      if (auto r = builtins(call.cmd, call.args)) return std::move(*r);
+    }
+    return std::unexpected("Command " + call.cmd + " is not available in this runtime");
+  }
+  return std::unexpected("Command " + call.cmd + " not found");
+}
+
+}  // namespace runtime::bridge

@@ -1,0 +1,28 @@
+#include "runtime/executor.hpp"
+
+#include <algorithm>
+
+namespace runtime {
+
+Executor::Executor(unsigned async_threads, unsigned blocking_threads)
+    : guard_(boost::asio::make_work_guard(io_)), blocking_(std::max(1u, blocking_threads)) {
+  for (unsigned i = 0; i < std::max(1u, async_threads); ++i) {
+    threads_.emplace_back([this] { io_.run(); });
+  }
+}
+
+Executor::~Executor() {
+  guard_.reset();
+  io_.stop();
+  for (auto& t : threads_) t.join();
+  blocking_.join();
+}
+
+Executor& Executor::global() {
+  // Never destroyed: detached background tasks may still hold work at exit.
+  static Executor* instance =
+      new Executor(std::max(2u, std::min(8u, std::thread::hardware_concurrency())), 8);
+  return *instance;
+}
+
+}  // namespace runtime

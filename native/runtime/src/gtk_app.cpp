@@ -1,0 +1,478 @@
+// The GTK 3 + WebKitGTK backend of the application builder: windows, the
+// compiled-in asset scheme, the command bridge and event delivery.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <boost/asio/post.hpp>
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "gtk_window.hpp"
+#include "runtime/acl.hpp"
+#include "runtime/app.hpp"
+#include "runtime/bridge.hpp"
+#include "runtime/executor.hpp"
+
+namespace runtime {
+namespace {
+
+using gtk::GtkAppWindow;
+
+// Runs f on the GTK main loop and waits for it. Never call from the loop.
+template <class F>
+auto on_main_sync(F f) -> std::invoke_result_t<F> {
+  using R = std::invoke_result_t<F>;
+  auto task = new std::packaged_task<R()>(std::move(f));
+  auto fut = task->get_future();
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::packaged_task<R()>*>(d))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer d) { delete static_cast<std::packaged_task<R()>*>(d); });
+  return fut.get();
+}
+
+template <class F>
+void on_main_async(F f) {
+  auto* fn = new std::function<void()>(std::move(f));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::function<void()>*>(d))();
+        return G_SOURCE_REMOVE;
+      },
+      fn, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+std::string random_key() {
+  std::random_device rd;
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 32; ++i) out += hex[rd() & 15];
+  return out;
+}
+
+std::string origin_of(std::string_view uri) {
+  auto scheme_end = uri.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  auto host_end = uri.find('/', scheme_end + 3);
+  return std::string(uri.substr(0, host_end));
+}
+
+class GtkApp;
+
+class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
+ public:
+  explicit GtkSink(GtkApp* app) : app_(app) {}
+  void deliver(const std::string& event, const Json& payload) override;
+  void detach() {
+    std::lock_guard lock(mu_);
+    app_ = nullptr;
+  }
+
+ private:
+  std::mutex mu_;
+  GtkApp* app_;
+};
+
+class GtkApp : public App {
+ public:
+  GtkApp(Context context, std::shared_ptr<StateRegistry> state, CommandHandler handler, RunOptions options)
+      : context_(std::move(context)),
+        state_(std::move(state)),
+        handler_(std::move(handler)),
+        options_(options),
+        key_(random_key()),
+        sink_(std::make_shared<GtkSink>(this)) {
+    trusted_origin_ = context_.config.scheme + "://localhost";
+    if (context_.config.dev_url) dev_origin_ = origin_of(*context_.config.dev_url);
+  }
+  ~GtkApp() override { sink_->detach(); }
+
+  AppHandle handle() const override { return AppHandle(sink_, state_); }
+
+  std::shared_ptr<Window> get_webview_window(const std::string& label) override {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+  }
+
+  std::expected<std::filesystem::path, std::string> resource_dir() const override {
+    // Packaged layout: <prefix>/bin/<exe> with resources in <prefix>/share/<product>.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::unexpected("cannot resolve the executable: " + ec.message());
+    auto dir = exe.parent_path().parent_path() / "share" / context_.config.product_name;
+    if (!std::filesystem::is_directory(dir, ec)) return std::unexpected("no resource directory at " + dir.string());
+    return dir;
+  }
+
+  std::expected<void, std::string> start(const SetupHook& setup) {
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open a display"));
+    web_context_ = webkit_web_context_new();
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(web_context_, TRUE);
+      g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+    webkit_web_context_register_uri_scheme(web_context_, context_.config.scheme.c_str(), on_scheme_request, this,
+                                           nullptr);
+    auto* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, context_.config.scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, context_.config.scheme.c_str());
+
+    for (const auto& wc : context_.config.windows) create_window(wc);
+
+    if (setup) {
+      if (auto r = setup(*this); !r) return std::unexpected("Failed to setup app: " + r.error());
+    }
+    for (auto& [label, w] : windows_) {
+      if (!gtk_widget_get_visible(GTK_WIDGET(w->gtk_window()))) w->show();
+    }
+    if (windows_.empty()) return {};
+    gtk_main();
+    return {};
+  }
+
+  void deliver(const std::string& event, const Json& payload) {
+    std::string script = bridge::event_script(event, payload);
+    for (auto& [label, w] : windows_) {
+      if (!is_trusted(webkit_web_view_get_uri(w->web_view()))) continue;
+      webkit_web_view_evaluate_javascript(w->web_view(), script.c_str(), gssize(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  }
+
+ private:
+  bool is_trusted(const char* uri) const {
+    if (!uri) return false;
+    std::string origin = origin_of(uri);
+    return origin == trusted_origin_ || (!dev_origin_.empty() && origin == dev_origin_);
+  }
+
+  WebKitWebView* new_web_view() {
+    auto* ucm = webkit_user_content_manager_new();
+    std::string script = bridge::page_script(key_);
+    std::string scheme_pattern = trusted_origin_ + "/*";
+    std::string dev_pattern = dev_origin_.empty() ? std::string() : dev_origin_ + "/*";
+    const char* allow[] = {scheme_pattern.c_str(), dev_pattern.empty() ? nullptr : dev_pattern.c_str(), nullptr};
+    auto* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(ucm, us);
+    webkit_user_script_unref(us);
+    g_signal_connect(ucm, "script-message-with-reply-received::pelkor", G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkor", nullptr);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                              "user-content-manager", ucm, "is-controlled-by-automation",
+                                              options_.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(ucm);
+    auto* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, context_.config.dev_url.has_value());
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    return view;
+  }
+
+  void create_window(const WindowConfig& wc) {
+    auto* win = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(win, wc.title.c_str());
+    gtk_window_set_default_size(win, int(wc.width), int(wc.height));
+    if (wc.min_size) {
+      GdkGeometry hints{};
+      hints.min_width = int(wc.min_size->first);
+      hints.min_height = int(wc.min_size->second);
+      gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    auto* view = new_web_view();
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+    g_signal_connect(win, "destroy", G_CALLBACK(on_window_destroy), this);
+    gtk_widget_realize(GTK_WIDGET(win));
+    auto window = std::make_shared<GtkAppWindow>(wc.label, win, view);
+    windows_[wc.label] = window;
+    std::string url = context_.config.dev_url ? *context_.config.dev_url : trusted_origin_ + "/" + wc.url;
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+
+  GtkAppWindow* window_of(WebKitWebView* view) {
+    for (auto& [label, w] : windows_)
+      if (w->web_view() == view) return w.get();
+    return nullptr;
+  }
+
+  // --- asset scheme ---------------------------------------------------------
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    std::string path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
+    bool fell_back = false;
+    const EmbeddedAsset* asset = self->context_.assets.resolve(path, &fell_back);
+    if (fell_back && std::getenv("QUORIN_DEBUG")) {
+      std::cerr << "[runtime] asset " << path << " not found; serving index.html\n";
+    }
+    if (!asset) {
+      GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s", path.c_str());
+      webkit_uri_scheme_request_finish_error(request, err);
+      g_error_free(err);
+      return;
+    }
+    auto body = decompress(*asset);
+    if (!body) {
+      GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", body.error().c_str());
+      webkit_uri_scheme_request_finish_error(request, err);
+      g_error_free(err);
+      return;
+    }
+    auto* bytes = g_bytes_new(body->data(), body->size());
+    auto* stream = g_memory_input_stream_new_from_bytes(bytes);
+    auto* response = webkit_uri_scheme_response_new(stream, gint64(body->size()));
+    webkit_uri_scheme_response_set_content_type(response, std::string(asset->mime).c_str());
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", self->trusted_origin_.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-cache");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  // --- command bridge ---------------------------------------------------------
+
+  struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+  };
+
+  static void send_reply(PendingReply pending, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(pending.js, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.js);
+  }
+
+  static gboolean on_script_message(WebKitUserContentManager* ucm, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    PendingReply pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+
+    WebKitWebView* view = nullptr;
+    for (auto& [label, w] : self->windows_)
+      if (webkit_web_view_get_user_content_manager(w->web_view()) == ucm) view = w->web_view();
+    if (!view || !self->is_trusted(webkit_web_view_get_uri(view)) || !jsc_value_is_string(value)) {
+      send_reply(pending, bridge::reply_error("bridge call refused: untrusted caller"));
+      return TRUE;
+    }
+    gchar* raw = jsc_value_to_string(value);
+    auto call = bridge::parse_call(raw, self->key_);
+    g_free(raw);
+    if (!call) {
+      send_reply(pending, bridge::reply_error(call.error()));
+      return TRUE;
+    }
+    // Built-ins touch GTK and answer at once; everything else runs on the
+    // blocking pool so a command that waits (a lock) never freezes the window.
+    if (acl::is_builtin(call->cmd)) {
+      auto result = bridge::dispatch(*call, nullptr, self->builtin_handler(view), self->handle());
+      send_reply(pending, result ? bridge::reply_ok(*result) : bridge::reply_error(result.error()));
+      return TRUE;
+    }
+    AppHandle app = self->handle();
+    CommandHandler handler = self->handler_;
+    boost::asio::post(Executor::global().blocking_pool(), [call = std::move(*call), handler, app, pending] {
+      CommandResult result;
+      try {
+        result = bridge::dispatch(call, handler, nullptr, app);
+      } catch (const std::exception& e) {
+        result = std::unexpected(std::string("command failed: ") + e.what());
+      }
+      std::string text = result ? bridge::reply_ok(*result) : bridge::reply_error(result.error());
+      on_main_async([pending, text] { send_reply(pending, text); });
+    });
+    return TRUE;
+  }
+
+  bridge::BuiltinHandler builtin_handler(WebKitWebView* view) {
+    return [this, view](const std::string& name, const Json& args) -> std::optional<CommandResult> {
+      return builtin(window_of(view), name, args);
+    };
+  }
+
+  std::optional<CommandResult> builtin(GtkAppWindow* w, const std::string& name, const Json& args) {
+    const auto& cfg = context_.config;
+    auto size_json = [](PhysicalSize s) { return Json{{"width", s.width}, {"height", s.height}}; };
+    auto pos_json = [](PhysicalPosition p) { return Json{{"x", p.x}, {"y", p.y}}; };
+    auto monitor_json = [&](const std::optional<Monitor>& m) -> Json {
+      if (!m) return nullptr;
+      return Json{{"name", m->name},
+                  {"position", pos_json(m->position)},
+                  {"size", size_json(m->size)},
+                  {"workArea", {{"position", pos_json(m->work_area.position)}, {"size", size_json(m->work_area.size)}}},
+                  {"scaleFactor", m->scale_factor}};
+    };
+    if (name == "event.listen") return Json(next_listener_id_++);
+    if (name == "event.unlisten") return Json(nullptr);
+    if (name == "event.emit" || name == "event.emit_to") {
+      auto event = args::required_string(name, args, "event");
+      if (!event) return std::unexpected(event.error());
+      (void)handle().emit(*event, args.value("payload", Json()));
+      return Json(nullptr);
+    }
+    if (name == "app.name") return Json(cfg.product_name);
+    if (name == "app.version") return Json(cfg.version);
+    if (name == "app.identifier") return Json(cfg.identifier);
+    if (name == "app.bundle_type") return Json("deb");
+    if (name == "app.runtime_version") {
+      return Json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+                  "." + std::to_string(webkit_get_micro_version()));
+    }
+    if (!w) return std::nullopt;
+    auto wrap = [](auto r, auto conv) -> CommandResult {
+      if (!r) return std::unexpected(r.error());
+      return conv(*r);
+    };
+    auto id = [](auto v) { return Json(v); };
+    if (name == "window.get_all_windows") {
+      Json labels = Json::array();
+      for (auto& [label, _] : windows_) labels.push_back(label);
+      return labels;
+    }
+    if (name == "window.title") return wrap(w->title(), id);
+    if (name == "window.scale_factor") return wrap(w->scale_factor(), id);
+    if (name == "window.inner_size") return wrap(w->inner_size(), size_json);
+    if (name == "window.outer_size") return wrap(w->outer_size(), size_json);
+    if (name == "window.inner_position") return wrap(w->inner_position(), pos_json);
+    if (name == "window.outer_position") return wrap(w->outer_position(), pos_json);
+    if (name == "window.current_monitor") return wrap(w->current_monitor(), monitor_json);
+    if (name == "window.primary_monitor") return wrap(w->primary_monitor(), monitor_json);
+    if (name == "window.available_monitors") {
+      Json list = Json::array();
+      for (auto& m : w->available_monitors()) list.push_back(monitor_json(m));
+      return list;
+    }
+    if (name == "window.is_fullscreen") return wrap(w->is_fullscreen(), id);
+    if (name == "window.is_maximized") return wrap(w->is_maximized(), id);
+    if (name == "window.is_visible") return wrap(w->is_visible(), id);
+    if (name == "window.is_focused") return Json(w->is_focused());
+    if (name == "window.is_decorated") return Json(w->is_decorated());
+    if (name == "window.is_resizable") return Json(w->is_resizable());
+    if (name == "window.theme") {
+      gboolean dark = FALSE;
+      g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+      return Json(dark ? "dark" : "light");
+    }
+    if (name == "webview.get_all_webviews") {
+      Json labels = Json::array();
+      for (auto& [label, _] : windows_) labels.push_back(label);
+      return labels;
+    }
+    if (name == "webview.webview_size") return wrap(w->inner_size(), size_json);
+    if (name == "webview.webview_position") return Json{{"x", 0}, {"y", 0}};
+    return std::nullopt;
+  }
+
+  // --- lifecycle ----------------------------------------------------------------
+
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    static bool painted = false;
+    if (event != WEBKIT_LOAD_FINISHED || painted) return;
+    painted = true;
+    // The frame after the load finished is the first one that shows the page.
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    if (!clock) {
+      std::cout << "[runtime] first paint" << std::endl;
+      return;
+    }
+    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                       std::cout << "[runtime] first paint" << std::endl;
+                       g_signal_handlers_disconnect_matched(c, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                            reinterpret_cast<gpointer>(1));
+                     }),
+                     reinterpret_cast<gpointer>(1));
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+  }
+
+  static void on_window_destroy(GtkWidget* widget, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    for (auto it = self->windows_.begin(); it != self->windows_.end(); ++it) {
+      if (GTK_WIDGET(it->second->gtk_window()) == widget) {
+        self->windows_.erase(it);
+        break;
+      }
+    }
+    if (self->windows_.empty()) gtk_main_quit();
+  }
+
+  static WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    auto it = self->windows_.find("main");
+    if (it == self->windows_.end()) {
+      if (self->windows_.empty()) return nullptr;
+      it = self->windows_.begin();
+    }
+    return it->second->web_view();
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+    webkit_application_info_set_version(info, 0, 1, 1);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), self);
+  }
+
+  Context context_;
+  std::shared_ptr<StateRegistry> state_;
+  CommandHandler handler_;
+  RunOptions options_;
+  std::string key_;
+  std::string trusted_origin_;
+  std::string dev_origin_;
+  std::shared_ptr<GtkSink> sink_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::map<std::string, std::shared_ptr<GtkAppWindow>> windows_;
+  std::int64_t next_listener_id_ = 1;
+};
+
+void GtkSink::deliver(const std::string& event, const Json& payload) {
+  // Marshal onto the main loop; the app may be gone by the time it runs.
+  auto self = shared_from_this();
+  on_main_async([self, event, payload] {
+    std::lock_guard lock(self->mu_);
+    if (self->app_) self->app_->deliver(event, payload);
+  });
+}
+
+}  // namespace
+
+Builder::Builder() : state_(std::make_shared<StateRegistry>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::options(RunOptions options) {
+  options_ = options;
+  return *this;
+}
+
+std::expected<void, std::string> Builder::run(Context context) {
+  GtkApp app(std::move(context), state_, handler_, options_);
+  return app.start(setup_);
+}
+
+}  // namespace runtime
