@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
   if (blob.empty()) blob.push_back('\0');  // .incbin of an empty file gives no symbol address
   write_if_changed(blob_path, blob);
 
-  std::ostringstream src;
   std::string asm_text = ".section .rodata\n.balign 16\n.global " + symbol + "_blob\n" + symbol + "_blob:\n.incbin \"" +
                          fs::absolute(blob_path).string() + "\"\n.previous\n";
   std::ostringstream src;
