@@ -1,0 +1,116 @@
+// Test-only control router under /__sim/: not part of the platform's API.
+// Lets tests and demos push notifications, reset the seed, move the clock and
+// withdraw grants without waiting or restarting. Disable with simRoutes:false
+// (SIM_TEST_ROUTES=0).
+import { Hono } from "hono";
+import type { AuthEnv } from "./auth.ts";
+import type { SimApp, SimContext } from "./context.ts";
+import { bool, fail, int, readJsonObject, str } from "./http.ts";
+import { SEED_IDS, type Notification, type User } from "./state.ts";
+import { createNotification, publishUnread } from "./families/notifications.ts";
+
+export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
+  const sim = new Hono<AuthEnv>();
+  const { store } = ctx;
+
+  const findUser = (body: Record<string, unknown>): User => {
+    const userId = str(body, "userId");
+    const username = str(body, "username");
+    if (userId) {
+      const u = store.core.users.get(userId);
+      if (!u) fail(404, `no user ${userId}`);
+      return u;
+    }
+    if (username) {
+      const u = [...store.core.users.values()].find((x) => x.username.toLowerCase() === username.toLowerCase());
+      if (!u) fail(404, `no user ${username}`);
+      return u;
+    }
+    const admin = store.core.users.get(SEED_IDS.admin);
+    if (!admin) fail(500, "seed has no admin");
+    return admin;
+  };
+
+  sim.get("/info", (c) =>
+    c.json({
+      seed: store.seed,
+      now: ctx.nowIso(),
+      enterprises: [...store.core.enterprises.values()].map((e) => ({ id: e.id, slug: e.slug, name: e.name, ssoEnforced: e.ssoEnforced })),
+      users: store.core.memberships.map((m) => {
+        const u = store.core.users.get(m.userId)!;
+        return { id: u.id, username: u.username, enterpriseId: m.enterpriseId, canSignIn: u.password !== null, scopes: m.scopes, products: m.products };
+      }),
+    }),
+  );
+
+  sim.post("/reset", async (c) => {
+    const body = await readJsonObject(c);
+    const seed = int(body, "seed", { min: 0, max: 0xffffffff });
+    store.reset({ seed, anchor: ctx.now() });
+    ctx.tokens.clearRefresh();
+    return c.json({ ok: true, seed: store.seed });
+  });
+
+  // Push a notification to a member (default: the demo administrator in the
+  // demo enterprise); open event streams receive it at once.
+  sim.post("/notify", async (c) => {
+    const body = await readJsonObject(c);
+    const user = findUser(body);
+    const orgId = str(body, "orgId") ?? store.core.memberships.find((m) => m.userId === user.id)?.enterpriseId;
+    if (!orgId) fail(400, "user has no enterprise");
+    const data = body.data;
+    if (data !== undefined && (data === null || typeof data !== "object" || Array.isArray(data))) fail(400, "data must be an object");
+    const n = createNotification(ctx, {
+      userId: user.id,
+      orgId,
+      title: str(body, "title") ?? "测试通知",
+      body: str(body, "body") ?? "",
+      severity: (str(body, "severity", { oneOf: ["info", "success", "warning", "critical"] }) ?? "info") as Notification["severity"],
+      type: str(body, "type") ?? "system.test",
+      category: str(body, "category"),
+      data: data as Record<string, unknown> | undefined,
+      id: str(body, "id"),
+    });
+    const delivered = ctx.bus.subscriberCount(user.id, orgId);
+    publishUnread(ctx, user.id, orgId);
+    return c.json({ notification: n, delivered });
+  });
+
+  // Grant or withdraw a product for a member (the access check reads it live).
+  sim.post("/grant", async (c) => {
+    const body = await readJsonObject(c);
+    const user = findUser(body);
+    const productId = str(body, "productId") ?? "quorin";
+    const granted = bool(body, "granted", true);
+    for (const m of store.core.memberships.filter((x) => x.userId === user.id)) {
+      m.products = m.products.filter((p) => p !== productId);
+      if (granted) m.products.push(productId);
+    }
+    return c.json({ ok: true, userId: user.id, productId, granted });
+  });
+
+  // Move the simulator clock forward (token expiry without waiting).
+  sim.post("/clock", async (c) => {
+    const body = await readJsonObject(c);
+    const advanceMs = int(body, "advanceMs", { required: true, min: 0 });
+    ctx.advanceClock(advanceMs);
+    return c.json({ now: ctx.nowIso() });
+  });
+
+  // Replace a release-train channel (update-notice tests).
+  sim.put("/release-train/:channel", async (c) => {
+    const body = await readJsonObject(c);
+    const components = body.components;
+    if (!Array.isArray(components)) fail(400, "components must be a list");
+    const channel = c.req.param("channel");
+    store.core.releaseTrains.set(channel, {
+      train: str(body, "train") ?? `${channel}-sim`,
+      channel,
+      publishedAt: ctx.nowIso(),
+      components: components as never,
+    });
+    return c.json(store.core.releaseTrains.get(channel));
+  });
+
+  app.route("/__sim", sim);
+}
