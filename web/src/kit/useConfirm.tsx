@@ -1,0 +1,88 @@
+import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
+import { useCallback, useRef, useState, type ReactNode } from "react";
+
+export interface ConfirmRequest {
+  title: ReactNode;
+  body?: ReactNode;
+  reasonRequired?: boolean;
+  reasonLabel?: string;
+  confirmText?: string;
+  cancelText?: string;
+  tone?: "primary" | "danger" | "warning" | "success" | "default" | "secondary";
+}
+
+/** false when cancelled; otherwise the trimmed reason (undefined when blank). */
+export type ConfirmResult = false | { reason?: string };
+
+/**
+ * `const { confirm, dialog } = useConfirm();` render `{dialog}` once, then
+ * `const r = await confirm({ title: "作废该码？", reasonRequired: true, tone: "danger" });`
+ */
+export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<ConfirmResult>; dialog: ReactNode } {
+  const [request, setRequest] = useState<ConfirmRequest | null>(null);
+  const [reason, setReason] = useState("");
+  const resolver = useRef<((r: ConfirmResult) => void) | null>(null);
+
+  const settle = useCallback((result: ConfirmResult) => {
+    const resolve = resolver.current;
+    resolver.current = null;
+    setRequest(null);
+    resolve?.(result);
+  }, []);
+
+  const confirm = useCallback((req: ConfirmRequest) => {
+    // A second request supersedes an open one, which counts as cancelled.
+    resolver.current?.(false);
+    setReason("");
+    setRequest(req);
+    return new Promise<ConfirmResult>((resolve) => {
+      resolver.current = resolve;
+    });
+  }, []);
+
+  const trimmed = reason.trim();
+  const blocked = !!request?.reasonRequired && trimmed === "";
+  const dialog = (
+    <Modal
+      isOpen={request !== null}
+      onClose={() => settle(false)}
+      size="sm"
+      placement="center"
+      backdrop="blur"
+    >
+      <ModalContent>
+        {request ? (
+          <>
+            <ModalHeader>{request.title}</ModalHeader>
+            <ModalBody>
+              {request.body ? <div className="text-sm text-default-600">{request.body}</div> : null}
+              {request.reasonRequired ? (
+                <Input
+                  autoFocus
+                  label={request.reasonLabel ?? "原因"}
+                  labelPlacement="outside"
+                  placeholder="请填写原因"
+                  value={reason}
+                  onValueChange={setReason}
+                />
+              ) : null}
+            </ModalBody>
+            <ModalFooter>
+              <Button variant="light" onPress={() => settle(false)}>
+                {request.cancelText ?? "取消"}
+              </Button>
+              <Button
+                color={request.tone ?? "primary"}
+                isDisabled={blocked}
+                onPress={() => settle({ reason: trimmed === "" ? undefined : trimmed })}
+              >
+                {request.confirmText ?? "确认"}
+              </Button>
+            </ModalFooter>
+          </>
+        ) : null}
+      </ModalContent>
+    </Modal>
+  );
+  return { confirm, dialog };
+}
