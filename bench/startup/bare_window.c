@@ -1,0 +1,104 @@
+/* The reference for the start-up benchmark: the least a GTK 3 + WebKitGTK 4.1
+ * program can do to show a page. One 1280x800 window, one web view, one URI
+ * from the command line, and the same first-paint line the console prints.
+ *
+ *   bare_window URI
+ *
+ * First paint, as the console detects it too:
+ *   1. "load-changed" reports WEBKIT_LOAD_FINISHED (main resource and its
+ *      subresources are in);
+ *   2. a double requestAnimationFrame in an isolated script world resolves:
+ *      the second callback only runs once the web process has produced the
+ *      frame that contains the loaded page;
+ *   3. the web view is queued for drawing and the next "after-paint" of its
+ *      GdkFrameClock fires: that frame has been drawn in the window.
+ * Then "[runtime] first paint" goes to stdout, flushed at once. */
+
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <webkit2/webkit2.h>
+
+#define FIRST_PAINT_LINE "[runtime] first paint"
+
+typedef struct {
+  gboolean started;
+  gulong after_paint_id;
+  gulong realize_id;
+  GdkFrameClock* clock;
+} FirstPaintProbe;
+
+static void on_after_paint(GdkFrameClock* clock, gpointer data) {
+  FirstPaintProbe* probe = data;
+  g_signal_handler_disconnect(clock, probe->after_paint_id);
+  probe->after_paint_id = 0;
+  fputs(FIRST_PAINT_LINE "\n", stdout);
+  fflush(stdout);
+}
+
+static void wait_for_drawn_frame(GtkWidget* view, FirstPaintProbe* probe);
+
+static void on_realized(GtkWidget* view, gpointer data) {
+  FirstPaintProbe* probe = data;
+  g_signal_handler_disconnect(view, probe->realize_id);
+  probe->realize_id = 0;
+  wait_for_drawn_frame(view, probe);
+}
+
+/* A view that is not realized yet has no frame clock: wait for it. */
+static void wait_for_drawn_frame(GtkWidget* view, FirstPaintProbe* probe) {
+  probe->clock = gtk_widget_get_frame_clock(view);
+  if (!probe->clock) {
+    probe->realize_id = g_signal_connect(view, "realize", G_CALLBACK(on_realized), probe);
+    return;
+  }
+  probe->after_paint_id = g_signal_connect(probe->clock, "after-paint", G_CALLBACK(on_after_paint), probe);
+  gtk_widget_queue_draw(view);
+}
+
+static void on_frames_rendered(GObject* source, GAsyncResult* result, gpointer data) {
+  FirstPaintProbe* probe = data;
+  WebKitWebView* view = WEBKIT_WEB_VIEW(source);
+  GError* error = NULL;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error);
+  if (value) g_object_unref(value);
+  if (error) {
+    /* Still wait for a drawn frame, so a page that refuses scripts is timed
+     * rather than hanging the benchmark. */
+    fprintf(stderr, "[bench] frame probe failed: %s\n", error->message);
+    g_error_free(error);
+  }
+  wait_for_drawn_frame(GTK_WIDGET(view), probe);
+}
+
+static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  FirstPaintProbe* probe = data;
+  if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
+  probe->started = TRUE;
+  webkit_web_view_call_async_javascript_function(
+      view,
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));",
+      -1, NULL, "first-paint-probe", NULL, NULL, on_frames_rendered, probe);
+}
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s URI\n", argv[0]);
+    return 2;
+  }
+
+  static FirstPaintProbe probe;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "bare window");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+
+  GtkWidget* view = webkit_web_view_new();
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_widget_show_all(window);
+
+  gtk_main();
+  return 0;
+}
