@@ -1,0 +1,19 @@
+#include "app_lib/services.hpp"
+
+#include "pelkor_window_fit/window_fit.hpp"
+
+namespace app_lib {
+
+struct Services::Impl {};
+
+Services make_services() { return Services{std::make_shared<Services::Impl>()}; }
+
+void Services::manage(runtime::Builder&) {}
+
+SetupSteps Services::setup_steps() const {
+  SetupSteps steps;
+  steps.fit_window = [](std::shared_ptr<runtime::Window> w) { return pelkor_window_fit::install(std::move(w)); };
+  return steps;
+}
+
+}  // namespace app_lib
