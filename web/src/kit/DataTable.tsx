@@ -15,7 +15,7 @@ import {
   type SortDescriptor,
 } from "@heroui/react";
 import { Ellipsis } from "lucide-react";
-import type { Key, ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type Key, type ReactNode } from "react";
 import { StateView } from "./StateView";
 
 export interface TableColumnDef<T> {
@@ -66,10 +66,19 @@ type Row<T> = { key: string; row?: T };
 
 function RowMenu<T>({ row, actions }: { row: T; actions: RowAction<T>[] }) {
   const disabled = actions.filter((a) => a.isDisabled?.(row)).map((a) => a.key);
+  const [open, setOpen] = useState(false);
+  const triggerRef = useRef<HTMLButtonElement>(null);
+  // The menu trigger labels its menu by the button ("行操作"), which would
+  // hide the menu's own name; drop the borrowed label once the menu exists.
+  useLayoutEffect(() => {
+    if (!open) return;
+    const id = triggerRef.current?.getAttribute("aria-controls");
+    if (id) document.getElementById(id)?.removeAttribute("aria-labelledby");
+  }, [open]);
   return (
-    <Dropdown placement="bottom-end">
+    <Dropdown placement="bottom-end" isOpen={open} onOpenChange={setOpen}>
       <DropdownTrigger>
-        <Button isIconOnly size="sm" variant="light" aria-label="行操作">
+        <Button ref={triggerRef} isIconOnly size="sm" variant="light" aria-label="行操作">
           <Ellipsis size={16} />
         </Button>
       </DropdownTrigger>
