@@ -379,23 +379,37 @@ class GtkApp : public App {
 
   // --- lifecycle ----------------------------------------------------------------
 
+  // "[runtime] first paint" is printed once the frame showing the loaded page
+  // is on screen: two animation frames after load-finished (in a private
+  // script world), then the next GTK paint. bench/startup relies on the line.
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    static bool painted = false;
-    if (event != WEBKIT_LOAD_FINISHED || painted) return;
-    painted = true;
-    // The frame after the load finished is the first one that shows the page.
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    static bool probing = false;
+    if (event != WEBKIT_LOAD_FINISHED || probing) return;
+    probing = true;
+    webkit_web_view_call_async_javascript_function(
+        view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr,
+        "first-paint-probe", nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer) {
+          if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+            g_object_unref(value);
+          after_next_paint(GTK_WIDGET(source));
+        },
+        nullptr);
+  }
+
+  static void after_next_paint(GtkWidget* view) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(view);
     if (!clock) {
-      std::cout << "[runtime] first paint" << std::endl;
+      g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) { after_next_paint(w); }), nullptr);
       return;
     }
-    g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
-                       std::cout << "[runtime] first paint" << std::endl;
-                       g_signal_handlers_disconnect_matched(c, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                                            reinterpret_cast<gpointer>(1));
-                     }),
-                     reinterpret_cast<gpointer>(1));
-    gtk_widget_queue_draw(GTK_WIDGET(view));
+    static gulong handler = 0;
+    handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                                 g_signal_handler_disconnect(c, handler);
+                                 std::cout << "[runtime] first paint" << std::endl;
+                               }),
+                               nullptr);
+    gtk_widget_queue_draw(view);
   }
 
   static void on_window_destroy(GtkWidget* widget, gpointer data) {

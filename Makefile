@@ -1,0 +1,63 @@
+# Quorin console. `make run` opens the console against the simulated
+# platform; `make test` runs every suite. Everything else is a helper.
+
+BUILD      ?= build
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+EXE        := $(BUILD)/pelkor-quorin-console
+STAMP      := $(BUILD)/.bootstrap-stamp
+LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
+SIM_PORT   ?= 4200
+
+.PHONY: all build web native run test test-native test-web test-sim test-e2e-browser test-e2e-desktop bench fuzz clean
+
+all: build
+
+# Installs Debian and npm dependencies when the bootstrap or a lock file changed.
+$(STAMP): scripts/bootstrap $(LOCKS)
+	@mkdir -p $(BUILD)
+	scripts/bootstrap
+	@touch $@
+
+web: $(STAMP)
+	@if [ -f web/package.json ]; then npm --prefix web run build --silent; fi
+
+$(BUILD)/build.ninja: CMakeLists.txt $(STAMP)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+native: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: web
+	$(MAKE) --no-print-directory native
+
+# Starts the simulator (demo credentials are printed by it) and opens the console.
+run: build
+	@scripts/run-console $(EXE) $(SIM_PORT)
+
+test: build
+	$(MAKE) --no-print-directory test-native test-web test-sim test-e2e-browser test-e2e-desktop
+
+test-native:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+test-web:
+	@if [ -f web/package.json ]; then npm --prefix web test --silent; fi
+
+test-sim:
+	@if [ -f platform-sim/package.json ]; then npm --prefix platform-sim test --silent; fi
+
+test-e2e-browser:
+	@if [ -x e2e/browser/run ]; then e2e/browser/run; fi
+
+test-e2e-desktop:
+	@if [ -x e2e/desktop/run ]; then e2e/desktop/run $(EXE); fi
+
+bench: build
+	@for b in bench/*/run; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: $(STAMP)
+	@for f in native/*/fuzz/run; do [ -x $$f ] && { echo "== $$f"; $$f || exit 1; }; done; true
+
+clean:
+	rm -rf $(BUILD) web/dist
