@@ -8,6 +8,7 @@ import type { SimApp, SimContext } from "./context.ts";
 import { bool, fail, int, readJsonObject, str } from "./http.ts";
 import { SEED_IDS, type Notification, type User } from "./state.ts";
 import { createNotification, publishUnread } from "./families/notifications.ts";
+import { registerCodeSimRoutes } from "./families/codes.ts";
 
 export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
   const sim = new Hono<AuthEnv>();
@@ -112,5 +113,6 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
     return c.json(store.core.releaseTrains.get(channel));
   });
 
+  registerCodeSimRoutes(sim, ctx);
   app.route("/__sim", sim);
 }
