@@ -41,7 +41,7 @@ export function testSim(options: SimOptions = {}) {
   const call = async (method: string, path: string, opts: CallOptions = {}) => {
     const headers: Record<string, string> = { ...opts.headers };
     if (opts.token) headers.Authorization = `Bearer ${opts.token}`;
-    let body: BodyInit | undefined;
+    let body: RequestInit["body"];
     if (opts.body !== undefined) {
       if (typeof opts.body === "string" || opts.body instanceof FormData) {
         body = opts.body;
