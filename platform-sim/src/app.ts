@@ -62,6 +62,10 @@ export function createApp(options: SimOptions = {}): Simulator {
 
   app.use("*", cors);
 
+  // Liveness probes (scripts wait on these before opening the console).
+  app.get("/", (c) => c.json({ service: "platform-sim", apiBase: API_PREFIX }));
+  app.get("/healthz", (c) => c.json({ ok: true }));
+
   if (options.log) {
     const log = options.log;
     app.use("*", async (c, next) => {

@@ -1,4 +1,5 @@
 // Test-only control router under /__sim/: not part of the platform's API.
+// Families add their own test routes by exporting `registerSim(sim, ctx)`.
 // Lets tests and demos push notifications, reset the seed, move the clock and
 // withdraw grants without waiting or restarting. Disable with simRoutes:false
 // (SIM_TEST_ROUTES=0).
@@ -9,6 +10,7 @@ import { bool, fail, int, readJsonObject, str } from "./http.ts";
 import { SEED_IDS, type Notification, type User } from "./state.ts";
 import { createNotification, publishUnread } from "./families/notifications.ts";
 import { registerCodeSimRoutes } from "./families/codes.ts";
+import * as families from "./families/index.ts";
 
 export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
   const sim = new Hono<AuthEnv>();
@@ -114,5 +116,9 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
   });
 
   registerCodeSimRoutes(sim, ctx);
+  // A family may export `registerSim(sim, ctx)` for its own test routes.
+  for (const family of Object.values(families) as Array<{ registerSim?: (sim: SimApp, ctx: SimContext) => void }>) {
+    family.registerSim?.(sim, ctx);
+  }
   app.route("/__sim", sim);
 }
