@@ -1,9 +1,14 @@
 import { defineConfig, mergeConfig } from 'vitest/config'
-import viteConfig from './vite.config'
+import { fileURLToPath } from 'node:url'
+import viteConfig from './vite.config.ts'
 
 export default mergeConfig(
   viteConfig,
   defineConfig({
+    resolve: {
+      // Unit tests run the platform simulator in-process (its own sources, its own node_modules).
+      alias: { '@platform-sim': fileURLToPath(new URL('../platform-sim/src', import.meta.url)) },
+    },
     test: {
       environment: 'jsdom',
       include: ['src/**/*.test.{ts,tsx}'],

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hasAnyScopeFor, permissionSnapshot, scopeList } from "./permissions";
+import { hasAnyScopeWith, permissionSnapshot } from "./permissions";
 
 function jwt(payload: Record<string, unknown>): string {
   const b64 = btoa(String.fromCharCode(...new TextEncoder().encode(JSON.stringify(payload))))
@@ -7,36 +7,31 @@ function jwt(payload: Record<string, unknown>): string {
   return `h.${b64}.s`;
 }
 
-describe("scope list", () => {
-  it.each([
-    ["stored scopes win", { accessToken: jwt({ scopes: ["b"] }), scopes: ["a"] }, ["a"]],
-    ["token scopes array", { accessToken: jwt({ scopes: ["x", "y"] }) }, ["x", "y"]],
-    ["token scope string", { accessToken: jwt({ scope: " x  y " }) }, ["x", "y"]],
-    ["undecodable token", { accessToken: "not-a-jwt" }, []],
-    ["no token", { accessToken: "", scopes: ["a"] }, []],
-  ])("%s", (_name, tokens, expected) => {
-    expect(scopeList(tokens)).toEqual(expected);
-  });
-
-  it("decodes non-ASCII payloads", () => {
-    expect(scopeList({ accessToken: jwt({ scope: "码:读" }) })).toEqual(["码:读"]);
-  });
-});
-
 describe("permission snapshot", () => {
   it("reads roles, enterprise and platform flags from the payload", () => {
-    const s = permissionSnapshot({ accessToken: jwt({ organization_roles: ["platform_admin"], scopes: ["q:a"] }) });
+    const s = permissionSnapshot(jwt({ organization_roles: ["platform_admin"] }), ["q:a"]);
     expect([...s.roles]).toEqual(["platform_admin"]);
-    expect(s.isPlatformAdmin && s.hasPlatformOpenclaw && s.hasEnterprise).toBe(true);
-    const t = permissionSnapshot({ accessToken: jwt({ roles: ["viewer"], org_id: "o1", scopes: ["platform:openclaw:read"] }) });
+    expect([s.isPlatformAdmin, s.hasPlatformOpenclaw, s.hasEnterprise]).toEqual([true, true, true]);
+    const t = permissionSnapshot(jwt({ roles: ["viewer"], org_id: "o1" }), ["platform:openclaw:read"]);
     expect([t.isPlatformAdmin, t.hasPlatformOpenclaw, t.hasEnterprise]).toEqual([false, true, true]);
-    expect(t.has("platform:openclaw:read")).toBe(true);
-    expect(t.hasAny("platform:openclaw:*")).toBe(false);
+    expect([...t.roles]).toEqual(["viewer"]);
+  });
+
+  it("matches scopes exactly, without wildcards", () => {
+    const s = permissionSnapshot(jwt({}), ["quorin:code:read"]);
+    expect(s.has("quorin:code:read")).toBe(true);
+    expect(s.hasAny("quorin:code:*", "quorin:*")).toBe(false);
+    expect(s.hasEnterprise).toBe(false);
+  });
+
+  it("an undecodable token gives no roles and no enterprise", () => {
+    const s = permissionSnapshot("opaque", ["a"]);
+    expect([s.roles.size, s.hasEnterprise, s.has("a")]).toEqual([0, false, true]);
   });
 
   it("hasAnyScope is false without a token or without scopes", () => {
-    expect(hasAnyScopeFor(null, "a")).toBe(false);
-    expect(hasAnyScopeFor({ accessToken: jwt({}), scopes: [] }, "a")).toBe(false);
-    expect(hasAnyScopeFor({ accessToken: jwt({}), scopes: ["a"] }, "b", "a")).toBe(true);
+    expect(hasAnyScopeWith(null, ["a"], ["a"])).toBe(false);
+    expect(hasAnyScopeWith(jwt({}), [], ["a"])).toBe(false);
+    expect(hasAnyScopeWith(jwt({}), ["a"], ["b", "a"])).toBe(true);
   });
 });

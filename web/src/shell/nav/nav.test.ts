@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { filterNavGroups, opensMenu } from "./filter";
 import { activeGroupId, breadcrumbs, matchesLocation } from "./match";
 import { NAV_GROUPS } from "./navTree";
+import { menuAnchor } from "../layout/menuAnchor";
 import { navItems, type NavGroup } from "./types";
 
 const scopesOf = (scopes: string[]) => (...required: string[]) =>
@@ -108,5 +109,16 @@ describe("active group and breadcrumbs", () => {
     const home: NavGroup[] = [{ id: "h", labelKey: "home", icon, children: [{ path: "/", labelKey: "root" }] }];
     expect(breadcrumbs(home, { pathname: "/", search: "" }, t)).toEqual([{ label: "<home>", current: true }]);
     expect(breadcrumbs([], { pathname: "/x", search: "" }, t)).toEqual([{ label: "首页", current: true }]);
+  });
+});
+
+describe("menu anchoring", () => {
+  it.each([
+    [{ top: 100, bottom: 156 }, 800, { left: 78, top: 100, maxHeight: 560, origin: "top left" }],
+    [{ top: 2, bottom: 58 }, 800, { left: 78, top: 8, maxHeight: 560, origin: "top left" }],
+    [{ top: 600, bottom: 656 }, 800, { left: 78, bottom: 144, maxHeight: 560, origin: "bottom left" }],
+    [{ top: 760, bottom: 798 }, 800, { left: 78, bottom: 8, maxHeight: 560, origin: "bottom left" }],
+  ])("button %j in a %d px window", (button, h, expected) => {
+    expect(menuAnchor(button, h)).toEqual(expected);
   });
 });

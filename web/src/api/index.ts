@@ -1,0 +1,4 @@
+export * from './config'
+export * from './request'
+export * from './endpoint'
+export * from './kit'

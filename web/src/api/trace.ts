@@ -1,0 +1,21 @@
+// Trace chain of a code.
+import { getJson, path, postJson } from './endpoint'
+
+export interface TraceNode {
+  id: string
+  stage: string
+  data?: Record<string, unknown>
+  ts: number | string
+}
+
+/** GET /quorin/trace/tokens/{token} */
+export const listTraceNodes = (token: string, signal?: AbortSignal) =>
+  getJson<TraceNode[]>(path`/quorin/trace/tokens/${token}`, { signal })
+
+/** POST /quorin/trace/nodes; `data` only when given. */
+export const addTraceNode = (token: string, stage: string, data?: Record<string, unknown>) =>
+  postJson<TraceNode>('/quorin/trace/nodes', { token, stage, data })
+
+/** GET /quorin/trace/skus/{skuId} */
+export const listSkuTrace = (skuId: string, signal?: AbortSignal) =>
+  getJson<TraceNode[]>(path`/quorin/trace/skus/${skuId}`, { signal })

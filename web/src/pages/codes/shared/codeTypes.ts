@@ -1,0 +1,85 @@
+// The vocabulary of code types and statuses as the code pages show them.
+import type { ChipColor } from "../../../kit";
+
+export type CodeType = "item" | "sku" | "group" | "url" | "blank";
+
+export interface CodeTypeInfo {
+  key: CodeType;
+  label: string;
+  description: string;
+  needsRef: boolean;
+}
+
+/** Issue form's types, in display order. */
+export const CODE_TYPES: CodeTypeInfo[] = [
+  { key: "item", label: "一物一码", description: "每件一个独立码 · 可防伪、溯源", needsRef: true },
+  { key: "sku", label: "一品一码", description: "同款商品共用一个码", needsRef: true },
+  { key: "group", label: "多品一码", description: "一个码对应一组商品", needsRef: true },
+  { key: "url", label: "直链", description: "扫码直接跳转网页", needsRef: false },
+  { key: "blank", label: "空白码", description: "先生成,稍后再设用途", needsRef: false },
+];
+
+const TYPE_LABELS: Record<string, string> = { item: "一物一码", sku: "一品一码", group: "多品一码", url: "直链" };
+
+/** Label of a batch's or code's type; "空白" without a known one. */
+export function typeLabel(type: string | undefined | null): string {
+  return (type && TYPE_LABELS[type]) || "空白";
+}
+
+/** Library form: known labels, other values raw, none "空白". */
+export function libraryTypeLabel(type: string | undefined | null): string {
+  if (!type) return "空白";
+  return TYPE_LABELS[type] ?? type;
+}
+
+export const BATCH_STATUSES = [
+  { key: "printed", label: "已打印", tone: "default" },
+  { key: "assigned", label: "已绑定", tone: "primary" },
+  { key: "active", label: "已激活", tone: "success" },
+  { key: "void", label: "已作废", tone: "danger" },
+] as const;
+
+const LIBRARY_STATUS: Record<string, { label: string; color: ChipColor }> = {
+  printed: { label: "已打印", color: "default" },
+  assigned: { label: "已绑定", color: "primary" },
+  active: { label: "已激活", color: "success" },
+  void: { label: "已作废", color: "danger" },
+};
+
+/** Status chip of the library and the look-up: known values labelled, others raw. */
+export function libraryStatus(status: string): { label: string; color: ChipColor } {
+  return LIBRARY_STATUS[status] ?? { label: status, color: "default" };
+}
+
+export interface DetailStatus {
+  key: "printed" | "assigned" | "active" | "void";
+  label: string;
+  color: ChipColor;
+  verification: string;
+  /** Tailwind classes of the status tint. */
+  tint: string;
+}
+
+const DETAIL_STATUS: Record<DetailStatus["key"], DetailStatus> = {
+  printed: { key: "printed", label: "已印刷", color: "default", verification: "未绑定 · 悬空码", tint: "bg-default-100" },
+  assigned: { key: "assigned", label: "已绑定", color: "primary", verification: "已绑定 · 待首扫激活", tint: "bg-primary/[0.07]" },
+  active: { key: "active", label: "已激活", color: "success", verification: "正品 · 已激活", tint: "bg-success/[0.07]" },
+  void: { key: "void", label: "已作废", color: "danger", verification: "已作废 · 不可用", tint: "bg-danger/[0.07]" },
+};
+
+/** Code detail presentation; an unknown status is presented as printed. */
+export function detailStatus(status: string | undefined): DetailStatus {
+  return DETAIL_STATUS[status as DetailStatus["key"]] ?? DETAIL_STATUS.printed;
+}
+
+export const TRACE_STAGES = [
+  { key: "raw_material", label: "原料" },
+  { key: "production", label: "生产" },
+  { key: "qc", label: "质检" },
+  { key: "logistics", label: "物流" },
+  { key: "retail", label: "零售" },
+] as const;
+
+export function stageLabel(stage: string): string {
+  return TRACE_STAGES.find((s) => s.key === stage)?.label ?? stage;
+}

@@ -1,0 +1,42 @@
+// Public surface of the session client for the shell and the pages.
+export {
+  clearLocalSession,
+  commitSignIn,
+  currentAccessToken,
+  currentAccessToken as accessToken,
+  currentOrgId,
+  currentOrgId as selectedOrgId,
+  currentTokens,
+  GRACE_MS,
+  isMockAuth,
+  isSignedIn,
+  listenNativeChanges,
+  localUserKey,
+  onTokensChanged,
+  onUserChanged,
+  pendingNativeWrite,
+  readStoredTokens,
+  reconcileWithNative,
+  refreshSession,
+  registerDefaultProduct,
+  scopeList,
+  sessionGeneration,
+  setPageNavigator,
+  signIn,
+  signOut,
+  storedDisplayName,
+  storeTokens,
+  tokenUserKey,
+  SESSION_CHANGED,
+  type Credentials,
+  type SessionOptions,
+  type SignOutOptions,
+  type TokenSet,
+  type TokensListener,
+  type UserListener,
+} from './client'
+export { AuthProvider, useAuth, type AuthContextValue, type AuthProviderProps, type AuthState } from './AuthProvider'
+export { RequireAuth, type RequireAuthProps } from './RequireAuth'
+export { decodeTokenPayload, tokenScopes, type TokenPayload } from './jwt'
+export { isDesktopShell } from './native'
+export { keepAliveTick, startKeepAlive } from './keepAlive'

@@ -1,0 +1,147 @@
+import { Button, Spinner } from "@heroui/react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import {
+  isSignedIn,
+  listenNativeChanges,
+  localUserKey,
+  onTokensChanged,
+  reconcileWithNative,
+  scopeList,
+  signOut,
+} from "../../session";
+import { ACCESS_RECHECK_MS, checkProductAccess, type AccessResult } from "./checkAccess";
+
+interface TaggedResult {
+  key: string;
+  result: AccessResult;
+}
+
+/** Who is asking: product, user key and scopes; a change of any re-checks. */
+function accessKey(productId: string): string | null {
+  if (!isSignedIn()) return null;
+  return JSON.stringify([productId, localUserKey() ?? "", scopeList()]);
+}
+
+function StatusScreen({ children }: { children: ReactNode }) {
+  return (
+    <div className="flex h-full min-h-screen w-full items-center justify-center p-6">
+      <div className="flex w-full max-w-[480px] flex-col items-center gap-3 text-center">{children}</div>
+    </div>
+  );
+}
+
+/**
+ * Keeps the console closed until the platform confirms the signed-in account
+ * may use this product. Signed-out users pass straight to the router, which
+ * sends them to the sign-in page.
+ */
+export function ProductAccessGate({ productId, children }: { productId: string; children?: ReactNode }) {
+  const [reconciled, setReconciled] = useState(false);
+  const [key, setKey] = useState<string | null>(null);
+  const [last, setLast] = useState<TaggedResult | null>(null);
+  const [tick, setTick] = useState(0);
+  const [checking, setChecking] = useState(false);
+  const [signOutError, setSignOutError] = useState<string | null>(null);
+  const inflight = useRef<AbortController | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    const stop = listenNativeChanges();
+    reconcileWithNative()
+      .catch(() => false)
+      .finally(() => {
+        if (!live) return;
+        setKey(accessKey(productId));
+        setReconciled(true);
+      });
+    return () => {
+      live = false;
+      stop();
+    };
+  }, [productId]);
+
+  // Token changes may change the key; a store of the same key still re-checks.
+  useEffect(
+    () =>
+      onTokensChanged(() => {
+        setKey(accessKey(productId));
+        setTick((t) => t + 1);
+      }),
+    [productId],
+  );
+
+  const recheck = useCallback(() => {
+    setKey(accessKey(productId));
+    setTick((t) => t + 1);
+  }, [productId]);
+
+  useEffect(() => {
+    window.addEventListener("focus", recheck);
+    const timer = setInterval(recheck, ACCESS_RECHECK_MS);
+    return () => {
+      window.removeEventListener("focus", recheck);
+      clearInterval(timer);
+    };
+  }, [recheck]);
+
+  useEffect(() => {
+    if (!reconciled || key === null) return;
+    inflight.current?.abort();
+    const ctrl = new AbortController();
+    inflight.current = ctrl;
+    setChecking(true);
+    void checkProductAccess(productId, ctrl.signal).then((result) => {
+      // A superseded or aborted check never overwrites a newer result.
+      if (ctrl.signal.aborted || inflight.current !== ctrl) return;
+      inflight.current = null;
+      setChecking(false);
+      setLast({ key, result });
+    });
+    return () => ctrl.abort();
+  }, [reconciled, key, tick, productId]);
+
+  if (!reconciled) {
+    return (
+      <StatusScreen>
+        <Spinner aria-label="正在验证应用授权" />
+        <h1 className="text-lg font-semibold text-foreground">正在验证应用授权</h1>
+        <p className="text-sm text-default-500">请稍候…</p>
+      </StatusScreen>
+    );
+  }
+  if (key === null) return <>{children}</>;
+  const current = last && last.key === key ? last.result : null;
+  if (current?.allowed) return <>{children}</>;
+  if (!current || checking) {
+    return (
+      <StatusScreen>
+        <Spinner aria-label="正在验证应用授权" />
+        <h1 className="text-lg font-semibold text-foreground">正在验证应用授权</h1>
+        <p className="text-sm text-default-500">请稍候…</p>
+      </StatusScreen>
+    );
+  }
+  return (
+    <StatusScreen>
+      <h1 className="text-lg font-semibold text-foreground">无法进入此应用</h1>
+      <p className="text-sm text-default-600">{current.message}</p>
+      {signOutError ? <p className="text-sm text-danger">{signOutError}</p> : null}
+      <div className="mt-2 flex gap-3">
+        <Button color="primary" onPress={recheck}>
+          重新检查
+        </Button>
+        <Button
+          variant="flat"
+          onPress={() => {
+            setSignOutError(null);
+            signOut({ redirectTo: "/login" }).catch((e: unknown) =>
+              setSignOutError(e instanceof Error ? e.message : String(e)),
+            );
+          }}
+        >
+          退出当前账号
+        </Button>
+      </div>
+    </StatusScreen>
+  );
+}
