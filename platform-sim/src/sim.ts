@@ -9,7 +9,6 @@ import type { SimApp, SimContext } from "./context.ts";
 import { bool, fail, int, readJsonObject, str } from "./http.ts";
 import { SEED_IDS, type Notification, type User } from "./state.ts";
 import { createNotification, publishUnread } from "./families/notifications.ts";
-import { registerCodeSimRoutes } from "./families/codes.ts";
 import * as families from "./families/index.ts";
 
 export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
@@ -115,7 +114,6 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
     return c.json(store.core.releaseTrains.get(channel));
   });
 
-  registerCodeSimRoutes(sim, ctx);
   // A family may export `registerSim(sim, ctx)` for its own test routes.
   for (const family of Object.values(families) as Array<{ registerSim?: (sim: SimApp, ctx: SimContext) => void }>) {
     family.registerSim?.(sim, ctx);

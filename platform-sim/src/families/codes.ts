@@ -217,11 +217,11 @@ export function register(api: SimApp, ctx: SimContext): void {
 }
 
 /**
- * Test-only routes under /__sim/ (mounted by the simulator's test router):
+ * Test-only routes under /__sim/ (the test router calls `registerSim`):
  * a consumer scan, which the real platform receives on its scan domain, and
  * the seeded records' tokens.
  */
-export function registerCodeSimRoutes(sim: SimApp, ctx: SimContext): void {
+export function registerSim(sim: SimApp, ctx: SimContext): void {
   sim.post("/codes/scan", async (c) => {
     const body = await readJsonObject(c);
     const token = str(body, "token", { required: true, max: 100 });
