@@ -1,0 +1,278 @@
+"""The console in its shipped form: the compiled-in pages inside the native
+window, the session file shared with a separate process, the control server
+reached from outside."""
+
+from __future__ import annotations
+
+import json
+import os
+import stat
+import subprocess
+import time
+import unittest
+import urllib.request
+from pathlib import Path
+
+from lib.peer import Peer, jwt_claims, post_json
+from lib.webdriver import desktop_env, driver_session, rmtree, temp_home, wait_for, xvfb
+
+ROOT = Path(__file__).resolve().parents[2]
+EXE = os.environ.get("QUORIN_DESKTOP_EXE", str(ROOT / "build" / "pelkor-quorin-console"))
+SIM_PORT = 4200
+API = f"http://127.0.0.1:{SIM_PORT}/api/v1"
+ARTIFACTS = Path(__file__).resolve().parent / "artifacts"
+DEMO = {"company": "demo", "user": "admin", "password": "demo1234"}
+
+
+def sim_up() -> bool:
+    try:
+        urllib.request.urlopen(f"http://127.0.0.1:{SIM_PORT}/", timeout=1)
+        return True
+    except urllib.error.HTTPError:
+        return True
+    except OSError:
+        return False
+
+
+class Simulator:
+    """The platform simulator on the shipped build's API base."""
+
+    def __init__(self, env: dict[str, str] | None = None):
+        if sim_up():
+            raise RuntimeError(f"something already listens on 127.0.0.1:{SIM_PORT}; stop it first")
+        self.proc = subprocess.Popen(
+            ["npm", "--prefix", str(ROOT / "platform-sim"), "start", "--silent"],
+            env={**os.environ, "SIM_PORT": str(SIM_PORT), **(env or {})},
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+        )
+        wait_for(sim_up, 30, what="platform simulator")
+
+    def stop(self):
+        os.killpg(self.proc.pid, 15)
+        self.proc.wait(10)
+
+
+class Console:
+    """One run of the executable with its own home and session directory."""
+
+    def __init__(self, display: str, home: Path | None = None):
+        self.home = home or temp_home()
+        self.runtime_dir = self.home / "session-rt"
+        self.env = desktop_env(display, self.home, {"PELKOR_SESSION_RUNTIME_DIR": str(self.runtime_dir)})
+        self.peer = Peer(self.runtime_dir, self.home, API)
+        self._cm = None
+        self.s = None
+
+    def __enter__(self):
+        self._cm = driver_session(EXE, ["--automation"], self.env)
+        self.s = self._cm.__enter__()
+        wait_for(lambda: self.s.execute("return document.readyState") == "complete", 30, what="console load")
+        return self
+
+    def __exit__(self, *exc):
+        self._cm.__exit__(*exc)
+
+    def path(self) -> str:
+        return self.s.execute("return location.pathname")
+
+    def wait_path(self, want, timeout=10):
+        return wait_for(lambda: self.path() == want, timeout, what=f"path {want} (at {self.path()})")
+
+    def shot(self, name: str):
+        try:
+            self.s.screenshot(ARTIFACTS / f"{name}.png")
+        except Exception:
+            pass
+
+    def sign_in_through_window(self, company=DEMO["company"], user=DEMO["user"], password=DEMO["password"]):
+        s = self.s
+        self.wait_path("/login", 20)
+        wait_for(lambda: s.execute("return !!document.querySelector('input[placeholder=\"请输入公司名称\"]')"), 20,
+                 what="sign-in form")
+        for placeholder, text in [("请输入公司名称", company), ("请输入用户名", user), ("请输入密码", password)]:
+            s.type(s.find(f'input[placeholder="{placeholder}"]'), text)
+        s.execute("""
+            const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === '登录');
+            b.click();
+        """)
+        # The save-password prompt may ask first; answer it.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.path() != "/login":
+                return
+            s.execute("""
+                const no = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === '不保存');
+                if (no) no.click();
+            """)
+            time.sleep(0.2)
+        raise TimeoutError("sign-in did not leave /login")
+
+
+class DesktopTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        ARTIFACTS.mkdir(exist_ok=True)
+        cls.sim = Simulator()
+        cls.display_cm = xvfb(1920, 1080)
+        cls.display = cls.display_cm.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display_cm.__exit__(None, None, None)
+        cls.sim.stop()
+
+    def console(self, **kw) -> Console:
+        c = Console(self.display, **kw)
+        self.addCleanup(rmtree, c.home)
+        return c
+
+    # --- control endpoint ---------------------------------------------------
+
+    def test_control_requests_reach_the_page(self):
+        with self.console() as c:
+            s = c.s
+            wait_for(lambda: (c.home / ".pelkor/runtime/quorin-app.token").exists(), 10, what="endpoint files")
+            d = c.home / ".pelkor" / "runtime"
+            self.assertEqual(stat.S_IMODE(d.stat().st_mode), 0o700)
+            for name in ["quorin-app.port", "quorin-app.token"]:
+                self.assertEqual(stat.S_IMODE((d / name).stat().st_mode), 0o600)
+            s.execute_async("""
+                const done = arguments[0];
+                window.__got = [];
+                const b = window.__PELKOR_BRIDGE__;
+                Promise.all(['app:switch-panel', 'app:custom', 'peer:ping'].map(
+                  n => b.listen(n, p => window.__got.push([n, p])))).then(() => done());
+            """)
+            self.assertEqual(c.peer.control("emit", "peer:ping", {"n": 1}), (200, {"ok": True}))
+            self.assertEqual(c.peer.control("invoke", "switch_panel", {"panel": "codes"}), (200, {"ok": True}))
+            self.assertEqual(c.peer.control("invoke", "emit", {"payload": 7}), (200, {"ok": True}))
+            got = wait_for(lambda: (lambda g: g if len(g) >= 3 else None)(s.execute("return window.__got")), 5)
+            self.assertCountEqual(got, [["peer:ping", {"n": 1}], ["app:switch-panel", {"panel": "codes"}],
+                                        ["app:custom", 7]])
+            self.assertEqual(c.peer.control("emit", "x", token="0" * 64), (401, {"error": "bad token"}))
+            status, body = c.peer.control("api", "", None)
+            self.assertEqual(status, 400)
+            self.assertEqual(body["error"], "桌面端未登录(无当前用户凭证)")
+
+    def test_endpoint_files_are_rewritten_on_each_start(self):
+        home = temp_home()
+        self.addCleanup(rmtree, home)
+        with self.console(home=home) as c:
+            wait_for(lambda: (home / ".pelkor/runtime/quorin-app.token").exists(), 10)
+            first = c.peer.endpoint()
+        with self.console(home=home) as c:
+            wait_for(lambda: c.peer.endpoint() != first, 10, what="new endpoint")
+            second = c.peer.endpoint()
+            self.assertNotEqual(first[1], second[1])
+            # The old token is refused by the new server.
+            self.assertEqual(c.peer.control("emit", "x", token=first[1])[0], 401)
+            self.assertEqual(c.peer.control("emit", "x")[0], 200)
+
+    # --- the shared session -----------------------------------------------------
+
+    def test_sign_in_writes_the_shared_session(self):
+        with self.console() as c:
+            c.runtime_dir.mkdir(parents=True)
+            (c.runtime_dir / "pelkor-session.logout").write_text("1")
+            c.shot("sign-in")
+            c.sign_in_through_window()
+            record = wait_for(c.peer.read, 10, what="session file")
+            claims = jwt_claims(record["accessToken"])
+            self.assertEqual(record["userKey"], f"{claims['sub']}:{record['orgId']}")
+            self.assertEqual(record["updatedBy"], "localhost")
+            self.assertEqual(stat.S_IMODE((c.runtime_dir / "pelkor-session.json").stat().st_mode), 0o600)
+            self.assertEqual(stat.S_IMODE(c.runtime_dir.stat().st_mode), 0o700)
+            self.assertFalse((c.runtime_dir / "pelkor-session.logout").exists())
+            wait_for(lambda: c.path() not in ("/login", ""), 10)
+            c.shot("dashboard")
+
+    def test_peer_sign_out_returns_the_page_to_sign_in(self):
+        with self.console() as c:
+            c.sign_in_through_window()
+            wait_for(c.peer.read, 10)
+            started = time.monotonic()
+            c.peer.sign_out()
+            c.wait_path("/login", 5)
+            self.assertLess(time.monotonic() - started, 2.0)
+            audit = (c.runtime_dir / "pelkor-session.audit.jsonl").read_text().splitlines()
+            self.assertEqual(json.loads(audit[-1])["event"], "explicit_logout")
+
+    def test_peer_renewal_is_adopted_without_a_request(self):
+        with self.console() as c:
+            c.sign_in_through_window()
+            wait_for(c.peer.read, 10)
+            renewed = c.peer.renew()
+            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')")
+            wait_for(lambda: renewed["accessToken"] in (stored() or ""), 5, what="page adopts renewal")
+            requests = c.s.execute(
+                "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('/auth/refresh'))")
+            self.assertEqual(requests, [])
+
+    def test_peer_signing_in_as_another_user_remounts_the_console(self):
+        with self.console() as c:
+            c.sign_in_through_window()
+            wait_for(c.peer.read, 10)
+            c.s.execute("window.__marker = 1")
+            record = c.peer.sign_in(DEMO["company"], "operator", DEMO["password"])
+            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')") or ""
+            wait_for(lambda: record["accessToken"] in stored(), 5, what="other user's tokens")
+            # Same document (no reload), new identity.
+            self.assertEqual(c.s.execute("return window.__marker"), 1)
+
+    # --- the window ---------------------------------------------------------------
+
+    def test_window_is_fitted_to_a_small_screen(self):
+        with xvfb(1024, 700) as small:
+            c = Console(small)
+            self.addCleanup(rmtree, c.home)
+            with c:
+                size = c.s.invoke("window.outer_size")["ok"]
+                pos = c.s.invoke("window.outer_position")["ok"]
+                area = c.s.invoke("window.current_monitor")["ok"]["workArea"]
+                self.assertLessEqual(size["width"], area["size"]["width"] * 0.9)
+                self.assertLessEqual(size["height"], area["size"]["height"] * 0.9)
+                cx = pos["x"] + size["width"] / 2 - area["position"]["x"]
+                cy = pos["y"] + size["height"] / 2 - area["position"]["y"]
+                self.assertAlmostEqual(cx, area["size"]["width"] / 2, delta=2)
+                self.assertAlmostEqual(cy, area["size"]["height"] / 2, delta=2)
+
+
+class RenewalRaceTest(unittest.TestCase):
+    """Short-lived tokens, so every keep-alive check in the page renews."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sim = Simulator({"SIM_ACCESS_TTL": "200"})
+        cls.display_cm = xvfb(1920, 1080)
+        cls.display = cls.display_cm.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display_cm.__exit__(None, None, None)
+        cls.sim.stop()
+
+    def test_console_renewal_racing_a_peer_renewal_keeps_the_peer_tokens(self):
+        c = Console(self.display)
+        self.addCleanup(rmtree, c.home)
+        with c:
+            c.sign_in_through_window()
+            before = wait_for(c.peer.read, 10)
+            # The peer renews under the lock; meanwhile the page is told to check its session.
+            with c.peer.locked():
+                status, body = post_json(f"{API}/auth/refresh", {"refreshToken": before["refreshToken"],
+                                                                 "organizationId": before["orgId"]})
+                self.assertEqual(status, 200)
+                peer_record = c.peer.session_from_tokens(body)
+                peer_record["expiresAt"] = max(peer_record["expiresAt"], before["expiresAt"] + 1)
+                c.s.execute("window.dispatchEvent(new Event('focus'))")
+                time.sleep(1.0)
+                c.peer.write(peer_record)
+            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')") or ""
+            wait_for(lambda: peer_record["accessToken"] in stored(), 10, what="page adopts the peer's tokens")
+            time.sleep(1.0)
+            self.assertEqual(c.peer.read()["accessToken"], peer_record["accessToken"])
+            self.assertEqual(c.path() == "/login", False)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
