@@ -1,5 +1,7 @@
 #include "app_lib/commands.hpp"
 
+#include "pelkor_session/ipc.hpp"
+
 namespace app_lib {
 namespace {
 
@@ -23,18 +25,27 @@ CommandResult write_session_credential(const Json& a) {
   TRY_ARG(scopes, runtime::args::required_string_array(cmd, a, "scopes"));
   TRY_ARG(updated_by, runtime::args::required_string(cmd, a, "updatedBy"));
   TRY_ARG(expected, runtime::args::optional_object(cmd, a, "expectedSession"));
-  (void)access_token, (void)refresh_token, (void)id_token, (void)expires_at, (void)org_id, (void)user_key,
-      (void)scopes, (void)updated_by, (void)expected;
-  return std::unexpected(std::string("session store is not available in this build"));
+  std::optional<pelkor_session::ipc::SessionWriteGuard> guard;
+  if (expected) {
+    auto parsed = pelkor_session::ipc::parse_write_guard(*expected);
+    if (!parsed) {
+      return std::unexpected("invalid args `expectedSession` for command `" + cmd + "`: " + parsed.error());
+    }
+    guard = std::move(*parsed);
+  }
+  pelkor_session::ipc::WriteCredentialArgs args{std::move(access_token), std::move(refresh_token),
+                                               std::move(id_token), expires_at, std::move(org_id),
+                                               std::move(user_key), std::move(scopes), std::move(updated_by)};
+  return pelkor_session::ipc::write_session_credential(args, guard);
 }
 
 }  // namespace
 
 runtime::CommandHandler command_handler() {
   return [](const std::string& name, const Json& args, const runtime::AppHandle&) -> std::optional<CommandResult> {
-    if (name == kReadSessionCredential) return Json(nullptr);
+    if (name == kReadSessionCredential) return pelkor_session::ipc::read_session_credential();
     if (name == kWriteSessionCredential) return write_session_credential(args);
-    if (name == kClearSessionCredential) return std::unexpected(std::string("session store is not available in this build"));
+    if (name == kClearSessionCredential) return pelkor_session::ipc::clear_session_credential();
     if (name == kSetDaemonUserToken) {
       const std::string cmd = kSetDaemonUserToken;
       TRY_ARG(token, runtime::args::required_string(cmd, args, "token"));

@@ -134,3 +134,40 @@ TEST(Commands, DecodeArgumentsInOrderBeforeRunning) {
   EXPECT_FALSE(call("read_session_credential_x", Json::object()).has_value());
   EXPECT_FALSE(call("Read_Session_Credential", Json::object()).has_value());
 }
+
+TEST(Commands, SessionRoundTripThroughTheHandler) {
+  char tmpl[] = "/tmp/quorin-cmd-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  setenv("PELKOR_SESSION_RUNTIME_DIR", (dir + "/rt").c_str(), 1);
+  auto handler = app_lib::command_handler();
+  auto call = [&](const std::string& name, const Json& args) { return *handler(name, args, runtime::AppHandle{}); };
+
+  EXPECT_EQ(*call("read_session_credential", Json::object()), nullptr);
+  Json write = {{"accessToken", "a1"}, {"refreshToken", "r1"}, {"idToken", nullptr}, {"expiresAt", 4102444800000},
+                {"orgId", "org-1"}, {"userKey", "u:org-1"}, {"scopes", {"quorin:code:read"}}, {"updatedBy", "localhost"}};
+  ASSERT_TRUE(call("write_session_credential", write).has_value());
+  auto view = *call("read_session_credential", Json::object());
+  EXPECT_EQ(view["loggedOut"], false);
+  EXPECT_EQ(view["userKey"], "u:org-1");
+  EXPECT_EQ(view["idToken"], nullptr);
+
+  // A guard that does not match the stored session is refused.
+  Json guarded = write;
+  guarded["accessToken"] = "a2";
+  guarded["expectedSession"] = {{"accessToken", "other"}, {"refreshToken", "r1"}, {"userKey", "u:org-1"},
+                                {"updatedAt", view["updatedAt"]}};
+  EXPECT_EQ(call("write_session_credential", guarded).error(), "session changed");
+  guarded["expectedSession"]["accessToken"] = "a1";
+  guarded["expiresAt"] = 4102444900000;
+  EXPECT_TRUE(call("write_session_credential", guarded).has_value());
+  EXPECT_EQ((*call("read_session_credential", Json::object()))["accessToken"], "a2");
+
+  // A guard member of the wrong type is an argument error naming the key.
+  guarded["expectedSession"] = {{"updatedAt", "yesterday"}};
+  EXPECT_NE(call("write_session_credential", guarded).error().find("expectedSession"), std::string::npos);
+
+  ASSERT_TRUE(call("clear_session_credential", Json::object()).has_value());
+  EXPECT_EQ((*call("read_session_credential", Json::object()))["loggedOut"], true);
+  unsetenv("PELKOR_SESSION_RUNTIME_DIR");
+  std::filesystem::remove_all(dir);
+}
