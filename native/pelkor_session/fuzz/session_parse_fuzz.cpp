@@ -1,22 +1,25 @@
-// libFuzzer target for the session parser: any bytes must either fail
+// libFuzzer target for the session file's codec: any bytes must either fail
 // cleanly or give a record that survives a write/read round trip unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "pelkor_session/session.hpp"
+#include "session_codec.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto parsed = pelkor_session::parse_session(text);
-  if (parsed) {
-    auto written = pelkor_session::to_json_text(*parsed);
-    // The parser accepts only valid UTF-8 strings, so writing cannot fail.
-    if (!written) std::abort();
-    auto again = pelkor_session::parse_session(*written);
-    if (!again || !(*again == *parsed)) std::abort();
+  pelkor_session::Session parsed;
+  std::string error;
+  if (!pelkor_session::codec::decode_session(text, parsed, error)) {
+    if (error.empty()) std::abort();  // every failure explains itself
+    return 0;
   }
-  (void)pelkor_session::parse_json_no_duplicates(text);
+  std::string written;
+  // The reader accepts only valid UTF-8 strings, so writing cannot fail.
+  if (!pelkor_session::codec::encode_session(parsed, written, error)) std::abort();
+  pelkor_session::Session again;
+  if (!pelkor_session::codec::decode_session(written, again, error) || !(again == parsed)) std::abort();
   return 0;
 }
