@@ -35,7 +35,7 @@ const REFRESH = '/api/v1/auth/refresh'
 const LOGIN = '/api/v1/auth/headless-login'
 
 let sim: SimHandle
-let navigate: ReturnType<typeof vi.fn>
+let navigate: ReturnType<typeof vi.fn<(url: string) => void>>
 
 function jwt(payload: Record<string, unknown>): string {
   const enc = (v: unknown) => btoa(JSON.stringify(v)).replace(/=+$/, '').replace(/\+/g, '-').replace(/\//g, '_')
@@ -64,7 +64,7 @@ beforeEach(async () => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
   resetSessionClientForTesting()
   registerDefaultProduct('quorin')
-  navigate = vi.fn()
+  navigate = vi.fn<(url: string) => void>()
   setPageNavigator(navigate)
   sim = await startSim()
 })

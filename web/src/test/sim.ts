@@ -62,6 +62,6 @@ export async function startSim(options: Record<string, unknown> = {}): Promise<S
       })
       return { release: () => release(), reached }
     },
-    fetch: (path, init) => app.fetch(new Request(`http://127.0.0.1:4200${path}`, init)),
+    fetch: async (path, init) => app.fetch(new Request(`http://127.0.0.1:4200${path}`, init)),
   }
 }
