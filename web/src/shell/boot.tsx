@@ -1,20 +1,79 @@
-// Temporary boot until the console shell lands: /login and a placeholder.
-import { StrictMode } from 'react'
-import { createRoot } from 'react-dom/client'
-import { BrowserRouter, Route, Routes } from 'react-router'
-import { HeroUIProvider } from '@heroui/system'
+import { HeroUIProvider, Spinner } from "@heroui/react";
+import { StrictMode, Suspense, lazy, useMemo, type ComponentType } from "react";
+import { createRoot } from "react-dom/client";
+import { I18nextProvider } from "react-i18next";
+import { RouterProvider, createBrowserRouter } from "react-router";
+import { Toaster } from "sonner";
+import { AuthProvider, registerDefaultProduct } from "../session";
+import { ProductAccessGate } from "./access/ProductAccessGate";
+import { PRODUCT_ID } from "./config";
+import { consoleOptions } from "./consoleOptions";
+import { initI18n } from "./i18n";
+import { IdentityBoundary } from "./IdentityBoundary";
+import { ConsoleLayout } from "./layout/ConsoleLayout";
+import Placeholder from "./Placeholder";
+import { consoleRoutes } from "./routes";
+import { applyProductTheme } from "./theme/productTheme";
+import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/preference";
+import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
+
+// The sign-in page belongs to the session client; found by path so the shell
+// builds before it lands.
+const loginModules = import.meta.glob<{ default: ComponentType }>("../session/login/LoginPage.tsx");
+const LoginPage = loginModules["../session/login/LoginPage.tsx"]
+  ? lazy(loginModules["../session/login/LoginPage.tsx"])
+  : Placeholder;
+
+function ShellLayout() {
+  const options = useMemo(consoleOptions, []);
+  return <ConsoleLayout {...options} />;
+}
+
+function ConsoleRouter() {
+  const router = useMemo(() => createBrowserRouter(consoleRoutes(<ShellLayout />, <LoginPage />)), []);
+  return (
+    <AuthProvider>
+      <RouterProvider router={router} />
+    </AuthProvider>
+  );
+}
+
+function Toasts() {
+  const { resolved } = useTheme();
+  return <Toaster position="top-right" duration={3000} theme={resolved} richColors />;
+}
+
+function FullScreenLoading() {
+  return (
+    <div className="flex h-screen w-full items-center justify-center gap-2 text-default-500">
+      <Spinner size="sm" aria-label="Loading…" />
+      <span>Loading…</span>
+    </div>
+  );
+}
 
 export function boot(root: HTMLElement): void {
+  const { instance } = initI18n();
+  registerDefaultProduct(PRODUCT_ID);
+  applyProductTheme(PRODUCT_ID);
+  // Before the first paint, so the access screens already wear the right theme.
+  applyResolvedTheme(resolveTheme(readPreference(), window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false));
   createRoot(root).render(
     <StrictMode>
-      <HeroUIProvider>
-        <BrowserRouter>
-          <Routes>
-            <Route path="/login" element={<main className="p-6">登录</main>} />
-            <Route path="*" element={<main className="p-6">Pelkor Quorin · 赋码中台</main>} />
-          </Routes>
-        </BrowserRouter>
-      </HeroUIProvider>
+      <ProductAccessGate productId={PRODUCT_ID}>
+        <IdentityBoundary>
+          <ThemeProvider>
+            <HeroUIProvider>
+              <I18nextProvider i18n={instance}>
+                <Suspense fallback={<FullScreenLoading />}>
+                  <ConsoleRouter />
+                </Suspense>
+                <Toasts />
+              </I18nextProvider>
+            </HeroUIProvider>
+          </ThemeProvider>
+        </IdentityBoundary>
+      </ProductAccessGate>
     </StrictMode>,
-  )
+  );
 }

@@ -1,4 +1,4 @@
-import type { KitCall } from "../../../api";
+import type { KitCall } from "../../api";
 
 export interface Profile {
   displayName?: string;

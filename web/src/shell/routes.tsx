@@ -1,0 +1,88 @@
+/**
+ * Route table of the console.
+ *
+ * Every page is one module with a default-exported component at a fixed path
+ * under src/pages/ (the PAGES table below). The module is found by a lazy
+ * glob over src/pages/**\/*Page.tsx: while the file does not exist the route
+ * shows the "建设中" placeholder inside the layout; once it exists the route
+ * loads it as its own chunk. So a page lands by creating its file:
+ *
+ *   // src/pages/codes/issue/IssuePage.tsx
+ *   export default function IssuePage() { ... }
+ *
+ * To keep a page elsewhere, edit only its line in PAGES. Pages import from
+ * kit/, api/ and session/, never from another page area. Routes carry no
+ * scope checks: scopes only hide navigation entries.
+ */
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { Navigate, type RouteObject } from "react-router";
+import { RequireAuth } from "../session";
+import Placeholder from "./Placeholder";
+
+type PageModule = { default: ComponentType };
+
+/** Route path → page module under src/pages/ (without ".tsx"). */
+export const PAGES: Record<string, string> = {
+  "/dashboard": "dashboard/DashboardPage",
+  "/issue": "codes/issue/IssuePage",
+  "/binding": "codes/binding/BindingPage",
+  "/serialization": "serialization/SerializationPage",
+  "/trace": "trace/TracePage",
+  "/code-library": "codes/library/CodeLibraryPage",
+  "/codes/:token": "codes/library/CodeDetailPage",
+  "/campaigns": "campaigns/CampaignsPage",
+  "/playbooks": "campaigns/PlaybooksPage",
+  "/round-trip": "loyalty/RoundTripPage",
+  "/loyalty": "loyalty/LoyaltyPage",
+  "/promoters": "loyalty/PromotersPage",
+  "/profiles": "cdp/ProfilesPage",
+  "/receipts": "cdp/ReceiptsPage",
+  "/segments": "cdp/SegmentsPage",
+  "/antiforgery": "trace/AntiforgeryPage",
+  "/compliance": "dashboard/CompliancePage",
+  "/devportal": "devportal/DevPortalPage",
+  "/integrations": "integrations/IntegrationsPage",
+  "/credentials": "integrations/CredentialsPage",
+  "/domains": "integrations/DomainsPage",
+  "/experiences": "experience/ExperiencesPage",
+  "/routing": "experience/RoutingPage",
+  "/access-control": "experience/AccessControlPage",
+  "/agent": "agent/AgentPage",
+  // The administration console routes inside itself (/members/roles, ...).
+  "/members/*": "enterprise/MembersPage",
+};
+
+const modules = import.meta.glob<PageModule>(["../pages/**/*Page.tsx", "!../pages/**/*.test.tsx"]);
+
+export function pageModuleKey(modulePath: string): string {
+  return `../pages/${modulePath}.tsx`;
+}
+
+const cache = new Map<string, LazyExoticComponent<ComponentType> | ComponentType>();
+
+/** The page component for a module path: lazily loaded when the file exists, else the placeholder. */
+export function pageComponent(modulePath: string): LazyExoticComponent<ComponentType> | ComponentType {
+  const key = pageModuleKey(modulePath);
+  let c = cache.get(key);
+  if (!c) {
+    const load = modules[key];
+    c = load ? lazy(load) : Placeholder;
+    cache.set(key, c);
+  }
+  return c;
+}
+
+export function consoleRoutes(layout: React.ReactNode, login: React.ReactNode): RouteObject[] {
+  const pageRoutes: RouteObject[] = Object.entries(PAGES).map(([path, modulePath]) => {
+    const Page = pageComponent(modulePath);
+    return { path, element: <Page /> };
+  });
+  return [
+    { path: "/login", element: login },
+    {
+      element: <RequireAuth>{layout}</RequireAuth>,
+      children: [{ index: true, element: <Navigate to="/dashboard" replace /> }, ...pageRoutes],
+    },
+    { path: "*", element: <Navigate to="/dashboard" replace /> },
+  ];
+}
