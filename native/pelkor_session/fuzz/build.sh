@@ -4,7 +4,8 @@
 #   native/pelkor_session/fuzz/build.sh          # build only
 #   native/pelkor_session/fuzz/build.sh 60       # build, then fuzz 60 s
 # The same target through CMake (clang only):
-#   CXX=clang++ cmake -S native/pelkor_session -B build-fuzz -DQUORIN_FUZZ=ON
+#   CXX=clang++ cmake -S native/pelkor_session -B build-fuzz-cmake -G Ninja -DQUORIN_FUZZ=ON
+#   ninja -C build-fuzz-cmake pelkor_session_parse_fuzz
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
