@@ -1,11 +1,12 @@
-// Trace chain of a code: list its nodes and add one; the chain of a SKU is the
-// nodes of every code bound to one of its serialised items.
-import { requireScope } from "../auth.ts";
+// Trace chain of a code: list its nodes and add one; and the static,
+// SKU-level origin data of a product.
+import { authOf, requireScope } from "../auth.ts";
 import type { SimApp, SimContext } from "../context.ts";
 import { fail, readJsonObject, str } from "../http.ts";
 import { ensureCodePlatform } from "./code-platform.ts";
 import { TRACE_STAGES } from "./code-store.ts";
 import { platformOf } from "./codes.ts";
+import { skuStaticTrace, skuTraceSlice } from "./sku-trace.ts";
 
 export function register(api: SimApp, ctx: SimContext): void {
   ensureCodePlatform(ctx);
@@ -22,11 +23,7 @@ export function register(api: SimApp, ctx: SimContext): void {
     return c.json(node, 201);
   });
 
-  api.get("/quorin/trace/skus/:skuId", (c) => {
-    const { codes, catalog } = platformOf(ctx, c);
-    const skuId = c.req.param("skuId");
-    if (!catalog.getSku(skuId)) fail(404, `SKU ${skuId} 不存在`);
-    const nodes = catalog.tokensOfSku(skuId).flatMap((t) => codes.traceNodes(t));
-    return c.json(nodes.sort((a, b) => a.ts - b.ts));
-  });
+  // The SKU's static origin data (field name to value), kept in sku-trace.ts.
+  skuTraceSlice.ensure(ctx);
+  api.get("/quorin/trace/skus/:skuId", (c) => c.json(skuStaticTrace(ctx, authOf(c).orgId, c.req.param("skuId"))));
 }
