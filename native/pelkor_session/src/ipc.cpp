@@ -85,15 +85,14 @@ bool guard_matches(const SessionWriteGuard& g, const std::optional<Session>& sto
 }
 
 std::expected<std::optional<SessionWriteGuard>, std::string> parse_write_guard(const nlohmann::json& value) {
-  constexpr std::string_view key = "expectedSession";
   if (value.is_null()) return std::optional<SessionWriteGuard>{};
-  if (!value.is_object()) return std::unexpected(arg_error(key, "invalid type: " + type_name(value) + ", expected an object"));
+  if (!value.is_object()) return std::unexpected("invalid type: " + type_name(value) + ", expected an object");
   SessionWriteGuard g;
   auto text = [&](std::string_view k, std::optional<std::string>& out) -> std::expected<void, std::string> {
     auto it = value.find(k);
     if (it == value.end() || it->is_null()) return {};
     if (!it->is_string()) {
-      return std::unexpected(arg_error(key, "invalid type for `" + std::string(k) + "`: " + type_name(*it) + ", expected a string"));
+      return std::unexpected("invalid type for `" + std::string(k) + "`: " + type_name(*it) + ", expected a string");
     }
     out = it->get<std::string>();
     return {};
@@ -103,7 +102,7 @@ std::expected<std::optional<SessionWriteGuard>, std::string> parse_write_guard(c
   if (auto r = text("userKey", g.user_key); !r) return std::unexpected(r.error());
   if (auto it = value.find("updatedAt"); it != value.end() && !it->is_null()) {
     auto n = as_i64(*it);
-    if (!n) return std::unexpected(arg_error(key, "invalid type for `updatedAt`: " + type_name(*it) + ", expected i64"));
+    if (!n) return std::unexpected("invalid type for `updatedAt`: " + type_name(*it) + ", expected i64");
     g.updated_at = *n;
   }
   return std::optional<SessionWriteGuard>{std::move(g)};
@@ -156,7 +155,7 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
   if (auto r = req_text("updatedBy", a.updated_by); !r) return std::unexpected(r.error());
   if (auto it = args.find("expectedSession"); it != args.end()) {
     auto g = parse_write_guard(*it);
-    if (!g) return std::unexpected(g.error());
+    if (!g) return std::unexpected(arg_error("expectedSession", g.error()));
     call.expected_session = std::move(*g);
   }
   return call;

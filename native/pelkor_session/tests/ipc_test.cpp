@@ -207,11 +207,20 @@ TEST(IpcArgs, WriteGuardDecoding) {
   ASSERT_TRUE(full && *full);
   EXPECT_EQ(**full, (SessionWriteGuard{"a", "r", "u", -7}));
 
-  for (const char* bad : {R"("x")", R"([])", R"({"accessToken":1})", R"({"userKey":true})", R"({"updatedAt":1.5})",
-                          R"({"updatedAt":"1"})", R"({"updatedAt":9223372036854775808})"}) {
-    auto r = parse_write_guard(json::parse(bad));
-    ASSERT_FALSE(r) << bad;
-    EXPECT_NE(r.error().find("expectedSession"), std::string::npos) << r.error();
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {R"("x")", "object"},
+      {R"([])", "object"},
+      {R"({"accessToken":1})", "accessToken"},
+      {R"({"refreshToken":{}})", "refreshToken"},
+      {R"({"userKey":true})", "userKey"},
+      {R"({"updatedAt":1.5})", "updatedAt"},
+      {R"({"updatedAt":"1"})", "updatedAt"},
+      {R"({"updatedAt":9223372036854775808})", "updatedAt"},
+  };
+  for (const auto& [text, names] : bad) {
+    auto r = parse_write_guard(json::parse(text));
+    ASSERT_FALSE(r) << text;
+    EXPECT_NE(r.error().find(names), std::string::npos) << r.error();
   }
 }
 

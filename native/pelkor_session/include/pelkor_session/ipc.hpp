@@ -68,8 +68,9 @@ struct WriteCredentialArgs {
 // Whether the guard admits a write given what is stored now.
 bool guard_matches(const SessionWriteGuard& guard, const std::optional<Session>& stored, bool marker_exists);
 
-// Decodes the "expectedSession" value: null means no guard; a non-object or
-// a member of the wrong type is an argument error naming the key.
+// Decodes the "expectedSession" value: null means no guard, absent or null
+// members mean none. A non-object or a member of the wrong type fails with a
+// reason naming the member (the caller adds the command and argument name).
 std::expected<std::optional<SessionWriteGuard>, std::string> parse_write_guard(const nlohmann::json& value);
 
 // Decodes all arguments of write_session_credential from the call's JSON
