@@ -173,7 +173,7 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
               aria-label={t(openGroup.labelKey)}
               onMouseEnter={cancelClose}
               onMouseLeave={scheduleClose}
-              className="pelkor-rail-menu fixed z-40 overflow-y-auto rounded-xl bg-content1/85 shadow-xl ring-1 ring-divider backdrop-blur-md"
+              className="pelkor-rail-menu fixed z-40 overflow-y-auto rounded-xl shadow-xl ring-1 ring-divider"
               style={{
                 left: open.anchor.left,
                 top: open.anchor.top,
@@ -181,6 +181,9 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                 width: MENU_WIDTH,
                 maxHeight: open.anchor.maxHeight,
                 transformOrigin: open.anchor.origin,
+                backgroundColor: "hsl(var(--heroui-content1) / 0.9)",
+                backdropFilter: "blur(14px) saturate(1.4)",
+                WebkitBackdropFilter: "blur(14px) saturate(1.4)",
               }}
             >
               <GroupMenu group={openGroup} t={t} onNavigate={close} />
