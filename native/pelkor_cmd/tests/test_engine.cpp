@@ -1,0 +1,247 @@
+// The platform HTTP engine against a real loopback server.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pelkor_cmd/engine/api_http.hpp"
+#include "support/coro.hpp"
+#include "support/raw_server.hpp"
+
+using namespace pelkor_cmd::engine::api_http;
+using pelkor_cmd::registry::CommandCtx;
+using testsupport::RawServer;
+using testsupport::Received;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::expected<Json, std::string> call(CommandCtx ctx, std::string method, std::string path, Json body = nullptr) {
+  return testsupport::run_awaitable(http(std::move(ctx), std::move(method), std::move(path), std::move(body)));
+}
+
+CommandCtx ctx_for(const RawServer& s, std::string token = "tok") {
+  CommandCtx ctx;
+  ctx.api_base = s.base();
+  ctx.token = std::move(token);
+  return ctx;
+}
+
+std::expected<Json, std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+// GBK for "中文" and a JSON document around it.
+const std::string kGbkZhongWen = "\xD6\xD0\xCE\xC4";
+
+}  // namespace
+
+TEST(ApiHttpPure, NormalizeBase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://h:4100", "http://h:4100/api/v1"},
+      {"http://h:4100/", "http://h:4100/api/v1"},
+      {"http://h:4100/api/v1", "http://h:4100/api/v1"},
+      {"http://h:4100/api/v1/", "http://h:4100/api/v1"},
+      {"http://h:4100/api/v1///", "http://h:4100/api/v1"},
+      {"http://h/api/v2", "http://h/api/v2/api/v1"},
+      {"", "/api/v1"},
+      {"///", "/api/v1"},
+      {"http://h/x/", "http://h/x/api/v1"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(normalize_base(in), out) << in;
+  EXPECT_EQ(normalize_base("http://h:1/"), normalize_base("http://h:1/api/v1"));
+}
+
+TEST(ApiHttpPure, MethodTokens) {
+  for (const char* ok : {"GET", "POST", "PATCH", "DELETE", "get", "PROPFIND", "X-CUSTOM", "a!#$%&'*+.^_`|~9"}) {
+    EXPECT_TRUE(is_valid_method(ok)) << ok;
+  }
+  for (const char* bad : {"", "GE T", "GET\r\n", "G(ET)", "GÉT", "a/b", "\t"}) EXPECT_FALSE(is_valid_method(bad)) << bad;
+}
+
+TEST(ApiHttpPure, BodyTextDecoding) {
+  struct Case {
+    std::string bytes;
+    const char* content_type;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain", "application/json", "plain"},
+      {kGbkZhongWen, "text/plain; charset=gbk", "中文"},
+      {kGbkZhongWen, "text/plain; Charset=\"GB2312\"", "中文"},
+      {kGbkZhongWen, "text/plain; charset=no-such-thing", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {kGbkZhongWen, "text/plain", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string("\xFF\xFE\x2D\x4E\x87\x65", 6), "", "中文"},                        // UTF-16LE BOM
+      {std::string("\xFE\xFF\x4E\x2D\x65\x87", 6), "text/plain; charset=gbk", "中文"},  // BOM beats charset
+      {std::string("\x2D\x4E\x87\x65", 4), "text/plain; charset=utf-16le", "中文"},
+      {std::string("\x2D\x4E\x87", 3), "text/plain; charset=utf-16le", "中\xEF\xBF\xBD"},  // odd byte
+      {"\xEF\xBB\xBF{}", "application/json", "{}"},                                        // UTF-8 BOM dropped
+      {"a\xC3(b", "", "a\xEF\xBF\xBD(b"},
+      {"\xE2\x82", "", "\xEF\xBF\xBD"},                                       // cut-off sequence
+      {"\xED\xA0\x80", "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},           // encoded surrogate
+      {"caf\xE9", "text/html; charset=ISO-8859-1", "café"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    EXPECT_EQ(decode_body_text(c.bytes, c.content_type), c.text);
+  }
+}
+
+TEST(ApiHttpPure, StatusTexts) {
+  EXPECT_EQ(status_text(404), "404 Not Found");
+  EXPECT_EQ(status_text(500), "500 Internal Server Error");
+  EXPECT_EQ(status_text(599), "599 <unknown status code>");
+}
+
+TEST(ApiHttp, RepliesBecomeValuesOrErrors) {
+  RawServer s([](const Received& r) {
+    if (r.target == "/api/v1/empty") return RawServer::reply(204, "No Content", "", "");
+    if (r.target == "/api/v1/missing") return RawServer::reply(404, "Not Found", "application/json", R"({"message":"gone","code":7})");
+    if (r.target == "/api/v1/boom") return RawServer::reply(500, "Internal Server Error", "text/html", "<html><b>boom</b></html>");
+    if (r.target == "/api/v1/gbk") return RawServer::reply(200, "OK", "application/json; charset=GBK", R"({"name":")" + kGbkZhongWen + "\"}");
+    if (r.target == "/api/v1/utf16") return RawServer::reply(200, "OK", "application/json", std::string("\xFF\xFE{\0}\0", 6));
+    if (r.target == "/api/v1/text") return RawServer::reply(200, "OK", "text/plain", "hello");
+    if (r.target == "/api/v1/teapot") return RawServer::reply(299, "Whatever", "", "[1,2]");
+    if (r.target == "/api/v1/cut") {
+      return std::string("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"partial\"");
+    }
+    return RawServer::reply(200, "OK", "application/json", "{}");
+  });
+  auto ctx = ctx_for(s);
+  EXPECT_EQ(call(ctx, "DELETE", "empty"), Json({{"raw", ""}}));
+  EXPECT_EQ(call(ctx, "GET", "missing"),
+            fail(R"(HTTP 404 Not Found: {"code":7,"message":"gone"})"));
+  EXPECT_EQ(call(ctx, "GET", "boom"), fail(R"(HTTP 500 Internal Server Error: {"raw":"<html><b>boom</b></html>"})"));
+  EXPECT_EQ(call(ctx, "GET", "gbk"), Json({{"name", "中文"}}));
+  EXPECT_EQ(call(ctx, "GET", "utf16"), Json::object());
+  EXPECT_EQ(call(ctx, "GET", "text"), Json({{"raw", "hello"}}));
+  EXPECT_EQ(call(ctx, "GET", "teapot"), Json::parse("[1,2]"));
+  // A body that breaks off reads as empty text; the status still decides.
+  EXPECT_EQ(call(ctx, "GET", "cut"), Json({{"raw", ""}}));
+}
+
+TEST(ApiHttp, WhatGoesOnTheWire) {
+  RawServer s([](const Received&) { return RawServer::reply(200, "OK", "application/json", "{}"); });
+  auto ctx = ctx_for(s, "secret-tok");
+  ctx.api_base = s.base() + "/api/v1/";
+  ASSERT_TRUE(call(ctx, "GET", "///quorin/codes?x=1"));
+  ASSERT_TRUE(call(ctx, "GET", "quorin/codes?x=1"));
+  ASSERT_TRUE(call(ctx, "POST", "a", nullptr));
+  ASSERT_TRUE(call(ctx, "PUT", "a", Json::object()));
+  ASSERT_TRUE(call(ctx, "POST", "a", Json{{"k", "中"}}));
+  ASSERT_TRUE(call(ctx, "get", ""));
+  ASSERT_TRUE(call(ctx, "DELETE", "d", Json::array()));
+
+  auto seen = s.received();
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_EQ(seen[0].target, "/api/v1/quorin/codes?x=1");
+  EXPECT_EQ(seen[1].target, seen[0].target);
+  EXPECT_EQ(seen[0].header("authorization"), "Bearer secret-tok");
+
+  EXPECT_EQ(seen[2].method, "POST");
+  EXPECT_EQ(seen[2].body, "");
+  EXPECT_FALSE(seen[2].has_header("content-type"));
+
+  EXPECT_EQ(seen[3].method, "PUT");
+  EXPECT_EQ(seen[3].body, "{}");
+  EXPECT_EQ(seen[3].header("content-type"), "application/json");
+
+  EXPECT_EQ(seen[4].body, R"({"k":"中"})");
+  EXPECT_EQ(seen[5].method, "get");  // extension method, case kept
+  EXPECT_EQ(seen[5].target, "/api/v1/");
+  EXPECT_EQ(seen[6].method, "DELETE");
+  EXPECT_EQ(seen[6].body, "[]");
+}
+
+TEST(ApiHttp, InvalidMethodSendsNothing) {
+  RawServer s([](const Received&) { return RawServer::reply(200, "OK", "", "{}"); });
+  for (const char* m : {"", "GE T", "GET\r\nX: y"}) {
+    auto r = call(ctx_for(s), m, "x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), std::string("非法 HTTP method: ") + m);
+  }
+  EXPECT_TRUE(s.received().empty());
+}
+
+TEST(ApiHttp, SendFailures) {
+  CommandCtx ctx;
+  ctx.token = "t";
+  // Nothing listens on port 1.
+  ctx.api_base = "http://127.0.0.1:1";
+  auto refused = call(ctx, "GET", "x");
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("HTTP 失败 [http://127.0.0.1:1/api/v1/x]: ")) << refused.error();
+
+  // No scheme guessing and no other protocols.
+  for (const char* base : {"127.0.0.1:1", "file:///etc"}) {
+    ctx.api_base = base;
+    auto r = call(ctx, "GET", "x");
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("HTTP 失败 [")) << r.error();
+  }
+
+  // A token that would split the request is refused, not sent.
+  RawServer s([](const Received&) { return RawServer::reply(200, "OK", "", "{}"); });
+  auto split = call(ctx_for(s, "t\r\nX-Evil: 1"), "GET", "x");
+  ASSERT_FALSE(split);
+  EXPECT_TRUE(split.error().starts_with("HTTP 失败 [")) << split.error();
+  EXPECT_TRUE(s.received().empty());
+}
+
+TEST(ApiHttp, HungPlatformIsBounded) {
+  RawServer s([](const Received&) {
+    std::this_thread::sleep_for(1500ms);
+    return RawServer::reply(200, "OK", "", "{}");
+  });
+  auto ctx = ctx_for(s);
+  ctx.platform_timeout = 200ms;
+  auto r = call(ctx, "GET", "slow");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("HTTP 失败 [")) << r.error();
+}
+
+TEST(ApiHttp, TokenFromTheSourceWhenTheContextHasNone) {
+  RawServer s([](const Received&) { return RawServer::reply(200, "OK", "application/json", "{}"); });
+  std::vector<std::pair<std::string, std::string>> asked;
+  std::mutex mu;
+  auto ctx = ctx_for(s, "");
+  ctx.token_source = [&](const std::string& label, const std::string& base) -> std::expected<std::string, std::string> {
+    std::lock_guard lock(mu);
+    asked.emplace_back(label, base);
+    return "fresh";
+  };
+  ASSERT_TRUE(call(ctx, "GET", "x"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::pair<std::string, std::string>{"cli", s.base() + "/api/v1"}));
+  EXPECT_EQ(s.received().at(0).header("authorization"), "Bearer fresh");
+
+  // An empty token from the source means no Authorization header at all.
+  ctx.token_source = [](const std::string&, const std::string&) -> std::expected<std::string, std::string> {
+    return "";
+  };
+  ASSERT_TRUE(call(ctx, "GET", "x"));
+  EXPECT_FALSE(s.received().at(1).has_header("authorization"));
+}
+
+TEST(ApiHttp, TokenSourceFailures) {
+  CommandCtx ctx;  // empty base: the default one
+  std::string asked_base;
+  ctx.token_source = [&](const std::string&, const std::string& base) -> std::expected<std::string, std::string> {
+    asked_base = base;
+    return std::unexpected(std::string("无本地会话凭证(请先在桌面端登录)"));
+  };
+  auto r = call(ctx, "GET", "x");
+  EXPECT_EQ(r, fail("无本地会话凭证(请先在桌面端登录)"));
+  EXPECT_EQ(asked_base, "http://127.0.0.1:4100/api/v1");
+
+  ctx.token_source = [](const std::string&, const std::string&) -> std::expected<std::string, std::string> {
+    throw std::runtime_error("worker died");
+  };
+  r = call(ctx, "GET", "x");
+  EXPECT_EQ(r, fail("token 任务失败: worker died"));
+
+  // Neither the context nor the process supplies one.
+  ctx.token_source = nullptr;
+  pelkor_cmd::registry::set_token_source(nullptr);
+  r = call(ctx, "GET", "x");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("token 任务失败: ")) << r.error();
+}

@@ -1,0 +1,347 @@
+// The control server over real loopback HTTP.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "pelkor_cmd/daemon.hpp"
+#include "support/http_client.hpp"
+#include "support/recording_handler.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace pelkor_cmd::daemon;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st{};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// Owns an io_context with two threads; stopping it ends the servers on it.
+class Loop {
+ public:
+  Loop() : guard_(boost::asio::make_work_guard(io_)) {
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~Loop() {
+    guard_.reset();
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+  boost::asio::any_io_executor executor() { return io_.get_executor(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
+  std::vector<std::thread> threads_;
+};
+
+struct Server {
+  testsupport::TempDir dir;
+  Loop loop;
+  std::shared_ptr<testsupport::RecordingHandler> handler = std::make_shared<testsupport::RecordingHandler>();
+  SharedAuthStore auth = new_auth_store();
+  std::uint16_t port = 0;
+  std::string token;
+
+  explicit Server(std::chrono::milliseconds io_timeout = 15s, std::string name = "quorin") {
+    ServeOptions opts;
+    opts.executor = loop.executor();
+    opts.endpoint_dir = dir.path() / "runtime";
+    opts.io_timeout = io_timeout;
+    auto p = serve(name, handler, auth, opts);
+    if (!p) throw std::runtime_error(p.error());
+    port = *p;
+    token = slurp(dir.path() / "runtime" / (name + "-app.token"));
+  }
+  std::string url(const std::string& path = "/control") const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+  std::string body(const std::string& kind, const std::string& extra = "") const {
+    return R"({"token":")" + token + R"(","kind":")" + kind + "\"" + extra + "}";
+  }
+};
+
+// Plain socket for the clients curl will not imitate.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port, const char* address = "127.0.0.1") {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  bool send_all(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Everything until the peer closes or `limit` passes; closed() tells which.
+  std::string read_until_closed(std::chrono::milliseconds limit) {
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // Reads until `count` complete responses (by Content-Length) have arrived.
+  std::string read_responses(int count, std::chrono::milliseconds limit) {
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < deadline && complete_responses(out) < count) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  static int complete_responses(const std::string& s) {
+    int n = 0;
+    std::size_t at = 0;
+    for (;;) {
+      auto head_end = s.find("\r\n\r\n", at);
+      if (head_end == std::string::npos) return n;
+      auto cl = s.find("Content-Length: ", at);
+      std::size_t len = cl != std::string::npos && cl < head_end ? std::stoul(s.substr(cl + 16)) : 0;
+      if (s.size() < head_end + 4 + len) return n;
+      ++n;
+      at = head_end + 4 + len;
+    }
+  }
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+TEST(ControlServer, AnnouncesItselfPrivately) {
+  Server s;
+  const fs::path runtime = s.dir.path() / "runtime";
+  EXPECT_EQ(slurp(runtime / "quorin-app.port"), std::to_string(s.port));
+  ASSERT_EQ(s.token.size(), 64u);
+  EXPECT_EQ(s.token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(mode_of(runtime), 0700u);
+  EXPECT_EQ(mode_of(runtime / "quorin-app.port"), 0600u);
+  EXPECT_EQ(mode_of(runtime / "quorin-app.token"), 0600u);
+  EXPECT_EQ(testsupport::post_json(s.url(), s.body("emit")).status, 200);
+}
+
+TEST(ControlServer, EveryStatusOverHttp) {
+  Server s;
+  const std::string ct = "Content-Type: application/json";
+  struct Case {
+    std::string method;
+    std::string path;
+    std::vector<std::string> headers;
+    std::string body;
+    long status;
+    std::string exact;        // exact body, when set
+    std::string starts_with;  // body prefix, when set
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/control", {ct}, s.body("emit", R"(,"target":"t")"), 200, R"({"handled":"emit"})", ""},
+      {"POST", "/control", {ct}, s.body("API"), 200, R"({"handled":"API"})", ""},
+      {"POST", "/control", {ct}, s.body("fail", R"(,"target":"x")"), 400, R"({"error":"refused x"})", ""},
+      {"POST", "/control", {ct}, R"({"token":")" + gen_token() + R"(","kind":"emit"})", 401,
+       R"({"error":"bad token"})", ""},
+      {"POST", "/control", {ct}, s.body("api"), 400, R"j({"error":"桌面端未登录(无当前用户凭证)"})j", ""},
+      {"POST", "/nope", {ct}, s.body("emit"), 404, "", ""},
+      {"GET", "/control", {}, "", 405, "", ""},
+      {"POST", "/control", {"Content-Type: text/plain"}, s.body("emit"), 415,
+       "Expected request with `Content-Type: application/json`", ""},
+      {"POST", "/control", {"Content-Type:"}, s.body("emit"), 415,
+       "Expected request with `Content-Type: application/json`", ""},
+      {"POST", "/control", {ct}, "{oops", 400, "", "Failed to parse the request body as JSON: "},
+      {"POST", "/control", {ct}, s.body("emit", R"(,"kind":"emit")"), 422, "",
+       "Failed to deserialize the JSON body into the target type: "},
+      {"POST", "/control", {ct}, R"({"kind":"emit"})", 422, "",
+       "Failed to deserialize the JSON body into the target type: "},
+      {"POST", "/control", {ct}, std::string(3 << 20, ' '), 413,
+       "Failed to buffer the request body: length limit exceeded", ""},
+      {"POST", "/control", {ct, "Transfer-Encoding: chunked"}, std::string(3 << 20, ' '), 413,
+       "Failed to buffer the request body: length limit exceeded", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path + " -> " + std::to_string(c.status));
+    auto r = testsupport::request(c.method, s.url(c.path), c.headers, c.body);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.status, c.status);
+    if (!c.starts_with.empty()) {
+      EXPECT_TRUE(r.body.starts_with(c.starts_with)) << r.body;
+    } else {
+      EXPECT_EQ(r.body, c.exact);
+    }
+    if (r.body.starts_with("{")) {
+      EXPECT_EQ(r.content_type, "application/json");
+    }
+  }
+  // Only the three requests with the right token and a handler kind got through.
+  EXPECT_EQ(s.handler->calls().size(), 3u);
+}
+
+TEST(ControlServer, ApiAfterTheTokenWasCleared) {
+  Server s;
+  ASSERT_TRUE(s.auth->replace(UserAuth{"tok", "http://127.0.0.1:1", std::nullopt}));
+  ASSERT_TRUE(s.auth->replace(std::nullopt));
+  auto r = testsupport::post_json(s.url(), s.body("api", R"(,"method":"GET","path":"x")"));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, R"j({"error":"桌面端未登录(无当前用户凭证)"})j");
+}
+
+TEST(ControlServer, KeepAliveServesSeveralRequestsOnOneConnection) {
+  Server s;
+  RawClient c(s.port);
+  ASSERT_TRUE(c.connected());
+  const std::string body = s.body("emit");
+  const std::string req = "POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body;
+  ASSERT_TRUE(c.send_all(req + req));  // pipelined
+  std::string got = c.read_responses(2, 5s);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '{'), 2) << got;
+  ASSERT_TRUE(c.send_all(req));
+  EXPECT_NE(c.read_responses(1, 5s).find("200 OK"), std::string::npos);
+}
+
+TEST(ControlServer, OversizedUploadStillGetsItsReply) {
+  // No Expect header: the client keeps pushing its body while the server
+  // has already answered; the reply must survive the close.
+  Server s;
+  RawClient c(s.port);
+  ASSERT_TRUE(c.connected());
+  const std::size_t size = 3 << 20;
+  ASSERT_TRUE(c.send_all("POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                         std::to_string(size) + "\r\n\r\n"));
+  std::thread pusher([&] { c.send_all(std::string(size, ' ')); });
+  std::string got = c.read_until_closed(10s);
+  pusher.join();
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 413")) << got.substr(0, 80);
+  EXPECT_NE(got.find("Failed to buffer the request body: length limit exceeded"), std::string::npos);
+}
+
+TEST(ControlServer, StalledAndIdleClientsAreDroppedWhileOthersAreServed) {
+  Server s(300ms);
+  RawClient stalled(s.port);
+  RawClient idle(s.port);
+  ASSERT_TRUE(stalled.connected());
+  ASSERT_TRUE(idle.connected());
+  ASSERT_TRUE(stalled.send_all(
+      "POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"tok"));
+  RawClient half_head(s.port);
+  ASSERT_TRUE(half_head.send_all("POST /control HTTP/1.1\r\nHost: x\r\n"));
+
+  // Others are served meanwhile.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(testsupport::post_json(s.url(), s.body("emit")).status, 200);
+
+  for (RawClient* c : {&stalled, &idle, &half_head}) {
+    std::string got = c->read_until_closed(10s);
+    EXPECT_TRUE(c->closed());
+    EXPECT_EQ(got, "");  // dropped without a reply
+  }
+  EXPECT_EQ(testsupport::post_json(s.url(), s.body("emit")).status, 200);
+}
+
+TEST(ControlServer, ListensOnlyOn127001) {
+  Server s;
+  RawClient other_loopback(s.port, "127.0.0.2");
+  EXPECT_FALSE(other_loopback.connected());
+  RawClient loopback(s.port, "127.0.0.1");
+  EXPECT_TRUE(loopback.connected());
+}
+
+TEST(ControlServer, SecondStartOverwritesTheAnnouncement) {
+  testsupport::TempDir dir;
+  Loop loop;
+  auto handler = std::make_shared<testsupport::RecordingHandler>();
+  ServeOptions opts;
+  opts.executor = loop.executor();
+  opts.endpoint_dir = dir.path() / "runtime";
+  auto first = serve("quorin", handler, new_auth_store(), opts);
+  ASSERT_TRUE(first);
+  const std::string first_token = slurp(dir.path() / "runtime" / "quorin-app.token");
+  // A stale, longer, loosely-permitted file from elsewhere keeps its bits but not its content.
+  fs::permissions(dir.path() / "runtime" / "quorin-app.port", fs::perms(0640));
+  auto second = serve("quorin", handler, new_auth_store(), opts);
+  ASSERT_TRUE(second);
+  EXPECT_NE(*first, *second);
+  const std::string second_token = slurp(dir.path() / "runtime" / "quorin-app.token");
+  EXPECT_NE(first_token, second_token);
+  EXPECT_EQ(slurp(dir.path() / "runtime" / "quorin-app.port"), std::to_string(*second));
+  EXPECT_EQ(mode_of(dir.path() / "runtime" / "quorin-app.port"), 0640u);
+
+  auto call = [](std::uint16_t port, const std::string& token) {
+    return testsupport::post_json("http://127.0.0.1:" + std::to_string(port) + "/control",
+                                  R"({"token":")" + token + R"(","kind":"emit"})")
+        .status;
+  };
+  EXPECT_EQ(call(*first, first_token), 200);   // the first keeps its own
+  EXPECT_EQ(call(*second, first_token), 401);  // previous run's token
+  EXPECT_EQ(call(*second, second_token), 200);
+}
+
+TEST(ControlServer, DefaultLocationIsUnderHome) {
+  testsupport::TempDir home;
+  testsupport::ScopedEnv env("HOME", home.path().string());
+  Loop loop;
+  ServeOptions opts;
+  opts.executor = loop.executor();
+  auto port = serve("quorin", std::make_shared<testsupport::RecordingHandler>(), new_auth_store(), opts);
+  ASSERT_TRUE(port) << port.error();
+  EXPECT_EQ(slurp(home.path() / ".pelkor" / "runtime" / "quorin-app.port"), std::to_string(*port));
+  EXPECT_EQ(mode_of(home.path() / ".pelkor"), 0700u);
+}
+
+TEST(ControlServer, UnwritableEndpointFailsTheStart) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "file") << "x";
+  Loop loop;
+  ServeOptions opts;
+  opts.executor = loop.executor();
+  opts.endpoint_dir = dir.path() / "file" / "runtime";
+  auto r = serve("quorin", std::make_shared<testsupport::RecordingHandler>(), new_auth_store(), opts);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("写 endpoint 失败: ")) << r.error();
+}
