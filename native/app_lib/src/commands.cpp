@@ -1,5 +1,6 @@
 #include "app_lib/commands.hpp"
 
+#include "app_lib/daemon_control/daemon_control.hpp"
 #include "pelkor_session/ipc.hpp"
 
 namespace app_lib {
@@ -42,7 +43,7 @@ CommandResult write_session_credential(const Json& a) {
 }  // namespace
 
 runtime::CommandHandler command_handler() {
-  return [](const std::string& name, const Json& args, const runtime::AppHandle&) -> std::optional<CommandResult> {
+  return [](const std::string& name, const Json& args, const runtime::AppHandle& app) -> std::optional<CommandResult> {
     if (name == kReadSessionCredential) return pelkor_session::ipc::read_session_credential();
     if (name == kWriteSessionCredential) return write_session_credential(args);
     if (name == kClearSessionCredential) return pelkor_session::ipc::clear_session_credential();
@@ -51,7 +52,10 @@ runtime::CommandHandler command_handler() {
       TRY_ARG(token, runtime::args::required_string(cmd, args, "token"));
       TRY_ARG(api_base, runtime::args::required_string(cmd, args, "apiBase"));
       TRY_ARG(org_id, runtime::args::optional_string(cmd, args, "orgId"));
-      (void)token, (void)api_base, (void)org_id;
+      auto auth = app.state<daemon_control::QuorinDaemonAuth>();
+      if (!auth) return CommandResult(std::unexpected(std::string("daemon auth store is not registered")));
+      auto r = daemon_control::set_daemon_user_token(*auth, std::move(token), std::move(api_base), std::move(org_id));
+      if (!r) return CommandResult(std::unexpected(r.error()));
       return Json(nullptr);
     }
     return std::nullopt;
