@@ -111,6 +111,11 @@ export function setPageNavigator(fn: Navigate): Navigate {
   return previous
 }
 
+/** Full page load of `url` through the current navigator. */
+export function pageNavigate(url: string): void {
+  navigate(url)
+}
+
 /** Forgets all in-memory state; storage is left alone. For tests. */
 export function resetSessionClientForTesting(): void {
   generation = 0

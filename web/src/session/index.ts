@@ -14,6 +14,7 @@ export {
   localUserKey,
   onTokensChanged,
   onUserChanged,
+  pageNavigate,
   pendingNativeWrite,
   readStoredTokens,
   reconcileWithNative,
