@@ -15,6 +15,8 @@ export interface Code {
   createdAt?: number | string
   boundAt?: number | string
   activatedAt?: number | string
+  voidedAt?: number | string
+  voidReason?: string
 }
 
 export interface Scan {

@@ -5,7 +5,8 @@ import { landingLink } from "../shared/links";
 export type TargetKind = "sku" | "url" | "group";
 
 export interface TargetForm {
-  resolutionType: TargetKind;
+  /** A code loaded in the single task may also carry "item" (a serial item). */
+  resolutionType: TargetKind | "item";
   ref: string;
   url: string;
   label: string;

@@ -1,0 +1,183 @@
+import { Autocomplete, AutocompleteItem, Button, Input, Select, SelectItem, Spinner, Tooltip } from "@heroui/react";
+import { Link2, Package, Users } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { listDomains, type CustomDomain } from "../../../api/domains";
+import { createDefaultSku, createProduct, listSkus, skuLabel, type Sku } from "../../../api/products";
+import { scanDomainOptions } from "../shared/domains";
+import { errorText } from "../shared/generation";
+import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
+import { EMPTY_TARGET, TARGET_KINDS, newSkuCode, urlTarget, type TargetForm, type TargetKind } from "./target";
+
+export interface TargetPickerProps {
+  value: TargetForm;
+  onChange: (target: TargetForm) => void;
+}
+
+const KIND_ICONS: Record<TargetKind, typeof Link2> = { sku: Package, url: Link2, group: Users };
+
+/** "绑到哪": a product (SKU, with on-the-spot creation) or a landing link on a whitelisted domain. */
+export function TargetPicker({ value, onChange }: TargetPickerProps) {
+  const [skus, setSkus] = useState<Sku[] | null>(null);
+  const [domains, setDomains] = useState<CustomDomain[]>([]);
+  const [domain, setDomain] = useState(DEFAULT_SCAN_DOMAIN);
+  const [path, setPath] = useState("");
+  const [pathError, setPathError] = useState<string>();
+  const [newName, setNewName] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [createError, setCreateError] = useState("");
+
+  const loadSkus = async () => {
+    try {
+      const list = await listSkus();
+      setSkus(list);
+      return list;
+    } catch {
+      setSkus([]);
+      return [];
+    }
+  };
+
+  useEffect(() => {
+    void loadSkus();
+    listDomains().then(setDomains, () => setDomains([]));
+  }, []);
+
+  const options = useMemo(() => scanDomainOptions(domains), [domains]);
+
+  const formUrl = (d: string, p: string) => {
+    const next = urlTarget(d, p);
+    setPathError(next.error);
+    onChange(next.target);
+  };
+
+  const chooseKind = (kind: TargetKind) => {
+    if (kind === "url") formUrl(domain, path);
+    else onChange({ ...EMPTY_TARGET, resolutionType: kind });
+  };
+
+  const create = async () => {
+    const name = newName.trim();
+    if (!name) return;
+    setCreating(true);
+    setCreateError("");
+    try {
+      const product = await createProduct(name);
+      const sku = await createDefaultSku(product.id, { skuName: name, skuCode: newSkuCode(name) });
+      await loadSkus();
+      onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || name });
+      setNewName("");
+    } catch (e) {
+      // The picker stays as it was; the reason is shown under the field.
+      setCreateError(errorText(e));
+    } finally {
+      setCreating(false);
+    }
+  };
+
+  return (
+    <div className="flex flex-col gap-3" aria-label="绑到哪" role="group">
+      <div className="flex flex-wrap gap-2">
+        {TARGET_KINDS.map((k) => {
+          const Icon = KIND_ICONS[k.key];
+          const button = (
+            <Button
+              key={k.key}
+              size="sm"
+              variant={value.resolutionType === k.key ? "solid" : "bordered"}
+              color={value.resolutionType === k.key ? "primary" : "default"}
+              startContent={<Icon size={14} />}
+              isDisabled={k.disabled}
+              aria-pressed={value.resolutionType === k.key}
+              onPress={() => chooseKind(k.key)}
+            >
+              <span className="flex flex-col items-start leading-tight">
+                <span>{k.label}</span>
+              </span>
+            </Button>
+          );
+          return k.disabled ? (
+            <Tooltip key={k.key} content={k.hint}>
+              <span>{button}</span>
+            </Tooltip>
+          ) : (
+            <Tooltip key={k.key} content={k.hint}>
+              {button}
+            </Tooltip>
+          );
+        })}
+      </div>
+
+      {value.resolutionType === "url" ? (
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+          <Select
+            size="sm"
+            label="落地域名(白名单)"
+            selectedKeys={[domain]}
+            disallowEmptySelection
+            onSelectionChange={(keys) => {
+              const d = String(Array.from(keys)[0] ?? domain);
+              setDomain(d);
+              formUrl(d, path);
+            }}
+          >
+            {options.map((o) => (
+              <SelectItem key={o.host}>{o.label}</SelectItem>
+            ))}
+          </Select>
+          <Input
+            size="sm"
+            label="路径(可选)"
+            placeholder="/promo/spring"
+            startContent={<span className="whitespace-nowrap text-xs text-default-400">{`https://${domain}`}</span>}
+            value={path}
+            onValueChange={(p) => {
+              setPath(p);
+              formUrl(domain, p);
+            }}
+            isInvalid={!!pathError}
+            errorMessage={pathError}
+          />
+        </div>
+      ) : value.resolutionType === "sku" ? (
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-[minmax(0,1fr)_auto]">
+          {skus === null ? (
+            <Spinner size="sm" label="加载商品…" />
+          ) : (
+            <Autocomplete
+              size="sm"
+              label="选择商品(SKU)"
+              placeholder={skus.length ? "搜索商品名…" : "暂无商品,右侧现场新建"}
+              selectedKey={value.ref || null}
+              onSelectionChange={(key) => {
+                const sku = skus.find((s) => s.id === key);
+                if (sku) onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || sku.productName || sku.skuCode });
+              }}
+            >
+              {skus.map((s) => (
+                <AutocompleteItem key={s.id}>{skuLabel(s)}</AutocompleteItem>
+              ))}
+            </Autocomplete>
+          )}
+          <div className="flex items-start gap-2">
+            <Input
+              size="sm"
+              aria-label="现场新建商品"
+              label="现场新建商品"
+              placeholder="商品名"
+              value={newName}
+              onValueChange={(v) => {
+                setNewName(v);
+                setCreateError("");
+              }}
+              isInvalid={!!createError}
+              errorMessage={createError}
+            />
+            <Button size="sm" className="mt-1" isDisabled={!newName.trim()} isLoading={creating} onPress={create}>
+              建
+            </Button>
+          </div>
+        </div>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,81 @@
+import { Button, Chip, Tooltip } from "@heroui/react";
+import { Download, FileArchive, ListChecks } from "lucide-react";
+import { useNavigate } from "react-router";
+import type { IssueResult } from "../../../api/batches";
+import { AlertPair, StatTile } from "../../../kit";
+import type { CodeType } from "../shared/codeTypes";
+import { formatCount } from "../shared/format";
+
+export const INLINE_TOKENS = 12;
+
+export interface ResultPanelProps {
+  result: IssueResult;
+  type: CodeType;
+  busy: (kind: "csv" | "qr") => boolean;
+  onExport: (kind: "csv" | "qr") => void;
+  message: { error?: string; success?: string };
+  onCloseMessage: () => void;
+  onShowAll: () => void;
+}
+
+export function codeDetailPath(token: string): string {
+  return `/codes/${encodeURIComponent(token)}`;
+}
+
+export function ResultPanel({ result, type, busy, onExport, message, onCloseMessage, onShowAll }: ResultPanelProps) {
+  const navigate = useNavigate();
+  const first = result.tokens[0];
+  const followUp =
+    type === "url" ? (
+      <Button variant="flat" color="primary" onPress={() => navigate("/routing")}>
+        去路由配直链
+      </Button>
+    ) : type === "blank" ? (
+      <Button variant="flat" color="primary" onPress={() => navigate("/binding")}>
+        去绑定赋义
+      </Button>
+    ) : first ? (
+      <Button variant="flat" color="primary" onPress={() => navigate(codeDetailPath(first))}>
+        查看首个码
+      </Button>
+    ) : null;
+
+  return (
+    <section aria-label="发码结果" className="flex flex-col gap-4 rounded-xl border border-success/30 bg-success/[0.06] p-5">
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
+        <StatTile label="批次" value={<span className="text-base">{result.batchId}</span>} />
+        <StatTile label="数量" value={formatCount(result.count)} />
+        <StatTile label="序号范围" value={<span className="text-base">{`${result.seqStart}–${result.seqEnd}`}</span>} />
+        {result.bound ? (
+          <StatTile label="已绑定" value={<span className="text-base">{result.bound}</span>} tone="primary" />
+        ) : (
+          <StatTile label="状态" value={<span className="text-base">空白</span>} />
+        )}
+      </div>
+      <div className="flex flex-wrap gap-2">
+        <Button startContent={<Download size={16} />} isLoading={busy("csv")} onPress={() => onExport("csv")}>
+          导出 VDP CSV
+        </Button>
+        <Button startContent={<FileArchive size={16} />} isLoading={busy("qr")} onPress={() => onExport("qr")}>
+          二维码图包
+        </Button>
+        {followUp}
+      </div>
+      <AlertPair error={message.error} success={message.success} onClose={onCloseMessage} />
+      <div className="flex flex-wrap gap-2" aria-label="本批 token">
+        {result.tokens.slice(0, INLINE_TOKENS).map((t) => (
+          <Tooltip key={t} content="打开码详情">
+            <Chip as="button" variant="bordered" className="cursor-pointer font-mono" onClick={() => navigate(codeDetailPath(t))}>
+              {t}
+            </Chip>
+          </Tooltip>
+        ))}
+        {result.tokens.length > INLINE_TOKENS ? (
+          <Button size="sm" variant="light" startContent={<ListChecks size={14} />} onPress={onShowAll}>
+            {`查看全部 ${result.tokens.length} 个`}
+          </Button>
+        ) : null}
+      </div>
+    </section>
+  );
+}

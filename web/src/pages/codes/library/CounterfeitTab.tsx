@@ -1,0 +1,115 @@
+import { Button, Chip, Input } from "@heroui/react";
+import { KeyRound } from "lucide-react";
+import { useState } from "react";
+import { assignCovert, verifyCovert, type Code, type Scan } from "../../../api/codes";
+import { DataTable, OneTimeValueDialog, type TableColumnDef } from "../../../kit";
+import { detailStatus } from "../shared/codeTypes";
+import { deviceOf, formatTime, placeOf } from "../shared/format";
+import { errorText } from "../shared/generation";
+
+export interface CounterfeitTabProps {
+  code: Code;
+  scans: Scan[];
+  scansLoading: boolean;
+  onError: (message: string) => void;
+}
+
+type Verdict = { hasCovert: boolean; genuine: boolean };
+
+function verdictChip(v: Verdict) {
+  if (!v.hasCovert) return { color: "danger" as const, text: "本码未设暗码" };
+  return v.genuine ? { color: "success" as const, text: "暗码匹配 · 正品" } : { color: "danger" as const, text: "暗码不匹配 · 可疑" };
+}
+
+const SCAN_COLUMNS: TableColumnDef<Scan>[] = [
+  { key: "ts", label: "时间", render: (s) => formatTime(s.ts) },
+  { key: "channel", label: "渠道", render: (s) => s.channel || "—" },
+  { key: "geo", label: "地理", render: (s) => placeOf(s.geo) },
+  { key: "device", label: "设备", render: (s) => deviceOf(s.device) },
+];
+
+export function CounterfeitTab({ code, scans, scansLoading, onError }: CounterfeitTabProps) {
+  const status = detailStatus(code.status);
+  // The issued mark lives only while the one-time dialog is open.
+  const [issued, setIssued] = useState("");
+  const [assigning, setAssigning] = useState(false);
+  const [candidate, setCandidate] = useState("");
+  const [verifying, setVerifying] = useState(false);
+  const [verdict, setVerdict] = useState<Verdict | null>(null);
+
+  const assign = async () => {
+    setAssigning(true);
+    try {
+      setIssued((await assignCovert(code.token)).covert);
+    } catch (e) {
+      onError(errorText(e));
+    } finally {
+      setAssigning(false);
+    }
+  };
+
+  const verify = async () => {
+    setVerifying(true);
+    setVerdict(null);
+    try {
+      setVerdict(await verifyCovert(code.token, candidate.trim()));
+    } catch (e) {
+      onError(errorText(e));
+    } finally {
+      setVerifying(false);
+    }
+  };
+
+  const chip = verdict ? verdictChip(verdict) : null;
+  return (
+    <div className="flex flex-col gap-5">
+      <section aria-label="验真状态" className="flex flex-col gap-2">
+        <h3 className="text-sm font-semibold">验真状态</h3>
+        <div className={`flex items-center justify-between rounded-lg px-3 py-2 text-sm ${status.tint}`}>
+          <span className="text-default-600">消费者验真页</span>
+          <Chip size="sm" variant="flat" color={status.color}>
+            {status.verification}
+          </Chip>
+        </div>
+      </section>
+      <section aria-label="暗码(二因子防伪)" className="flex flex-col gap-2">
+        <h3 className="text-sm font-semibold">暗码(二因子防伪)</h3>
+        <p className="text-xs text-default-500">为本码签发隐藏暗码;授权方核验暗码判真伪(非公共面)。</p>
+        <div className="flex flex-wrap items-center gap-2">
+          <Button size="sm" variant="flat" startContent={<KeyRound size={14} />} isLoading={assigning} onPress={assign}>
+            签发暗码
+          </Button>
+          <Input size="sm" aria-label="核验暗码" placeholder="核验暗码" className="w-56" value={candidate} onValueChange={setCandidate} />
+          <Button size="sm" color="primary" isDisabled={!candidate.trim()} isLoading={verifying} onPress={verify}>
+            核验
+          </Button>
+          {chip ? (
+            <Chip size="sm" variant="flat" color={chip.color}>
+              {chip.text}
+            </Chip>
+          ) : null}
+        </div>
+      </section>
+      <section aria-label="验真历史 · 扫码地理" className="flex flex-col gap-2">
+        <h3 className="text-sm font-semibold">验真历史 · 扫码地理</h3>
+        <DataTable
+          ariaLabel="扫码记录"
+          isCompact
+          columns={SCAN_COLUMNS}
+          items={scans}
+          rowKey={(s) => s.id}
+          isLoading={scansLoading}
+          emptyTitle="暂无扫码记录"
+          emptyHint="该码被消费者扫描后,时间 / 渠道 / 地理 / 设备明细将在此呈现。"
+        />
+      </section>
+      <OneTimeValueDialog
+        isOpen={issued !== ""}
+        value={issued}
+        label="暗码已签发"
+        hint="暗码只显示这一次,关闭后无法再次查看。请复制并交授权核验方妥善保管。"
+        onClose={() => setIssued("")}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,18 @@
+// Saving what the platform sends as a file in the user's downloads.
+
+export function saveBlob(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = fileName;
+  a.rel = "noopener";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  // Give the browser time to start the download before the URL goes away.
+  setTimeout(() => URL.revokeObjectURL(url), 30_000);
+}
+
+export function saveText(text: string, fileName: string, type = "text/csv;charset=utf-8"): void {
+  saveBlob(new Blob([text], { type }), fileName);
+}
