@@ -469,6 +469,11 @@ export class CodeStore {
     return { code: this.record(n), scan: { ...record } };
   }
 
+  /** Every code that has scans, with its scans as recorded (read-only; the reports family aggregates these). */
+  *scannedCodes(): Generator<{ token: string; status: CodeStatus; voidedAt?: number; scans: readonly ScanRecord[] }> {
+    for (const [n, e] of this.extras) if (e.scans?.length) yield { token: this.tokenAt(n), status: CODE_STATUSES[this.status[n]!]!, voidedAt: e.voidedAt, scans: e.scans };
+  }
+
   scans(token: string): ScanRecord[] {
     const n = this.requireCode(token);
     return [...(this.extras.get(n)?.scans ?? [])].sort((a, b) => b.ts - a.ts);
