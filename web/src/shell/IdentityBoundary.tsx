@@ -1,9 +1,20 @@
 import { Fragment, useEffect, useState, type ReactNode } from "react";
 import { onUserChanged } from "../session";
 
-/** Remounts everything below on a change of user or organisation, so no page keeps another user's state. */
+/**
+ * Remounts everything below when the signed-in user or organisation changes,
+ * so no page keeps another user's state. A first sign-in (nobody before) has
+ * nothing to discard and is left alone: remounting there would tear down the
+ * sign-in page while it finishes.
+ */
 export function IdentityBoundary({ children }: { children?: ReactNode }) {
   const [generation, setGeneration] = useState(0);
-  useEffect(() => onUserChanged(() => setGeneration((g) => g + 1)), []);
+  useEffect(
+    () =>
+      onUserChanged((_identity, previous) => {
+        if (previous !== null) setGeneration((g) => g + 1);
+      }),
+    [],
+  );
   return <Fragment key={generation}>{children}</Fragment>;
 }

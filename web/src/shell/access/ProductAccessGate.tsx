@@ -43,6 +43,7 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
   const [checking, setChecking] = useState(false);
   const [signOutError, setSignOutError] = useState<string | null>(null);
   const inflight = useRef<AbortController | null>(null);
+  const wasMounted = useRef(false);
 
   useEffect(() => {
     let live = true;
@@ -100,48 +101,54 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
     return () => ctrl.abort();
   }, [reconciled, key, tick, productId]);
 
-  if (!reconciled) {
-    return (
-      <StatusScreen>
-        <Spinner aria-label="正在验证应用授权" />
-        <h1 className="text-lg font-semibold text-foreground">正在验证应用授权</h1>
-        <p className="text-sm text-default-500">请稍候…</p>
-      </StatusScreen>
-    );
-  }
-  if (key === null) return <>{children}</>;
-  const current = last && last.key === key ? last.result : null;
-  if (current?.allowed) return <>{children}</>;
-  if (!current || checking) {
-    return (
-      <StatusScreen>
-        <Spinner aria-label="正在验证应用授权" />
-        <h1 className="text-lg font-semibold text-foreground">正在验证应用授权</h1>
-        <p className="text-sm text-default-500">请稍候…</p>
-      </StatusScreen>
-    );
+  const waiting = (
+    <StatusScreen>
+      <Spinner aria-label="正在验证应用授权" />
+      <h1 className="text-lg font-semibold text-foreground">正在验证应用授权</h1>
+      <p className="text-sm text-default-500">请稍候…</p>
+    </StatusScreen>
+  );
+  const current = key !== null && last && last.key === key ? last.result : null;
+  const visible = reconciled && (key === null || current?.allowed === true);
+  // While a check runs after the console was already up (a sign-in, a token
+  // change), the tree stays mounted but hidden, so work in flight there (the
+  // sign-in page finishing its sign-in) is not torn down; a refusal unmounts it.
+  const mounted = visible || (reconciled && wasMounted.current && (checking || !current));
+  wasMounted.current = mounted;
+
+  let screen: ReactNode = null;
+  if (!visible) {
+    screen =
+      !reconciled || !current || checking ? (
+        waiting
+      ) : current.allowed ? null : (
+        <StatusScreen>
+          <h1 className="text-lg font-semibold text-foreground">无法进入此应用</h1>
+          <p className="text-sm text-default-600">{current.message}</p>
+          {signOutError ? <p className="text-sm text-danger">{signOutError}</p> : null}
+          <div className="mt-2 flex gap-3">
+            <Button color="primary" onPress={recheck}>
+              重新检查
+            </Button>
+            <Button
+              variant="flat"
+              onPress={() => {
+                setSignOutError(null);
+                signOut({ redirectTo: "/login" }).catch((e: unknown) =>
+                  setSignOutError(e instanceof Error ? e.message : String(e)),
+                );
+              }}
+            >
+              退出当前账号
+            </Button>
+          </div>
+        </StatusScreen>
+      );
   }
   return (
-    <StatusScreen>
-      <h1 className="text-lg font-semibold text-foreground">无法进入此应用</h1>
-      <p className="text-sm text-default-600">{current.message}</p>
-      {signOutError ? <p className="text-sm text-danger">{signOutError}</p> : null}
-      <div className="mt-2 flex gap-3">
-        <Button color="primary" onPress={recheck}>
-          重新检查
-        </Button>
-        <Button
-          variant="flat"
-          onPress={() => {
-            setSignOutError(null);
-            signOut({ redirectTo: "/login" }).catch((e: unknown) =>
-              setSignOutError(e instanceof Error ? e.message : String(e)),
-            );
-          }}
-        >
-          退出当前账号
-        </Button>
-      </div>
-    </StatusScreen>
+    <>
+      {screen}
+      <div style={{ display: visible ? "contents" : "none" }}>{mounted ? children : null}</div>
+    </>
   );
 }
