@@ -31,6 +31,14 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
   const seen = useRef(new SeenIds());
   const arrivals = useRef(new Set<(n: PlatformNotification) => void>());
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  // Bumped by every absolute count (poll, stream, list); a read only lowers
+  // the count itself when no absolute count arrived while it was in flight,
+  // or the platform's own recount would be subtracted twice.
+  const countVersion = useRef(0);
+  const setCount = useCallback((c: number) => {
+    countVersion.current += 1;
+    setUnread(c);
+  }, []);
 
   const dismissToast = useCallback((id: string) => {
     setToasts((ts) => ts.filter((t) => t.id !== id));
@@ -44,12 +52,12 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
     const poll = () =>
       adapter
         .unreadCount()
-        .then((c) => live && setUnread(c))
+        .then((c) => live && setCount(c))
         .catch(() => {});
     void poll();
     const timer = setInterval(poll, POLL_MS);
     const close = adapter.subscribe({
-      onUnread: (c) => live && setUnread(c),
+      onUnread: (c) => live && setCount(c),
       onNotification: (n) => {
         if (!live) return;
         setItems((list) => pushFront(list, n));
@@ -82,19 +90,20 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
       setItems(page.value.data.slice(0, 50));
       for (const n of page.value.data) seen.current.add(n.id);
     }
-    if (count.status === "fulfilled") setUnread(count.value);
-  }, [adapter]);
+    if (count.status === "fulfilled") setCount(count.value);
+  }, [adapter, setCount]);
 
   const markRead = useCallback(
     async (n: PlatformNotification) => {
       if (n.isRead) return true;
+      const version = countVersion.current;
       try {
         await adapter.markRead(n.id);
       } catch {
         return false;
       }
       setItems((list) => list.map((x) => (x.id === n.id ? { ...x, isRead: true } : x)));
-      setUnread((c) => afterRead(c, true));
+      if (countVersion.current === version) setUnread((c) => afterRead(c, true));
       return true;
     },
     [adapter],
@@ -107,9 +116,9 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
       return false;
     }
     setItems((list) => list.map((x) => ({ ...x, isRead: true })));
-    setUnread(0);
+    setCount(0);
     return true;
-  }, [adapter]);
+  }, [adapter, setCount]);
 
   const onArrival = useCallback((listener: (n: PlatformNotification) => void) => {
     arrivals.current.add(listener);
@@ -119,7 +128,7 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
   }, []);
 
   return useMemo(
-    () => ({ items, unread, toasts, refresh, markRead, markAllRead, dismissToast, setUnread, onArrival }),
-    [items, unread, toasts, refresh, markRead, markAllRead, dismissToast, onArrival],
+    () => ({ items, unread, toasts, refresh, markRead, markAllRead, dismissToast, setUnread: setCount, onArrival }),
+    [items, unread, toasts, refresh, markRead, markAllRead, dismissToast, setCount, onArrival],
   );
 }
