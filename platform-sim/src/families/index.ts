@@ -4,11 +4,13 @@
 export * as audit from "./audit.ts";
 export * as auth from "./auth.ts";
 export * as codes from "./codes.ts";
+export * as compliance from "./compliance.ts";
 export * as domains from "./domains.ts";
 export * as notifications from "./notifications.ts";
 export * as packages from "./packages.ts";
 export * as platform from "./platform.ts";
 export * as products from "./products.ts";
+export * as reports from "./reports.ts";
 export * as risk from "./risk.ts";
 export * as serialization from "./serialization.ts";
 export * as trace from "./trace.ts";
