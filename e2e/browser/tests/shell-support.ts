@@ -24,10 +24,13 @@ export async function signIn(page: Page, username: string, expectConsole = true)
   await page.getByPlaceholder("请输入用户名").fill(username);
   await page.getByPlaceholder("请输入密码").fill(PASSWORD);
   await page.getByRole("button", { name: "登录", exact: true }).click();
+  if (!expectConsole) return;
   // The sign-in page offers to remember the password before it leaves.
   const dontSave = page.getByRole("button", { name: "不保存" });
-  await dontSave.click({ timeout: 10_000 }).catch(() => {});
-  if (expectConsole) await expect(page.getByRole("navigation", { name: "主导航" })).toBeVisible({ timeout: 15_000 });
+  const rail = page.getByRole("navigation", { name: "主导航" });
+  await expect(dontSave.or(rail)).toBeVisible({ timeout: 15_000 });
+  if (await dontSave.isVisible()) await dontSave.click();
+  await expect(rail).toBeVisible({ timeout: 15_000 });
 }
 
 /** Visible labels of the rail's group buttons, in rail order. */
