@@ -90,11 +90,8 @@ class Console:
         wait_for(lambda: s.execute("return !!document.querySelector('input[placeholder=\"请输入公司名称\"]')"), 20,
                  what="sign-in form")
         for placeholder, text in [("请输入公司名称", company), ("请输入用户名", user), ("请输入密码", password)]:
-            s.type(s.find(f'input[placeholder="{placeholder}"]'), text)
-        s.execute("""
-            const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === '登录');
-            b.click();
-        """)
+            s.fill(f'input[placeholder="{placeholder}"]', text)
+        s.click(s.find_xpath("//button[normalize-space(.)='登录']"))
         # The save-password prompt may ask first; answer it.
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
@@ -105,7 +102,9 @@ class Console:
                 if (no) no.click();
             """)
             time.sleep(0.2)
-        raise TimeoutError("sign-in did not leave /login")
+        self.shot("sign-in-stuck")
+        text = s.execute("return document.body.innerText.slice(0, 500)")
+        raise TimeoutError(f"sign-in did not leave /login; page says: {text}")
 
 
 class DesktopTest(unittest.TestCase):
@@ -202,7 +201,7 @@ class DesktopTest(unittest.TestCase):
             c.sign_in_through_window()
             wait_for(c.peer.read, 10)
             renewed = c.peer.renew()
-            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')")
+            stored = lambda: c.s.execute("return sessionStorage.getItem('pelkor_tokens')")
             wait_for(lambda: renewed["accessToken"] in (stored() or ""), 5, what="page adopts renewal")
             requests = c.s.execute(
                 "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('/auth/refresh'))")
@@ -212,11 +211,15 @@ class DesktopTest(unittest.TestCase):
         with self.console() as c:
             c.sign_in_through_window()
             wait_for(c.peer.read, 10)
-            c.s.execute("window.__marker = 1")
+            wait_for(lambda: c.s.execute("return !!document.querySelector('header')"), 10, what="layout")
+            c.s.execute("window.__marker = 1; document.querySelector('header').dataset.before = 'yes'")
             record = c.peer.sign_in(DEMO["company"], "operator", DEMO["password"])
-            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')") or ""
+            stored = lambda: c.s.execute("return sessionStorage.getItem('pelkor_tokens')") or ""
             wait_for(lambda: record["accessToken"] in stored(), 5, what="other user's tokens")
-            # Same document (no reload), new identity.
+            # Same document (no reload), but the console tree was mounted anew.
+            wait_for(lambda: c.s.execute("return !!document.querySelector('header') && "
+                                         "document.querySelector('header').dataset.before !== 'yes'"), 5,
+                     what="remounted layout")
             self.assertEqual(c.s.execute("return window.__marker"), 1)
 
     # --- the window ---------------------------------------------------------------
@@ -267,7 +270,7 @@ class RenewalRaceTest(unittest.TestCase):
                 c.s.execute("window.dispatchEvent(new Event('focus'))")
                 time.sleep(1.0)
                 c.peer.write(peer_record)
-            stored = lambda: c.s.execute("return localStorage.getItem('pelkor_tokens')") or ""
+            stored = lambda: c.s.execute("return sessionStorage.getItem('pelkor_tokens')") or ""
             wait_for(lambda: peer_record["accessToken"] in stored(), 10, what="page adopts the peer's tokens")
             time.sleep(1.0)
             self.assertEqual(c.peer.read()["accessToken"], peer_record["accessToken"])

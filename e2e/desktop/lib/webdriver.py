@@ -103,11 +103,27 @@ class Session:
         value = self._call("POST", "/element", {"using": "css selector", "value": css})
         return next(iter(value.values()))
 
+    def find_xpath(self, xpath: str) -> str:
+        value = self._call("POST", "/element", {"using": "xpath", "value": xpath})
+        return next(iter(value.values()))
+
     def click(self, element: str) -> None:
         self._call("POST", f"/element/{element}/click", {})
 
     def type(self, element: str, text: str) -> None:
         self._call("POST", f"/element/{element}/value", {"text": text})
+
+    def fill(self, css: str, text: str) -> None:
+        """Sets an input's value the way typing does for React: through the
+        native setter, then an input event (WebKit's automation keystrokes
+        do not always reach controlled inputs)."""
+        self.execute("""
+            const [css, text] = arguments;
+            const el = document.querySelector(css);
+            el.focus();
+            Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, text);
+            el.dispatchEvent(new Event('input', { bubbles: true }));
+        """, css, text)
 
     def screenshot(self, path: Path) -> None:
         png = self._call("GET", "/screenshot")
