@@ -1,0 +1,168 @@
+// Turns GMT multi-segment polygon dumps (one file per area, see
+// build-outlines.sh) into small GeoJSON feature collections for ECharts.
+//
+//   node build-outlines.mjs <dump dir> <out dir>
+//
+// World features are named by the English region name the dashboard computes
+// for a platform region code (Intl region names plus the fixed names below),
+// so ECharts matches them without a lookup table at run time. US and CN
+// features are named by their ISO 3166-2 code ("US-CA", "CN-ZJ"), which is the
+// code the platform gives for regions; `label` carries a readable name.
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [dumpDir, outDir] = process.argv.slice(2);
+if (!dumpDir || !outDir) {
+  console.error("usage: node build-outlines.mjs <dump dir> <out dir>");
+  process.exit(2);
+}
+
+// Keep in step with MAP_NAME_OVERRIDES in ../mapNames.ts.
+const NAME_OVERRIDES = {
+  CN: "China",
+  KR: "Korea",
+  RU: "Russia",
+  VN: "Vietnam",
+  LA: "Lao PDR",
+  TZ: "Tanzania",
+  CD: "Dem. Rep. Congo",
+  CZ: "Czech Rep.",
+  SY: "Syria",
+  BO: "Bolivia",
+};
+const english = new Intl.DisplayNames(["en"], { type: "region" });
+const worldName = (cc) => NAME_OVERRIDES[cc] ?? english.of(cc) ?? cc;
+
+const CN_NAMES = {
+  AH: "安徽", BJ: "北京", CQ: "重庆", FJ: "福建", GD: "广东", GS: "甘肃", GX: "广西", GZ: "贵州",
+  HA: "河南", HB: "湖北", HE: "河北", HI: "海南", HK: "香港", HL: "黑龙江", HN: "湖南", JL: "吉林",
+  JS: "江苏", JX: "江西", LN: "辽宁", MO: "澳门", NM: "内蒙古", NX: "宁夏", QH: "青海", SC: "四川",
+  SD: "山东", SH: "上海", SN: "陕西", SX: "山西", TJ: "天津", TW: "台湾", XJ: "新疆", XZ: "西藏",
+  YN: "云南", ZJ: "浙江",
+};
+
+/** Segments of a GMT dump: { hole, name, points: [[lon, lat], ...] }. */
+function readSegments(text) {
+  const out = [];
+  let cur = null;
+  for (const line of text.split("\n")) {
+    if (line.startsWith(">")) {
+      cur = { hole: /-Ph\b/.test(line), name: line.replace(/^>\s*(-Ph\s*)?/, "").replace(/\s*Segment \d+$/, ""), points: [] };
+      out.push(cur);
+      continue;
+    }
+    const parts = line.trim().split(/\s+/);
+    if (!cur || parts.length < 2) continue;
+    const lon = Number(parts[0]);
+    const lat = Number(parts[1]);
+    if (Number.isFinite(lon) && Number.isFinite(lat)) cur.points.push([lon, lat]);
+  }
+  return out.filter((s) => s.points.length >= 3);
+}
+
+function perpendicular(p, a, b) {
+  const dx = b[0] - a[0];
+  const dy = b[1] - a[1];
+  const len = dx * dx + dy * dy;
+  if (len === 0) return Math.hypot(p[0] - a[0], p[1] - a[1]);
+  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len));
+  return Math.hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+/** Iterative Douglas-Peucker (rings have up to 10^5 points). */
+function simplify(points, eps) {
+  if (points.length <= 4) return points;
+  const keep = new Uint8Array(points.length);
+  keep[0] = keep[points.length - 1] = 1;
+  const stack = [[0, points.length - 1]];
+  while (stack.length) {
+    const [i, j] = stack.pop();
+    let best = -1;
+    let at = -1;
+    for (let k = i + 1; k < j; k++) {
+      const d = perpendicular(points[k], points[i], points[j]);
+      if (d > best) {
+        best = d;
+        at = k;
+      }
+    }
+    if (best > eps) {
+      keep[at] = 1;
+      stack.push([i, at], [at, j]);
+    }
+  }
+  return points.filter((_, k) => keep[k]);
+}
+
+function area(ring) {
+  let a = 0;
+  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) a += (ring[j][0] + ring[i][0]) * (ring[j][1] - ring[i][1]);
+  return Math.abs(a / 2);
+}
+
+function round(points, decimals) {
+  const f = 10 ** decimals;
+  const out = [];
+  for (const [x, y] of points) {
+    const p = [Math.round(x * f) / f, Math.round(y * f) / f];
+    const last = out[out.length - 1];
+    if (!last || last[0] !== p[0] || last[1] !== p[1]) out.push(p);
+  }
+  const first = out[0];
+  const last = out[out.length - 1];
+  if (first && (first[0] !== last[0] || first[1] !== last[1])) out.push([first[0], first[1]]);
+  return out;
+}
+
+/** MultiPolygon coordinates of one area, or null when nothing survives. */
+function geometry(segments, { eps, decimals, minArea }) {
+  const polygons = [];
+  const sized = segments.map((s) => ({ ...s, size: area(s.points) }));
+  const largest = Math.max(...sized.filter((s) => !s.hole).map((s) => s.size), 0);
+  for (const s of sized) {
+    // Small islands go; the largest part of every area stays, however small.
+    if (s.size < minArea && !(s.size === largest && !s.hole)) continue;
+    const ring = round(simplify(s.points, eps), decimals);
+    if (ring.length < 4) continue;
+    if (s.hole) {
+      if (polygons.length) polygons[polygons.length - 1].push(ring);
+    } else {
+      polygons.push([ring]);
+    }
+  }
+  return polygons.length ? { type: "MultiPolygon", coordinates: polygons } : null;
+}
+
+function build(sub, options, props) {
+  const features = [];
+  for (const file of readdirSync(join(dumpDir, sub)).sort()) {
+    const code = file.replace(/\.txt$/, "");
+    if (options.skip?.includes(code)) continue;
+    const segments = readSegments(readFileSync(join(dumpDir, sub, file), "utf8"));
+    if (!segments.length) continue;
+    const geom = geometry(segments, options);
+    if (!geom) continue;
+    features.push({ type: "Feature", properties: props(code, segments[0].name), geometry: geom });
+  }
+  return { type: "FeatureCollection", features };
+}
+
+function write(name, collection) {
+  const text = JSON.stringify(collection);
+  writeFileSync(join(outDir, name), `${text}\n`);
+  console.log(`${name}: ${collection.features.length} features, ${text.length} bytes`);
+}
+
+// Antarctica would take a fifth of the map's height for no scans at all.
+write(
+  "world.json",
+  build("world", { eps: 0.3, decimals: 1, minArea: 2, skip: ["AQ"] }, (cc) => ({ name: worldName(cc), code: cc })),
+);
+write(
+  "us.json",
+  build("us", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({ name: `US-${code}`, label })),
+);
+write(
+  "cn.json",
+  build("cn", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({ name: `CN-${code}`, label: CN_NAMES[code] ?? label })),
+);
