@@ -31,3 +31,14 @@ export const listAnomalies = (kind?: string, signal?: AbortSignal) =>
 /** POST /quorin/audit-panel/authorize */
 export const authorizeChannel = (request: AuthorizeRequest) =>
   postJson<{ updated: number }>('/quorin/audit-panel/authorize', { ...request })
+
+/** The part of the reports overview (no range) the inspection page reads. */
+export interface InspectionOverview {
+  verifications?: { byVerdict?: Record<string, number> }
+  /** Count of channel-integrity alerts. */
+  anomalies?: number
+}
+
+/** GET /quorin/reports/overview without a range (the summary overview). */
+export const getSummaryOverview = (signal?: AbortSignal) =>
+  getJson<InspectionOverview>('/quorin/reports/overview', { signal })

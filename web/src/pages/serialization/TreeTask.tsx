@@ -1,0 +1,214 @@
+import { Button, Chip, Input, Skeleton, Tooltip } from "@heroui/react";
+import { Box, ChevronDown, ChevronRight, PackageOpen } from "lucide-react";
+import { Fragment, useCallback, useEffect, useRef, useState } from "react";
+import { listAncestors, listChildren, unlinkPackage, type PackageNode } from "../../api/packages";
+import { AlertPair, Card, StateView, useConfirm } from "../../kit";
+import { errorText } from "./errors";
+import { shortCode } from "./packing";
+import { ShortCode } from "./ShortCode";
+
+interface View {
+  code: string;
+  ancestors: PackageNode[];
+  children: PackageNode[];
+}
+
+interface NodeProps {
+  node: PackageNode;
+  parent: string;
+  onUnlink: (parent: string, child: string) => void;
+}
+
+/** One code inside a container; its own children load the first time it is expanded. */
+function TreeNode({ node, parent, onUnlink }: NodeProps) {
+  const [open, setOpen] = useState(false);
+  const [children, setChildren] = useState<PackageNode[] | null>(null);
+
+  const toggle = () => {
+    const next = !open;
+    setOpen(next);
+    if (next && children === null) {
+      listChildren(node.token).then(setChildren, () => setChildren([]));
+    }
+  };
+
+  return (
+    <li>
+      <div className="flex items-center gap-1 rounded-md px-1 hover:bg-default-100">
+        <button
+          type="button"
+          aria-expanded={open}
+          aria-label={`展开 ${node.token}`}
+          onClick={toggle}
+          className="flex min-w-0 flex-1 items-center gap-2 py-1 text-left text-sm"
+        >
+          {open ? <ChevronDown size={14} aria-hidden /> : <ChevronRight size={14} aria-hidden />}
+          <Box size={14} className="text-primary" aria-hidden />
+          <ShortCode token={node.token} />
+        </button>
+        <Tooltip content="从此箱移出(拆箱)">
+          <Button isIconOnly size="sm" variant="light" color="danger" aria-label="拆箱" onPress={() => onUnlink(parent, node.token)}>
+            <PackageOpen size={14} />
+          </Button>
+        </Tooltip>
+      </div>
+      {open ? (
+        <div className="ml-3 border-l border-divider pl-4">
+          {children === null ? (
+            <Skeleton className="my-1 h-4 w-40 rounded-md" />
+          ) : children.length === 0 ? (
+            <p className="py-1 text-xs text-default-500">无子码(叶子件)</p>
+          ) : (
+            <ul>
+              {children.map((c) => (
+                <TreeNode key={c.token} node={c} parent={node.token} onUnlink={onUnlink} />
+              ))}
+            </ul>
+          )}
+        </div>
+      ) : null}
+    </li>
+  );
+}
+
+export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack: () => void }) {
+  const { confirm, dialog } = useConfirm();
+  const [field, setField] = useState(initialCode ?? "");
+  const [view, setView] = useState<View | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  // Bumped to rebuild the child list (expanded nodes collapse).
+  const [listVersion, setListVersion] = useState(0);
+  const request = useRef(0);
+
+  const query = useCallback(async (raw: string) => {
+    const code = raw.trim();
+    if (!code) return;
+    const id = ++request.current;
+    setLoading(true);
+    try {
+      const [ancestors, children] = await Promise.all([listAncestors(code), listChildren(code)]);
+      if (id !== request.current) return;
+      setView({ code, ancestors, children });
+      setListVersion((v) => v + 1);
+      setError("");
+    } catch (e) {
+      // The previous view stays.
+      if (id === request.current) setError(errorText(e));
+    } finally {
+      if (id === request.current) setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    if (initialCode) void query(initialCode);
+  }, [initialCode, query]);
+
+  const queryCode = (code: string) => {
+    setField(code);
+    void query(code);
+  };
+
+  const unlink = async (parent: string, child: string) => {
+    const ok = await confirm({
+      title: "拆箱(从此箱移出)?",
+      body: `将把 ${shortCode(child)} 从 ${shortCode(parent)} 移出。层级随之变化。`,
+      confirmText: "拆箱",
+      tone: "danger",
+    });
+    if (!ok) return;
+    try {
+      await unlinkPackage(parent, child);
+      setListVersion((v) => v + 1);
+      setSuccess(`已把 ${shortCode(child)} 从 ${shortCode(parent)} 移出。`);
+      if (view) await query(view.code);
+    } catch (e) {
+      setSuccess("");
+      setError(errorText(e));
+    }
+  };
+
+  const outermostFirst = view ? [...view.ancestors].reverse() : [];
+
+  return (
+    <Card title="层级查询">
+      <div className="flex flex-col gap-4">
+        <AlertPair
+          error={error}
+          success={success}
+          onClose={() => {
+            setError("");
+            setSuccess("");
+          }}
+        />
+        <div className="flex items-end gap-2">
+          <Input
+            size="sm"
+            label="扫/输任一码"
+            className="max-w-md"
+            value={field}
+            onValueChange={setField}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") void query(field);
+            }}
+          />
+          <Button color="primary" isDisabled={!field.trim()} isLoading={loading} onPress={() => void query(field)}>
+            查层级
+          </Button>
+        </div>
+
+        {view ? (
+          <>
+            <section className="flex flex-col gap-2">
+              <h3 className="text-sm font-semibold">它在哪个箱/托盘</h3>
+              {outermostFirst.length === 0 ? (
+                <p className="text-sm text-default-500">不在任何箱内(顶层或散件)。</p>
+              ) : (
+                <div className="flex flex-wrap items-center gap-1" aria-label="所在容器">
+                  {outermostFirst.map((a) => (
+                    <Fragment key={a.token}>
+                      <Tooltip content={<span className="font-mono">{a.token}</span>}>
+                        <button
+                          type="button"
+                          className="rounded-full border border-default-300 px-2 py-0.5 font-mono text-xs hover:bg-default-100"
+                          onClick={() => queryCode(a.token)}
+                        >
+                          {shortCode(a.token)}
+                        </button>
+                      </Tooltip>
+                      <ChevronRight size={14} className="text-default-400" aria-hidden />
+                    </Fragment>
+                  ))}
+                  <Chip size="sm" color="primary" className="font-mono">
+                    {shortCode(view.code)}（本码)
+                  </Chip>
+                </div>
+              )}
+            </section>
+            <section className="flex flex-col gap-2">
+              <h3 className="text-sm font-semibold">它含哪些(共 {view.children.length} 个直接子码)</h3>
+              {view.children.length === 0 ? (
+                <p className="text-sm text-default-500">无子码(这是一个件,或空箱)。</p>
+              ) : (
+                <ul key={listVersion} aria-label="直接子码" className="max-h-[320px] overflow-y-auto">
+                  {view.children.map((c) => (
+                    <TreeNode key={c.token} node={c} parent={view.code} onUnlink={(p, ch) => void unlink(p, ch)} />
+                  ))}
+                </ul>
+              )}
+            </section>
+          </>
+        ) : (
+          <StateView state="empty" emptyTitle="扫一个码看它的包装层级" emptyHint="向上看它在哪个箱/托盘,向下看它含哪些件。" />
+        )}
+        <p className="text-xs text-default-500">
+          <button type="button" className="text-primary underline-offset-2 hover:underline" onClick={onPack}>
+            去扫码装箱
+          </button>
+        </p>
+      </div>
+      {dialog}
+    </Card>
+  );
+}

@@ -1,0 +1,174 @@
+import { Chip } from "@heroui/react";
+import { PieChart, Radar } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import {
+  getAnomalyStats,
+  getSummaryOverview,
+  listAnomalies,
+  type Anomaly,
+  type AnomalyStat,
+  type InspectionOverview,
+} from "../../api/audit";
+import { listRiskEvents, type RiskEvent } from "../../api/risk";
+import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView } from "../../kit";
+import { AnomalyCard } from "./AnomalyCard";
+import { AuthorizeCard } from "./AuthorizeCard";
+import { DetailModal, type Detail } from "./DetailModal";
+import { RiskCard } from "./RiskCard";
+import { INSPECTION_VERDICTS, anomalyKindLabel, verdictDisplay, verdictRows } from "./inspection-logic";
+
+const DESCRIPTION = "验真结果分布 + 渠道异常 + 风险事件(评分/分档/处置)。";
+
+function errorText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+function VerdictCard({ byVerdict }: { byVerdict: Record<string, number> | undefined }) {
+  const { total, rows } = verdictRows(byVerdict);
+  return (
+    <Card title="验真结果分布" icon={<PieChart size={16} />} className="lg:col-span-2">
+      {total === 0 ? (
+        <div className="flex flex-col gap-3 text-sm text-default-600">
+          <p>暂无验真记录。消费者扫码验真后,四态分布将在此实时呈现:</p>
+          <div className="flex flex-wrap gap-2">
+            {INSPECTION_VERDICTS.map((v) => {
+              const d = verdictDisplay(v);
+              return (
+                <Chip key={v} size="sm" variant="dot" color={d.color}>
+                  {d.label}
+                </Chip>
+              );
+            })}
+          </div>
+        </div>
+      ) : (
+        <ul className="flex flex-col gap-3" aria-label="验真结果">
+          {rows.map((r) => (
+            <li key={r.key} className="flex items-center gap-3">
+              <div className="w-24 shrink-0">
+                <Chip size="sm" variant="dot" color={r.color}>
+                  {r.label}
+                </Chip>
+              </div>
+              <div className="h-2.5 flex-1 overflow-hidden rounded-full bg-default-100">
+                <div
+                  role="img"
+                  aria-label={`${r.label} 占比 ${r.share}%`}
+                  className="h-full rounded-full"
+                  style={{ width: `${r.share}%`, backgroundColor: r.bar }}
+                />
+              </div>
+              <span className="w-28 shrink-0 text-right font-mono text-xs text-default-600">
+                {r.count} · {r.share}%
+              </span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </Card>
+  );
+}
+
+export default function AntiforgeryPage() {
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState("");
+  const [overview, setOverview] = useState<InspectionOverview | null>(null);
+  const [stats, setStats] = useState<AnomalyStat[]>([]);
+  const [anomalies, setAnomalies] = useState<Anomaly[]>([]);
+  const [kind, setKind] = useState<string | undefined>(undefined);
+  const [anomaliesLoading, setAnomaliesLoading] = useState(false);
+  const anomalyRequest = useRef(0);
+  const [events, setEvents] = useState<RiskEvent[]>([]);
+  const [detail, setDetail] = useState<Detail | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    Promise.all([listRiskEvents(), getSummaryOverview(), listAnomalies(), getAnomalyStats()]).then(
+      ([risk, summary, list, kinds]) => {
+        if (!live) return;
+        setEvents(Array.isArray(risk) ? risk : []);
+        setOverview(summary ?? {});
+        setAnomalies(Array.isArray(list) ? list : []);
+        setStats(Array.isArray(kinds) ? kinds : []);
+        setLoading(false);
+      },
+      (e) => {
+        if (!live) return;
+        // Every part stays empty: a half-loaded page would mislead.
+        setError(errorText(e));
+        setLoading(false);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const chooseKind = async (next: string | undefined) => {
+    setKind(next);
+    const id = ++anomalyRequest.current;
+    setAnomaliesLoading(true);
+    try {
+      const list = await listAnomalies(next);
+      if (id === anomalyRequest.current) setAnomalies(list);
+    } catch (e) {
+      if (id === anomalyRequest.current) setError(errorText(e));
+    } finally {
+      if (id === anomalyRequest.current) setAnomaliesLoading(false);
+    }
+  };
+
+  const reloadEvents = useCallback(async () => {
+    try {
+      setEvents(await listRiskEvents());
+    } catch (e) {
+      setError(errorText(e));
+    }
+  }, []);
+
+  const alerts = overview?.anomalies ?? 0;
+
+  return (
+    <PageFrame
+      title="防伪稽查"
+      titleExtra={
+        <Chip size="sm" color="success" variant="flat">
+          防护态势:fail-closed · 异常即拦
+        </Chip>
+      }
+      description={DESCRIPTION}
+    >
+      <AlertPair error={error} onClose={() => setError("")} />
+      {loading ? (
+        <StateView state="loading" loadingLabel="加载防伪稽查…" />
+      ) : (
+        <>
+          <div className="grid grid-cols-1 gap-4 lg:grid-cols-3">
+            <VerdictCard byVerdict={overview?.verifications?.byVerdict} />
+            <Card title="渠道异常" icon={<Radar size={16} />}>
+              <div className="flex flex-col gap-3">
+                <StatTile label="渠道完整性告警" value={alerts} hint="条" tone={alerts > 0 ? "danger" : "default"} />
+                <MiniBarChart
+                  data={stats.map((s) => ({ label: anomalyKindLabel(s.kind), value: s.count }))}
+                  showLabels
+                  emptyHint="暂无渠道异常"
+                />
+              </div>
+            </Card>
+          </div>
+          <AuthorizeCard onError={setError} />
+          <AnomalyCard
+            stats={stats}
+            anomalies={anomalies}
+            kind={kind}
+            isLoading={anomaliesLoading}
+            onKind={(k) => void chooseKind(k)}
+            onOpen={setDetail}
+          />
+          <RiskCard events={events} onChanged={reloadEvents} onError={setError} onOpen={setDetail} />
+        </>
+      )}
+      <DetailModal detail={detail} onClose={() => setDetail(null)} />
+    </PageFrame>
+  );
+}

@@ -1,0 +1,70 @@
+import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { KeyRound } from "lucide-react";
+import { useState } from "react";
+import { authorizeChannel } from "../../api/audit";
+import { AlertPair, Card } from "../../kit";
+import { authorizeRequest, type AuthorizeForm, type AuthorizeScope } from "./inspection-logic";
+
+const EMPTY: AuthorizeForm = { scope: "batch", batchId: "", tokens: "", channel: "", region: "" };
+
+export function AuthorizeCard({ onError }: { onError: (message: string) => void }) {
+  const [form, setForm] = useState<AuthorizeForm>(EMPTY);
+  const [busy, setBusy] = useState(false);
+  const [success, setSuccess] = useState("");
+  const request = authorizeRequest(form);
+  const set = (patch: Partial<AuthorizeForm>) => setForm((f) => ({ ...f, ...patch }));
+
+  const submit = async () => {
+    if (!request || busy) return;
+    setBusy(true);
+    try {
+      const { updated } = await authorizeChannel(request);
+      setSuccess(`已写入授权 → ${updated} 个码(此后非授权渠道/区扫码将触发窜货告警)`);
+      // The codes are done with; the channel and region often apply to the next batch too.
+      setForm((f) => ({ ...f, batchId: "", tokens: "" }));
+    } catch (e) {
+      setSuccess("");
+      onError(e instanceof Error ? e.message : String(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Card title="渠道授权(窜货/跨区判定真源)" icon={<KeyRound size={16} />}>
+      <div className="flex flex-col gap-3">
+        <p className="text-sm text-default-600">
+          为一批码或一组 token 设定「授权渠道 / 授权区域」。此后从非授权渠道/区扫码即触发 channel_mismatch / region_mismatch 告警。
+        </p>
+        <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
+          <Select
+            size="sm"
+            label="目标范围"
+            selectedKeys={[form.scope]}
+            disallowEmptySelection
+            onSelectionChange={(keys) => {
+              const k = Array.from(keys)[0];
+              if (k !== undefined) set({ scope: String(k) as AuthorizeScope });
+            }}
+          >
+            <SelectItem key="batch">按批次</SelectItem>
+            <SelectItem key="tokens">按 token 列表</SelectItem>
+          </Select>
+          {form.scope === "batch" ? (
+            <Input size="sm" label="批次 batchId" value={form.batchId} onValueChange={(v) => set({ batchId: v })} />
+          ) : (
+            <Input size="sm" label="token 列表(逗号分隔)" value={form.tokens} onValueChange={(v) => set({ tokens: v })} />
+          )}
+          <Input size="sm" label="授权渠道(如 amazon-us)" value={form.channel} onValueChange={(v) => set({ channel: v })} />
+          <Input size="sm" label="授权区域(如 US)" value={form.region} onValueChange={(v) => set({ region: v })} />
+        </div>
+        <div>
+          <Button color="primary" isDisabled={!request} isLoading={busy} onPress={() => void submit()}>
+            写入授权
+          </Button>
+        </div>
+        <AlertPair success={success} onClose={() => setSuccess("")} />
+      </div>
+    </Card>
+  );
+}

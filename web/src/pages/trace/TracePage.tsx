@@ -1,0 +1,257 @@
+import { Button, Chip, Input, Select, SelectItem, Skeleton } from "@heroui/react";
+import { Clock, Database, GitBranch } from "lucide-react";
+import { useRef, useState } from "react";
+import { getSkuStaticTrace } from "../../api/skuTrace";
+import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
+import { AlertPair, Card, DataTable, PageFrame, StateView, type TableColumnDef } from "../../kit";
+import { formatTime } from "./format";
+import { TRACE_STAGES, nodeText, skuTraceRows, stageDisplay } from "./trace-logic";
+
+const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
+
+type SkuRow = ReturnType<typeof skuTraceRows>[number];
+
+const SKU_COLUMNS: TableColumnDef<SkuRow>[] = [
+  { key: "label", label: "字段" },
+  { key: "value", label: "值" },
+];
+
+function errorText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+export default function TracePage() {
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+
+  // Chain of one code. `chain` is what is shown and whose token new nodes go to.
+  const [tokenField, setTokenField] = useState("");
+  const [chain, setChain] = useState<{ token: string; nodes: TraceNode[] } | null>(null);
+  const [chainLoading, setChainLoading] = useState(false);
+  const chainRequest = useRef(0);
+  const [stage, setStage] = useState("raw_material");
+  const [note, setNote] = useState("");
+  const [adding, setAdding] = useState(false);
+
+  const [skuField, setSkuField] = useState("");
+  const [skuAnswer, setSkuAnswer] = useState<{ rows: SkuRow[] } | null>(null);
+  const [skuLoading, setSkuLoading] = useState(false);
+  const skuRequest = useRef(0);
+
+  const report = (ok: string) => {
+    setError("");
+    setSuccess(ok);
+  };
+  const fail = (e: unknown) => {
+    setSuccess("");
+    setError(errorText(e));
+  };
+
+  const loadChain = async (token: string) => {
+    const id = ++chainRequest.current;
+    setChainLoading(true);
+    try {
+      const nodes = await listTraceNodes(token);
+      if (id === chainRequest.current) setChain({ token, nodes });
+    } catch (e) {
+      if (id === chainRequest.current) fail(e);
+    } finally {
+      if (id === chainRequest.current) setChainLoading(false);
+    }
+  };
+
+  const query = () => {
+    const token = tokenField.trim();
+    if (token) void loadChain(token);
+  };
+
+  // A node goes to the code whose chain is on screen; before any query, to the typed code.
+  const target = chain?.token ?? tokenField.trim();
+
+  const add = async () => {
+    if (!target || adding) return;
+    const text = note.trim();
+    const chosen = stage;
+    setAdding(true);
+    try {
+      await addTraceNode(target, chosen, text ? { note: text } : undefined);
+      setNote("");
+      report(`已录入${stageDisplay(chosen).label}节点`);
+      await loadChain(target);
+    } catch (e) {
+      fail(e);
+    } finally {
+      setAdding(false);
+    }
+  };
+
+  const querySku = async () => {
+    const skuId = skuField.trim();
+    if (!skuId) return;
+    const id = ++skuRequest.current;
+    setSkuLoading(true);
+    setSkuAnswer({ rows: [] });
+    try {
+      const answer = await getSkuStaticTrace(skuId);
+      if (id === skuRequest.current) setSkuAnswer({ rows: skuTraceRows(answer) });
+    } catch (e) {
+      if (id === skuRequest.current) {
+        setSkuAnswer(null);
+        fail(e);
+      }
+    } finally {
+      if (id === skuRequest.current) setSkuLoading(false);
+    }
+  };
+
+  return (
+    <PageFrame title="溯源中心" description={DESCRIPTION}>
+      <AlertPair
+        error={error}
+        success={success}
+        onClose={() => {
+          setError("");
+          setSuccess("");
+        }}
+      />
+
+      <Card title="件级溯源链" icon={<GitBranch size={16} />}>
+        <div className="flex flex-col gap-4">
+          <div className="flex items-end gap-2">
+            <Input
+              size="sm"
+              label="token"
+              className="max-w-md font-mono"
+              value={tokenField}
+              onValueChange={setTokenField}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") query();
+              }}
+            />
+            <Button color="primary" isDisabled={!tokenField.trim()} onPress={query}>
+              查链
+            </Button>
+          </div>
+
+          {chainLoading ? (
+            <div className="flex flex-col gap-2" aria-busy="true">
+              {[0, 1, 2].map((i) => (
+                <Skeleton key={i} className="h-10 w-full rounded-lg" />
+              ))}
+            </div>
+          ) : !chain ? (
+            <StateView
+              state="empty"
+              emptyTitle="查任意 token 的生产链"
+              emptyHint="输入 token 后点「查链」,可查看原料→生产→质检→物流→零售时间线。"
+            />
+          ) : chain.nodes.length === 0 ? (
+            <StateView state="empty" emptyTitle="该 token 暂无溯源节点" emptyHint="用下方「录节点」开始记录第一条生产链节点。" />
+          ) : (
+            <div className="flex flex-col gap-2">
+              <h3 className="text-sm font-semibold">
+                节点({chain.nodes.length})<span className="ml-2 font-mono text-xs font-normal text-default-500">{chain.token}</span>
+              </h3>
+              <ol aria-label="溯源时间线" className="flex flex-col">
+                {chain.nodes.map((node, i) => {
+                  const s = stageDisplay(node.stage);
+                  const text = nodeText(node.data);
+                  return (
+                    <li key={node.id} className="relative flex gap-3 pb-4 last:pb-0">
+                      <div className="flex flex-col items-center">
+                        <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
+                          {i + 1}
+                        </span>
+                        {i < chain.nodes.length - 1 ? <span className="w-px flex-1 bg-divider" /> : null}
+                      </div>
+                      <div className="flex min-w-0 flex-col gap-1 pt-0.5">
+                        <div className="flex flex-wrap items-center gap-2">
+                          <Chip size="sm" color={s.color} variant="flat">
+                            {s.label}
+                          </Chip>
+                          <span className="flex items-center gap-1 text-xs text-default-500">
+                            <Clock size={12} aria-hidden />
+                            {formatTime(node.ts)}
+                          </span>
+                        </div>
+                        {text ? <p className="text-sm text-default-700">{text}</p> : null}
+                      </div>
+                    </li>
+                  );
+                })}
+              </ol>
+            </div>
+          )}
+
+          <div className="flex flex-col gap-2 border-t border-divider pt-4">
+            <h3 className="text-sm font-semibold">录节点(只能追加,不可改删)</h3>
+            <div className="flex flex-wrap items-end gap-2">
+              <Select
+                size="sm"
+                label="阶段"
+                className="w-40"
+                selectedKeys={[stage]}
+                disallowEmptySelection
+                onSelectionChange={(keys) => {
+                  const k = Array.from(keys)[0];
+                  if (k !== undefined) setStage(String(k));
+                }}
+              >
+                {TRACE_STAGES.map((s) => (
+                  <SelectItem key={s.key}>{s.label}</SelectItem>
+                ))}
+              </Select>
+              <Input size="sm" label="备注(可选)" className="max-w-sm" value={note} onValueChange={setNote} />
+              <Button color="primary" isDisabled={!target} isLoading={adding} onPress={() => void add()}>
+                录入
+              </Button>
+            </div>
+            {target ? (
+              <p className="text-xs text-default-500">
+                追加到 <span className="font-mono">{target}</span>
+              </p>
+            ) : null}
+          </div>
+        </div>
+      </Card>
+
+      <Card title="SKU 级静态溯源" icon={<Database size={16} />}>
+        <div className="flex flex-col gap-4">
+          <div className="flex items-end gap-2">
+            <Input
+              size="sm"
+              label="skuId"
+              className="max-w-md font-mono"
+              value={skuField}
+              onValueChange={setSkuField}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") void querySku();
+              }}
+            />
+            <Button color="primary" isDisabled={!skuField.trim()} onPress={() => void querySku()}>
+              查询
+            </Button>
+          </div>
+          {skuAnswer === null ? (
+            <StateView
+              state="empty"
+              emptyTitle="查 SKU 的静态溯源资料"
+              emptyHint="输入 skuId 后点「查询」,以中文标签查看产地/材质/批次等出厂信息。"
+            />
+          ) : (
+            <DataTable
+              ariaLabel="SKU 静态溯源"
+              isCompact
+              columns={SKU_COLUMNS}
+              items={skuAnswer.rows}
+              rowKey={(r) => r.field}
+              isLoading={skuLoading}
+              emptyTitle="该 SKU 暂无静态溯源资料"
+              emptyHint="可在 SKU 序列化处补录产地、材质、批次等出厂溯源信息。"
+            />
+          )}
+        </div>
+      </Card>
+    </PageFrame>
+  );
+}
