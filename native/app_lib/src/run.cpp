@@ -91,6 +91,9 @@ void run(const RunOptions& options) {
   if (!context) fatal(context.error());
 
   if (auto r = builder.run(std::move(*context)); !r) {  // 7.
+    // A failed setup hook is reported in its own words; anything else is
+    // the runtime failing to start.
+    if (r.error().starts_with("Failed to setup app:")) fatal(r.error());
     fatal("error while running the application: " + r.error());
   }
 }
