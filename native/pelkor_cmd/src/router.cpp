@@ -50,7 +50,7 @@ HttpResponse body_read_failed(std::string_view reason) {
   return text_reply(400, "Failed to buffer the request body: " + std::string(reason));
 }
 
-boost::asio::awaitable<HttpResponse> handle_control(std::shared_ptr<const DaemonState> state, std::string body) {
+boost::asio::awaitable<HttpResponse> handle_control(const DaemonState& state, std::string body) {
   auto decoded = decode_control_req(body);
   if (auto* err = std::get_if<DecodeError>(&decoded)) {
     if (err->kind == DecodeErrorKind::Syntax) {
@@ -61,16 +61,16 @@ boost::asio::awaitable<HttpResponse> handle_control(std::shared_ptr<const Daemon
   ControlReq req = std::move(std::get<ControlReq>(decoded));
 
   // Before anything else: a wrong token touches neither the store nor the handler.
-  if (!token_equals(req.token, state->token)) co_return error_reply(401, "bad token");
+  if (!token_equals(req.token, state.token)) co_return error_reply(401, "bad token");
 
   if (req.kind == "api") {
     // Copy and let go of the lock at once; it is never held across the call.
-    std::optional<UserAuth> user = state->auth ? state->auth->read() : std::nullopt;
+    std::optional<UserAuth> user = state.auth ? state.auth->read() : std::nullopt;
     if (!user) co_return error_reply(400, "桌面端未登录(无当前用户凭证)");
     registry::CommandCtx ctx;
     ctx.api_base = std::move(user->api_base);
     ctx.token = std::move(user->token);
-    ctx.daemon = state->name;
+    ctx.daemon = state.name;
     std::expected<Json, std::string> result;
     try {
       result = co_await engine::api_http::http(std::move(ctx), std::move(req.method), std::move(req.path),
@@ -82,11 +82,11 @@ boost::asio::awaitable<HttpResponse> handle_control(std::shared_ptr<const Daemon
     co_return error_reply(400, result.error());
   }
 
-  if (!state->handler) co_return error_reply(400, "no control handler");
+  if (!state.handler) co_return error_reply(400, "no control handler");
   HandleResult result;
   bool failed = false;
   try {
-    result = co_await state->handler->handle(std::move(req.kind), std::move(req.target), std::move(req.args));
+    result = co_await state.handler->handle(std::move(req.kind), std::move(req.target), std::move(req.args));
   } catch (...) {
     failed = true;
   }
@@ -95,7 +95,7 @@ boost::asio::awaitable<HttpResponse> handle_control(std::shared_ptr<const Daemon
   co_return error_reply(400, result.error());
 }
 
-boost::asio::awaitable<HttpResponse> route(std::shared_ptr<const DaemonState> state, HttpRequest request) {
+boost::asio::awaitable<HttpResponse> route(const DaemonState& state, HttpRequest request) {
   std::optional<std::string_view> content_type;
   for (const auto& [name, value] : request.headers) {
     if (iequals(name, "content-type")) {
@@ -104,7 +104,7 @@ boost::asio::awaitable<HttpResponse> route(std::shared_ptr<const DaemonState> st
     }
   }
   if (auto early = route_head(request.method, request.target, content_type, request.body.size())) co_return *early;
-  co_return co_await handle_control(std::move(state), std::move(request.body));
+  co_return co_await handle_control(state, std::move(request.body));
 }
 
 }  // namespace pelkor_cmd::daemon

@@ -42,26 +42,56 @@ bool peer_gone(const error_code& ec) {
          ec == asio::error::broken_pipe;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One connection: its socket and a watchdog deadline. Re-arming is a plain
+// store, so a request costs no timer operations; the watchdog wakes at the
+// deadline (or every timeout while disarmed) and closes the socket once it
+// has passed. Both coroutines run on the connection's strand.
+struct Connection {
+  explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+  tcp::socket socket;
+  asio::steady_timer timer;
+  Clock::time_point deadline = Clock::time_point::max();
+  bool finished = false;
+
+  void arm(std::chrono::milliseconds timeout) { deadline = Clock::now() + timeout; }
+  void disarm() { deadline = Clock::time_point::max(); }
+};
+
+asio::awaitable<void> watchdog(std::shared_ptr<Connection> c, std::chrono::milliseconds timeout) {
+  error_code ec;
+  while (!c->finished) {
+    const bool armed = c->deadline != Clock::time_point::max();
+    c->timer.expires_at(armed ? c->deadline : Clock::now() + timeout);
+    co_await c->timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (c->finished) break;
+    if (c->deadline != Clock::time_point::max() && Clock::now() >= c->deadline) {
+      c->socket.close(ec);  // pending reads and writes complete with an error
+      break;
+    }
+  }
+}
+
 // After replying early to a request whose body is still coming, stop sending
 // and read what is left for a moment: closing with unread data would reset
 // the connection and could destroy the reply before the client read it.
-asio::awaitable<void> linger_close(beast::tcp_stream& stream, std::chrono::milliseconds timeout) {
+asio::awaitable<void> linger_close(Connection& c, std::chrono::milliseconds timeout) {
   error_code ec;
-  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-  stream.expires_after(std::min<std::chrono::milliseconds>(timeout, std::chrono::seconds(2)));
+  c.socket.shutdown(tcp::socket::shutdown_send, ec);
+  c.arm(std::min<std::chrono::milliseconds>(timeout, std::chrono::seconds(2)));
   std::array<char, 16384> scratch;
   std::size_t drained = 0;
   while (!ec && drained < 4 * kMaxBodyBytes) {
-    drained += co_await stream.async_read_some(asio::buffer(scratch), asio::redirect_error(asio::use_awaitable, ec));
+    drained += co_await c.socket.async_read_some(asio::buffer(scratch), asio::redirect_error(asio::use_awaitable, ec));
   }
-  stream.socket().close(ec);
 }
 
-asio::awaitable<void> session(tcp::socket socket, std::shared_ptr<const DaemonState> state,
+asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<const DaemonState> state,
                               std::chrono::milliseconds timeout) {
   error_code ec;
-  socket.set_option(tcp::no_delay(true), ec);
-  beast::tcp_stream stream(std::move(socket));
+  Connection& c = *conn;
+  c.socket.set_option(tcp::no_delay(true), ec);
   beast::flat_buffer buffer;
   auto token = asio::redirect_error(asio::use_awaitable, ec);
 
@@ -71,15 +101,16 @@ asio::awaitable<void> session(tcp::socket socket, std::shared_ptr<const DaemonSt
     // method or content type is reported before an oversized body. (Not
     // boost::none: Beast 1.74 then refuses every declared length.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    stream.expires_after(timeout);
-    co_await http::async_read_header(stream, buffer, parser, token);
+    c.arm(timeout);  // idle wait and the whole head
+    co_await http::async_read_header(c.socket, buffer, parser, token);
     if (ec) {
-      if (!peer_gone(ec) && ec.category() == http::make_error_code(http::error::bad_target).category()) {
+      if (!peer_gone(ec) && c.socket.is_open() &&
+          ec.category() == http::make_error_code(http::error::bad_target).category()) {
         http::response<http::string_body> bad{http::status::bad_request, 11};
         bad.keep_alive(false);
         bad.prepare_payload();
-        stream.expires_after(timeout);
-        co_await http::async_write(stream, bad, token);
+        c.arm(timeout);
+        co_await http::async_write(c.socket, bad, token);
       }
       break;
     }
@@ -100,23 +131,23 @@ asio::awaitable<void> session(tcp::socket socket, std::shared_ptr<const DaemonSt
       reply = std::move(*early);
       close_after = body_pending;
     } else {
+      c.arm(timeout);  // the whole body
       if (wants_continue && body_pending) {
-        stream.expires_after(timeout);
-        co_await asio::async_write(stream, asio::buffer(kContinue.data(), kContinue.size()), token);
+        co_await asio::async_write(c.socket, asio::buffer(kContinue.data(), kContinue.size()), token);
         if (ec) break;
       }
       parser.body_limit(kMaxBodyBytes);
-      stream.expires_after(timeout);
-      co_await http::async_read(stream, buffer, parser, token);
+      co_await http::async_read(c.socket, buffer, parser, token);
       if (ec == http::error::body_limit) {
         reply = body_too_large();
         close_after = true;
       } else if (ec) {
-        if (peer_gone(ec)) break;
+        if (peer_gone(ec) || !c.socket.is_open()) break;
         reply = body_read_failed(ec.message());
         close_after = true;
       } else {
-        reply = co_await handle_control(state, std::move(parser.get().body()));
+        c.disarm();  // the handler's own time is not the client's
+        reply = co_await handle_control(*state, std::move(parser.get().body()));
       }
     }
 
@@ -127,25 +158,33 @@ asio::awaitable<void> session(tcp::socket socket, std::shared_ptr<const DaemonSt
     keep_alive = keep_alive && !close_after;
     res.keep_alive(keep_alive);
     res.prepare_payload();
-    stream.expires_after(timeout);
-    co_await http::async_write(stream, res, token);
+    c.arm(timeout);
+    co_await http::async_write(c.socket, res, token);
     if (ec) break;
     if (close_after) {
-      co_await linger_close(stream, timeout);
-      co_return;
+      co_await linger_close(c, timeout);
+      break;
     }
-    if (!keep_alive) break;
+    if (!keep_alive) {
+      c.socket.shutdown(tcp::socket::shutdown_send, ec);
+      break;
+    }
   }
-  stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-  stream.socket().close(ec);
+  c.finished = true;
+  c.timer.cancel();
+  c.socket.close(ec);
 }
 
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const DaemonState> state,
-                                  std::chrono::milliseconds timeout) {
+                                  std::chrono::milliseconds timeout, std::vector<asio::any_io_executor> spread) {
   auto ex = acceptor.get_executor();
+  if (spread.empty()) spread.push_back(ex);
+  std::size_t next = 0;
   for (;;) {
     error_code ec;
-    tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(ex), asio::redirect_error(asio::use_awaitable, ec));
+    auto home = spread[next++ % spread.size()];
+    tcp::socket socket =
+        co_await acceptor.async_accept(asio::make_strand(home), asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
     if (ec) {
       // Out of descriptors and the like: back off briefly, keep serving.
@@ -154,7 +193,9 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const 
       continue;
     }
     auto strand = socket.get_executor();
-    asio::co_spawn(strand, session(std::move(socket), state, timeout), asio::detached);
+    auto conn = std::make_shared<Connection>(std::move(socket));
+    asio::co_spawn(strand, watchdog(conn, timeout), asio::detached);
+    asio::co_spawn(strand, session(std::move(conn), state, timeout), asio::detached);
   }
 }
 
@@ -197,7 +238,8 @@ std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_pt
 
   auto state = std::make_shared<const DaemonState>(DaemonState{std::move(token), std::move(name), std::move(handler),
                                                                std::move(auth)});
-  asio::co_spawn(ex, accept_loop(std::move(acceptor), std::move(state), options.io_timeout), asio::detached);
+  asio::co_spawn(ex, accept_loop(std::move(acceptor), std::move(state), options.io_timeout,
+                                                    std::move(options.connection_executors)), asio::detached);
   return port;
 }
 

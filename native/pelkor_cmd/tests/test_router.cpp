@@ -24,7 +24,7 @@ struct Fixture {
                     std::string content_type = "application/json") {
     HttpRequest req{std::move(method), std::move(target), {}, std::move(body)};
     if (!content_type.empty()) req.headers.emplace_back("Content-Type", content_type);
-    return run_awaitable(route(state, std::move(req)));
+    return run_awaitable(route(*state, std::move(req)));
   }
   static std::string body(const std::string& kind, const std::string& extra = "") {
     return std::string(R"({"token":")") + kToken + R"(","kind":")" + kind + "\"" + extra + "}";

@@ -112,6 +112,10 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // extra headers
 };
 
+// The state is taken by reference: every connection holds its own reference
+// for its whole life, and sharing one reference count between all requests
+// would make every core write the same cache line. It must outlive the call.
+
 // Decides from the request head alone: 404 (path), 405 (method),
 // 415 (content type), 413 (declared length over kMaxBodyBytes). nullopt: read
 // the body and hand it to handle_control.
@@ -125,10 +129,10 @@ HttpResponse body_too_large();
 HttpResponse body_read_failed(std::string_view reason);
 
 // Decodes, checks the token, then dispatches by kind.
-boost::asio::awaitable<HttpResponse> handle_control(std::shared_ptr<const DaemonState> state, std::string body);
+boost::asio::awaitable<HttpResponse> handle_control(const DaemonState& state, std::string body);
 
 // The whole route: route_head, the body limit, handle_control.
-boost::asio::awaitable<HttpResponse> route(std::shared_ptr<const DaemonState> state, HttpRequest request);
+boost::asio::awaitable<HttpResponse> route(const DaemonState& state, HttpRequest request);
 
 // ---- endpoint files ----
 
@@ -145,6 +149,10 @@ std::expected<void, std::string> write_endpoint(const std::string& name, std::ui
 struct ServeOptions {
   // Where the server runs; default: the runtime's global executor.
   std::optional<boost::asio::any_io_executor> executor;
+  // Executors the connections are spread over, round-robin; default: the
+  // server's executor. Several single-threaded contexts scale better than one
+  // context shared by several threads (one reactor each, no shared queue).
+  std::vector<boost::asio::any_io_executor> connection_executors;
   // Where the endpoint files go; default: ~/.pelkor/runtime.
   std::optional<std::filesystem::path> endpoint_dir;
   // Longest wait for a whole request (head and body) and for sending a reply;
