@@ -251,7 +251,12 @@ describe("identity and release train", () => {
     const ok = await sim.call("POST", "/users/me/avatar/preset", { token, body: { presetUrl: "https://avatars.example/p/7.svg" } });
     assert.equal(ok.status, 200);
     assert.equal(ok.json.avatarUrl, "https://avatars.example/p/7.svg");
-    for (const presetUrl of ["javascript:alert(1)", "data:image/png;base64,AAAA", "relative/path.png", "", 42]) {
+    const desktop = await sim.call("POST", "/users/me/avatar/preset", {
+      token,
+      body: { presetUrl: "quorin://localhost/avatars/presets/a1.svg" },
+    });
+    assert.equal(desktop.status, 200);
+    for (const presetUrl of ["quorin://evil.example/x.svg", "javascript:alert(1)", "data:image/png;base64,AAAA", "relative/path.png", "", 42]) {
       const r = await sim.call("POST", "/users/me/avatar/preset", { token, body: { presetUrl } });
       assert.equal(r.status, 400, String(presetUrl));
     }

@@ -82,8 +82,10 @@ export function register(api: SimApp, ctx: SimContext): void {
     } catch {
       fail(400, "presetUrl 不是合法的地址");
     }
-    // Only web images: the URL ends up in <img src> for every colleague.
-    if (url.protocol !== "https:" && url.protocol !== "http:") fail(400, "presetUrl 必须是 http(s) 地址");
+    // Only web images, or the desktop console's own compiled-in gallery
+    // (quorin://localhost): the URL ends up in <img src> for every colleague.
+    const desktopAsset = url.protocol === "quorin:" && url.host === "localhost";
+    if (url.protocol !== "https:" && url.protocol !== "http:" && !desktopAsset) fail(400, "presetUrl 必须是 http(s) 地址");
     user.avatarUrl = url.toString();
     return c.json({ avatarUrl: user.avatarUrl });
   });
