@@ -91,8 +91,10 @@ Reply perform(const std::string& method, const std::string& url, const std::stri
     return reply;
   }
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  // No scheme guessing: "host/api/v1" is not a URL.
-  if (CURLUcode uc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); uc != CURLUE_OK) {
+  // No scheme guessing ("host/api/v1" is not a URL); spaces and non-ASCII
+  // text in the path are percent-encoded rather than refused.
+  if (CURLUcode uc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
+      uc != CURLUE_OK) {
     reply.error = std::string("invalid URL: ") + curl_url_strerror(uc);
     return reply;
   }

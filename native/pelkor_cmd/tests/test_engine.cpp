@@ -129,9 +129,11 @@ TEST(ApiHttp, WhatGoesOnTheWire) {
   ASSERT_TRUE(call(ctx, "POST", "a", Json{{"k", "中"}}));
   ASSERT_TRUE(call(ctx, "get", ""));
   ASSERT_TRUE(call(ctx, "DELETE", "d", Json::array()));
+  ASSERT_TRUE(call(ctx, "GET", "codes/中 1"));
 
   auto seen = s.received();
-  ASSERT_EQ(seen.size(), 7u);
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[7].target, "/api/v1/codes/%e4%b8%ad%201");
   EXPECT_EQ(seen[0].target, "/api/v1/quorin/codes?x=1");
   EXPECT_EQ(seen[1].target, seen[0].target);
   EXPECT_EQ(seen[0].header("authorization"), "Bearer secret-tok");

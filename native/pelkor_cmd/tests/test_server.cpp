@@ -284,6 +284,35 @@ TEST(ControlServer, StalledAndIdleClientsAreDroppedWhileOthersAreServed) {
   EXPECT_EQ(testsupport::post_json(s.url(), s.body("emit")).status, 200);
 }
 
+TEST(ControlServer, MalformedFramingIsRefused) {
+  Server s;
+  {
+    // A head past the parser's limit.
+    RawClient c(s.port);
+    ASSERT_TRUE(c.send_all("POST /control HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 << 10, 'a') + "\r\n\r\n"));
+    std::string got = c.read_until_closed(5s);
+    EXPECT_TRUE(c.closed());
+    EXPECT_TRUE(got.empty() || got.starts_with("HTTP/1.1 400")) << got.substr(0, 40);
+  }
+  {
+    // Broken chunked framing after an accepted head.
+    RawClient c(s.port);
+    ASSERT_TRUE(c.send_all("POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"));
+    std::string got = c.read_until_closed(5s);
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 400")) << got;
+    EXPECT_NE(got.find("Failed to buffer the request body: "), std::string::npos) << got;
+  }
+  {
+    // Garbage instead of HTTP.
+    RawClient c(s.port);
+    ASSERT_TRUE(c.send_all(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n"));
+    c.read_until_closed(5s);
+    EXPECT_TRUE(c.closed());
+  }
+  EXPECT_EQ(testsupport::post_json(s.url(), s.body("emit")).status, 200);
+}
+
 TEST(ControlServer, ListensOnlyOn127001) {
   Server s;
   RawClient other_loopback(s.port, "127.0.0.2");
