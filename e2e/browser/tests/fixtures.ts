@@ -66,6 +66,8 @@ export const test = base.extend<Fixtures>({
       await page.getByRole('button', { name: '登录', exact: true }).click()
       await page.getByRole('button', { name: '不保存' }).click()
       await page.waitForURL((url) => !url.pathname.startsWith('/login'))
+      // The full page load after sign-in has finished once the console's own chrome is up.
+      await expect(page.getByRole('button', { name: '用户菜单' })).toBeVisible()
     })
   },
   axe: async ({}, use) => {

@@ -53,13 +53,17 @@ test.describe('sign-in inside the desktop shell', () => {
       control.state.session = null
       control.emit('pelkor-session-changed', null)
     })
-    await expect
-      .poll(async () => (await native.state()).calls.filter((c) => c.command === 'write_session_credential').length)
-      .toBe(2)
+    await expect.poll(async () => (await native.state()).session !== null).toBe(true)
     const state = await native.state()
-    const last = state.calls.filter((c) => c.command === 'write_session_credential').at(-1)!
-    expect(last.args.expectedSession).toEqual({ accessToken: null, refreshToken: null, userKey: null, updatedAt: null })
-    expect(state.session).not.toBeNull()
+    const later = state.calls.filter((c) => c.command === 'write_session_credential').slice(1)
+    // Two listeners (session client and access gate) may both reconcile: exactly one
+    // guarded write lands, any other is refused by the guard instead of overwriting.
+    expect(later.length).toBeGreaterThanOrEqual(1)
+    for (const write of later) {
+      expect(write.args.expectedSession).toEqual({ accessToken: null, refreshToken: null, userKey: null, updatedAt: null })
+    }
+    expect(later.map((w) => w.outcome).filter((o) => o === 'ok')).toHaveLength(1)
+    expect(later.every((w) => w.outcome === 'ok' || w.outcome === 'session changed')).toBe(true)
   })
 
   test('signing out clears the native session first', async ({ page, native, signIn }) => {

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { LoginForm, SSO_ENFORCE_DELAY_MS, type LoginFormProps } from './LoginForm'
 import { ENC_KEY, HISTORY_KEY, loadHistory, withRecord, type LoginHistory } from './history'
+import { resetLoginFormState } from './formState'
 import { API_BASE, startSim, type SimHandle } from '../../test/sim'
 
 const ENFORCE = '/api/v1/auth/sso/enforce-status'
@@ -28,8 +29,15 @@ const companyInput = () => screen.getByLabelText('公司名称', { selector: 'in
 const passwordInput = () => screen.queryByLabelText('密码', { selector: 'input' })
 
 beforeEach(async () => {
+  resetLoginFormState()
   sim = await startSim()
 })
+
+/** What a full page load does to the form: a new mount with nothing carried over. */
+function reload() {
+  cleanup()
+  resetLoginFormState()
+}
 
 // Fake timers only where a delay is under test (Testing Library's waitFor needs real ones).
 const fakeTimers = () => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
@@ -78,6 +86,7 @@ describe('history rules', () => {
     expect(loadHistory().savedPasswords).toEqual({})
 
     view.unmount()
+    resetLoginFormState()
     setup()
     expect(screen.getByRole('combobox')).toHaveValue('demo')
     expect(screen.getByLabelText('用户名', { selector: 'input' })).toHaveValue('admin')
@@ -94,12 +103,12 @@ describe('history rules', () => {
     const sealed = loadHistory().savedPasswords['demo::admin']
     expect(sealed).toBeTruthy()
     expect(atob(sealed)).not.toContain('demo1234')
-    first.view.unmount()
+    reload()
 
     setup()
     await waitFor(() => expect(passwordInput()).toHaveValue('demo1234'))
     const hint = screen.getByRole('button', { name: '已保存密码 · 点击清除' })
-    cleanup()
+    reload()
 
     // A new browser session has no key: the saved password reads as absent.
     sessionStorage.removeItem(ENC_KEY)
@@ -231,13 +240,30 @@ describe('submitting', () => {
     await user.type(passwordInput()!, 'pw{Enter}')
     expect(await screen.findByRole('alert')).toHaveTextContent('session lock busy')
     expect(props.onLoginSuccess).not.toHaveBeenCalled()
-    cleanup()
+    reload()
 
     const second = setup({ onSubmit: () => Promise.reject(new Error('')) })
     await second.user.type(companyInput(), 'demo')
     await second.user.type(screen.getByLabelText('用户名', { selector: 'input' }), 'admin')
     await second.user.type(passwordInput()!, 'pw{Enter}')
     expect(await screen.findByRole('alert')).toHaveTextContent('登录失败,请重试')
+  })
+
+  it('a remount during a submission still shows its outcome', async () => {
+    let fail!: (e: Error) => void
+    const onSubmit = vi.fn(() => new Promise<void>((_r, reject) => (fail = reject)))
+    const { user, view, props } = setup({ onSubmit })
+    await user.type(companyInput(), 'demo')
+    await user.type(screen.getByLabelText('用户名', { selector: 'input' }), 'admin')
+    await user.type(passwordInput()!, 'pw{Enter}')
+    // The console remounts its tree when the identity changes mid-sign-in.
+    view.unmount()
+    render(<LoginForm {...props} />)
+    expect(screen.getByRole('button', { name: /登录中\.\.\./ })).toBeDisabled()
+    expect(companyInput()).toHaveValue('demo')
+    await act(async () => fail(new Error('session lock busy')))
+    expect(await screen.findByRole('alert')).toHaveTextContent('session lock busy')
+    expect(screen.getByRole('button', { name: '登录' })).toBeEnabled()
   })
 
   it('toggles the password visibility', async () => {

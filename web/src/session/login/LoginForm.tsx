@@ -2,6 +2,7 @@
 // session-scoped saved passwords, single sign-on buttons and the enforcement
 // check. The console configures it in LoginPage.tsx.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
+import { loginFormState, patchLoginForm, useLoginFormState } from './formState'
 import { Autocomplete, AutocompleteItem, Button, Divider, Input, Link } from '@heroui/react'
 import { Eye, EyeOff, ShieldCheck } from 'lucide-react'
 import {
@@ -92,47 +93,44 @@ export function LoginForm(props: LoginFormProps) {
   const store = props.passwordStore ?? builtInPasswordStore
   const navigate = props.navigate ?? ((url: string) => window.location.assign(url))
 
-  const [history, setHistory] = useState<HistoryRecord[]>(() => loadHistory().records)
-  const [company, setCompany] = useState('')
-  const [username, setUsername] = useState('')
-  const [password, setPassword] = useState('')
-  const [showPassword, setShowPassword] = useState(false)
-  const [fromStore, setFromStore] = useState(false)
-  const [busy, setBusy] = useState(false)
-  const [error, setError] = useState<string | null>(null)
-  const [ssoStarting, setSsoStarting] = useState<string | null>(null)
+  const { history, company, username, password, showPassword, fromStore, busy, error, ssoStarting, savePrompt } =
+    useLoginFormState()
+  const setHistory = (history: HistoryRecord[]) => patchLoginForm({ history })
+  const setPassword = (password: string) => patchLoginForm({ password })
+  const setFromStore = (fromStore: boolean) => patchLoginForm({ fromStore })
+  const setBusy = (busy: boolean) => patchLoginForm({ busy })
+  const setError = (error: string | null) => patchLoginForm({ error })
   const [enforcement, setEnforcement] = useState<Enforcement>({ enforced: false, provider: null })
-  const [savePrompt, setSavePrompt] = useState<null | ((accept: boolean) => void)>(null)
 
   const usernameRef = useRef<HTMLInputElement>(null)
   const passwordRef = useRef<HTMLInputElement>(null)
   // Answers of older fills are ignored once the fields moved on.
-  const fillSeq = useRef(0)
+  const nextFill = () => {
+    const seq = loginFormState().fillSeq + 1
+    patchLoginForm({ fillSeq: seq })
+    return seq
+  }
 
   const fillSavedPassword = useCallback(
     async (c: string, u: string) => {
-      const seq = ++fillSeq.current
+      const seq = nextFill()
       let saved: string | null = null
       try {
         saved = await store.load(c, u)
       } catch {
         saved = null
       }
-      if (seq !== fillSeq.current || !saved) return
-      setPassword(saved)
-      setFromStore(true)
+      if (seq !== loginFormState().fillSeq || !saved) return
+      patchLoginForm({ password: saved, fromStore: true })
     },
     [store],
   )
 
   const selectCompany = useCallback(
     (value: string, records: HistoryRecord[] = history) => {
-      fillSeq.current++
-      setCompany(value)
+      nextFill()
       const known = records.find((r) => r.company === value)?.username ?? ''
-      setUsername(known)
-      setPassword('')
-      setFromStore(false)
+      patchLoginForm({ company: value, username: known, password: '', fromStore: false })
       if (known) void fillSavedPassword(value, known)
     },
     [history, fillSavedPassword],
@@ -142,8 +140,12 @@ export function LoginForm(props: LoginFormProps) {
   useEffect(() => {
     const records = loadHistory().records
     setHistory(records)
-    const initial = defaultCompany || records[0]?.company || ''
-    if (initial) selectCompany(initial, records)
+    // A remount within the same page keeps what the user typed and saw.
+    if (!loginFormState().initialised) {
+      patchLoginForm({ initialised: true })
+      const initial = defaultCompany || records[0]?.company || ''
+      if (initial) selectCompany(initial, records)
+    }
     const onStorage = (e: StorageEvent) => {
       if (e.key === null || e.key === HISTORY_KEY) setHistory(loadHistory().records)
     }
@@ -201,10 +203,8 @@ export function LoginForm(props: LoginFormProps) {
   }, [company, ssoApiBase, ssoProviders.join(',')])
 
   const onUsernameChange = (value: string) => {
-    fillSeq.current++
-    setUsername(value)
-    setPassword('')
-    setFromStore(false)
+    nextFill()
+    patchLoginForm({ username: value, password: '', fromStore: false })
   }
 
   const onUsernameBlur = () => {
@@ -212,13 +212,12 @@ export function LoginForm(props: LoginFormProps) {
   }
 
   const onPasswordChange = (value: string) => {
-    fillSeq.current++
-    setPassword(value)
-    setFromStore(false)
+    nextFill()
+    patchLoginForm({ password: value, fromStore: false })
   }
 
   const clearSavedPassword = async () => {
-    fillSeq.current++
+    nextFill()
     try {
       await store.clear(company.trim(), username.trim())
     } catch {
@@ -233,31 +232,26 @@ export function LoginForm(props: LoginFormProps) {
     const next = deleteCompany(value).records
     setHistory(next)
     if (value === company) {
-      fillSeq.current++
-      setCompany('')
-      setUsername('')
-      setPassword('')
-      setFromStore(false)
+      nextFill()
+      patchLoginForm({ company: '', username: '', password: '', fromStore: false })
     }
   }
 
   const onClearHistory = () => {
     clearHistory()
-    fillSeq.current++
-    setHistory([])
-    setCompany('')
-    setUsername('')
-    setPassword('')
-    setFromStore(false)
+    nextFill()
+    patchLoginForm({ history: [], company: '', username: '', password: '', fromStore: false })
   }
 
   const askToSave = (save: () => Promise<void>): Promise<void> => {
     if (onSavePasswordPrompt) return Promise.resolve(onSavePasswordPrompt(save)).catch(() => undefined)
     return new Promise<void>((resolve) => {
-      setSavePrompt(() => (accept: boolean) => {
-        setSavePrompt(null)
+      patchLoginForm({
+        savePrompt: (accept: boolean) => {
+        patchLoginForm({ savePrompt: null })
         if (!accept) return resolve()
         save().catch(() => undefined).finally(resolve)
+        },
       })
     })
   }
@@ -296,7 +290,7 @@ export function LoginForm(props: LoginFormProps) {
       setError(tr('login.ssoNeedCompany'))
       return
     }
-    setSsoStarting(provider)
+    patchLoginForm({ ssoStarting: provider })
     const query = new URLSearchParams({ returnTo: window.location.origin, slug: c })
     if (ssoApp) query.set('app', ssoApp)
     navigate(`${ssoApiBase}/auth/sso/${provider}/authorize?${query.toString()}`)
@@ -457,7 +451,7 @@ export function LoginForm(props: LoginFormProps) {
                         className="text-white/60 hover:text-white focus-visible:outline-2"
                         aria-label={showPassword ? tr('hidePassword') : tr('showPassword')}
                         title={showPassword ? tr('hidePassword') : tr('showPassword')}
-                        onClick={() => setShowPassword((s) => !s)}
+                        onClick={() => patchLoginForm({ showPassword: !loginFormState().showPassword })}
                       >
                         {showPassword ? <EyeOff size={16} aria-hidden /> : <Eye size={16} aria-hidden />}
                       </button>
