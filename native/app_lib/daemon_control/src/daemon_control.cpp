@@ -2,8 +2,11 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 namespace app_lib::daemon_control {
 
@@ -46,11 +49,31 @@ std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, s
   return auth.store->replace(std::move(next));
 }
 
+std::vector<boost::asio::any_io_executor> control_connection_executors() {
+  // One io_context shared by several threads funnels every completion through
+  // one queue and one reactor; under many connections a few single-threaded
+  // contexts serve far more. Created once, never destroyed (the server lives
+  // as long as the process).
+  struct Lane {
+    boost::asio::io_context io{1};
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
+    std::thread thread{[this] { io.run(); }};
+  };
+  static const std::vector<boost::asio::any_io_executor> lanes = [] {
+    const unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
+    std::vector<boost::asio::any_io_executor> out;
+    for (unsigned i = 0; i < n; ++i) out.push_back((new Lane)->io.get_executor());
+    return out;
+  }();
+  return lanes;
+}
+
 void spawn_control_server(runtime::AppHandle app, pelkor_cmd::daemon::SharedAuthStore store,
                           runtime::Executor& executor) {
   boost::asio::post(executor.io(), [app = std::move(app), store = std::move(store), &executor]() mutable {
     pelkor_cmd::daemon::ServeOptions options;
     options.executor = executor.async_executor();
+    options.connection_executors = control_connection_executors();
     auto port = pelkor_cmd::daemon::serve("quorin", make_control_handler(std::move(app)), std::move(store), options);
     if (port) {
       std::cout << "[daemon] quorin control server on 127.0.0.1:" << *port << std::endl;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pelkor_cmd/daemon.hpp"
 #include "runtime/app_handle.hpp"
@@ -43,8 +44,13 @@ std::shared_ptr<pelkor_cmd::daemon::ControlHandler> make_control_handler(runtime
 std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, std::string token,
                                                        std::string api_base, std::optional<std::string> org_id);
 
+// A few single-threaded contexts the control server spreads its connections
+// over (2 to 4, by core count); created on first use, live for the process.
+std::vector<boost::asio::any_io_executor> control_connection_executors();
+
 // The setup hook's control-server task: posts to the executor, calls serve
-// with daemon name "quorin", and prints the outcome line. Detached.
+// with daemon name "quorin" (listener on `executor`, connections on
+// control_connection_executors()), and prints the outcome line. Detached.
 void spawn_control_server(runtime::AppHandle app, pelkor_cmd::daemon::SharedAuthStore store,
                           runtime::Executor& executor = runtime::Executor::global());
 
