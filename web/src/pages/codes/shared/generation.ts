@@ -1,4 +1,4 @@
-import { useCallback, useRef } from "react";
+import { useMemo, useRef } from "react";
 
 /**
  * A generation counter for requests whose answers may arrive out of order:
@@ -7,9 +7,8 @@ import { useCallback, useRef } from "react";
  */
 export function useGeneration(): { begin: () => number; isCurrent: (gen: number) => boolean } {
   const counter = useRef(0);
-  const begin = useCallback(() => ++counter.current, []);
-  const isCurrent = useCallback((gen: number) => gen === counter.current, []);
-  return { begin, isCurrent };
+  // One stable object, so callers may list it in hook dependencies.
+  return useMemo(() => ({ begin: () => ++counter.current, isCurrent: (gen: number) => gen === counter.current }), []);
 }
 
 /** The message of a failure as the pages show it: the error's own text. */

@@ -1,0 +1,97 @@
+import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { renderPage, signedInSim, type CodeSim } from "../testing";
+import IssuePage from "./IssuePage";
+
+let sim: CodeSim;
+
+beforeEach(async () => {
+  sim = await signedInSim();
+});
+afterEach(cleanup);
+
+interface Sent {
+  idempotencyKey: string;
+  count: number;
+}
+
+/** Records issue requests; the answer to the first `lose` of them is lost after the platform handled it. */
+function interceptIssues(lose: number) {
+  const sent: Sent[] = [];
+  const inner = globalThis.fetch;
+  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+    const req = new Request(input, init);
+    if (req.method === "POST" && new URL(req.url).pathname.endsWith("/quorin/codes/batch")) {
+      sent.push(JSON.parse(await req.clone().text()) as Sent);
+      const res = await inner(req);
+      if (sent.length <= lose) throw new TypeError("Failed to fetch");
+      return res;
+    }
+    return inner(req);
+  });
+  return sent;
+}
+
+async function ready() {
+  const user = userEvent.setup();
+  renderPage(<IssuePage />, "/issue");
+  // The first segment is chosen once the segments load.
+  await waitFor(() => expect(screen.getByRole("button", { name: /选择号段|A1/ })).toBeTruthy());
+  await user.type(screen.getByLabelText(/件标识/), "SKU-TEST");
+  return user;
+}
+
+const issueButton = () => screen.getByRole("button", { name: "生成并设为「一物一码」" });
+
+describe("issuing", () => {
+  it("retries a lost answer with the same key and gets the same batch, a new key only after a success or a change", async () => {
+    const sent = interceptIssues(1);
+    const before = (await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length;
+    const user = await ready();
+
+    await user.click(issueButton());
+    expect(await screen.findByText("Failed to fetch")).toBeTruthy();
+    await user.click(issueButton());
+    const result = await screen.findByRole("region", { name: "发码结果" });
+    expect(sent).toHaveLength(2);
+    expect(sent[1].idempotencyKey).toBe(sent[0].idempotencyKey);
+    expect((await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length).toBe(before + 1);
+    expect(within(result).getByText("100")).toBeTruthy();
+
+    // Same form after a success: a new batch.
+    await user.click(issueButton());
+    await waitFor(() => expect(sent).toHaveLength(3));
+    expect(sent[2].idempotencyKey).not.toBe(sent[1].idempotencyKey);
+
+    // A failure, then a change of the form: a new key as well.
+    interceptIssues(1);
+    const count = screen.getByLabelText("数量");
+    await user.click(issueButton());
+    await screen.findByText("Failed to fetch");
+    await user.clear(count);
+    await user.type(count, "5");
+    await user.click(issueButton());
+    await waitFor(() => expect(sent).toHaveLength(5));
+    expect(sent[4].idempotencyKey).not.toBe(sent[3].idempotencyKey);
+    expect(sent[4].count).toBe(5);
+    // The lost fourth answer's batch exists; the changed form asked for another one.
+    expect((await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length).toBe(before + 4);
+  });
+
+  it.each([
+    ["0", false],
+    ["1.5", false],
+    ["1000001", false],
+    ["1", true],
+    ["1000000", true],
+  ])("count %j enables issuing: %s", async (text, enabled) => {
+    const user = await ready();
+    const count = screen.getByLabelText("数量");
+    await user.clear(count);
+    if (text) await user.type(count, text);
+    if (enabled) expect(issueButton()).toBeEnabled();
+    else expect(issueButton()).toBeDisabled();
+    if (text && !enabled) expect(screen.getByText("数量需为 1 到 1,000,000 之间的整数")).toBeTruthy();
+  });
+});
