@@ -39,7 +39,7 @@ export const PAGES: Record<string, string> = {
   "/receipts": "cdp/ReceiptsPage",
   "/segments": "cdp/SegmentsPage",
   "/antiforgery": "trace/AntiforgeryPage",
-  "/compliance": "dashboard/CompliancePage",
+  "/compliance": "compliance/CompliancePage",
   "/devportal": "devportal/DevPortalPage",
   "/integrations": "integrations/IntegrationsPage",
   "/credentials": "integrations/CredentialsPage",

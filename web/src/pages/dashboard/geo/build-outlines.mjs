@@ -57,7 +57,24 @@ function readSegments(text) {
     const lat = Number(parts[1]);
     if (Number.isFinite(lon) && Number.isFinite(lat)) cur.points.push([lon, lat]);
   }
-  return out.filter((s) => s.points.length >= 3);
+  return out.filter((s) => s.points.length >= 3).map((s) => ({ ...s, points: wrapLongitudes(s.points) }));
+}
+
+/**
+ * GMT writes western longitudes as 180..360 for some areas. A ring wholly past
+ * 180 moves back by 360; the few rings that cross the date line (Chukotka,
+ * the Aleutians, Fiji) are cut at 180 so no stripe runs across the map.
+ */
+function wrapLongitudes(points) {
+  let min = Infinity;
+  let max = -Infinity;
+  for (const [x] of points) {
+    min = Math.min(min, x);
+    max = Math.max(max, x);
+  }
+  if (min >= 180) return points.map(([x, y]) => [x - 360, y]);
+  if (max > 180) return points.map(([x, y]) => [Math.min(x, 180), y]);
+  return points;
 }
 
 function perpendicular(p, a, b) {
@@ -115,11 +132,12 @@ function round(points, decimals) {
 }
 
 /** MultiPolygon coordinates of one area, or null when nothing survives. */
-function geometry(segments, { eps, decimals, minArea }) {
+function geometry(segments, { eps, decimals, minArea, keepRing }) {
   const polygons = [];
   const sized = segments.map((s) => ({ ...s, size: area(s.points) }));
-  const largest = Math.max(...sized.filter((s) => !s.hole).map((s) => s.size), 0);
+  const largest = sized.reduce((m, s) => (s.hole ? m : Math.max(m, s.size)), 0);
   for (const s of sized) {
+    if (keepRing && !keepRing(s.points)) continue;
     // Small islands go; the largest part of every area stays, however small.
     if (s.size < minArea && !(s.size === largest && !s.hole)) continue;
     const ring = round(simplify(s.points, eps), decimals);
@@ -160,7 +178,8 @@ write(
 );
 write(
   "us.json",
-  build("us", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({ name: `US-${code}`, label })),
+  // The western Aleutians lie past the date line: left out so Alaska stays one block.
+  build("us", { eps: 0.07, decimals: 2, minArea: 0.1, keepRing: (ring) => ring.some(([x]) => x < 0) }, (code, label) => ({ name: `US-${code}`, label })),
 );
 write(
   "cn.json",
