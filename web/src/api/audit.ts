@@ -32,13 +32,3 @@ export const listAnomalies = (kind?: string, signal?: AbortSignal) =>
 export const authorizeChannel = (request: AuthorizeRequest) =>
   postJson<{ updated: number }>('/quorin/audit-panel/authorize', { ...request })
 
-/** The part of the reports overview (no range) the inspection page reads. */
-export interface InspectionOverview {
-  verifications?: { byVerdict?: Record<string, number> }
-  /** Count of channel-integrity alerts. */
-  anomalies?: number
-}
-
-/** GET /quorin/reports/overview without a range (the summary overview). */
-export const getSummaryOverview = (signal?: AbortSignal) =>
-  getJson<InspectionOverview>('/quorin/reports/overview', { signal })

@@ -1,14 +1,8 @@
 import { Chip } from "@heroui/react";
 import { PieChart, Radar } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import {
-  getAnomalyStats,
-  getSummaryOverview,
-  listAnomalies,
-  type Anomaly,
-  type AnomalyStat,
-  type InspectionOverview,
-} from "../../api/audit";
+import { getAnomalyStats, listAnomalies, type Anomaly, type AnomalyStat } from "../../api/audit";
+import { getOverviewSummary, type SummaryOverview } from "../../api/reports";
 import { listRiskEvents, type RiskEvent } from "../../api/risk";
 import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView } from "../../kit";
 import { AnomalyCard } from "./AnomalyCard";
@@ -72,7 +66,7 @@ function VerdictCard({ byVerdict }: { byVerdict: Record<string, number> | undefi
 export default function AntiforgeryPage() {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
-  const [overview, setOverview] = useState<InspectionOverview | null>(null);
+  const [overview, setOverview] = useState<SummaryOverview | null>(null);
   const [stats, setStats] = useState<AnomalyStat[]>([]);
   const [anomalies, setAnomalies] = useState<Anomaly[]>([]);
   const [kind, setKind] = useState<string | undefined>(undefined);
@@ -83,7 +77,7 @@ export default function AntiforgeryPage() {
 
   useEffect(() => {
     let live = true;
-    Promise.all([listRiskEvents(), getSummaryOverview(), listAnomalies(), getAnomalyStats()]).then(
+    Promise.all([listRiskEvents(), getOverviewSummary(), listAnomalies(), getAnomalyStats()]).then(
       ([risk, summary, list, kinds]) => {
         if (!live) return;
         setEvents(Array.isArray(risk) ? risk : []);
