@@ -297,14 +297,7 @@ export function LoginForm(props: LoginFormProps) {
   }
 
   const filled = company.trim() !== '' && username.trim() !== '' && password !== ''
-  const inputClasses = useMemo(
-    () => ({
-      label: 'text-white/80',
-      inputWrapper: 'bg-white/10 data-[hover=true]:bg-white/15 group-data-[focus=true]:bg-white/15 border border-white/10',
-      input: 'text-white placeholder:text-white/40',
-    }),
-    [],
-  )
+  const inputClasses = useMemo(() => ({ label: 'text-white/80!' }), [])
 
   const companyField =
     history.length === 0 ? (
@@ -376,7 +369,8 @@ export function LoginForm(props: LoginFormProps) {
     )
 
   return (
-    <div className={`login-root ${bgClassName ?? ''}`}>
+    // The page is always dark, whatever the console theme: HeroUI's dark tokens apply inside.
+    <div className={`login-root dark text-foreground ${bgClassName ?? ''}`}>
       {bgOverlay}
       <div className="login-center">
         <section className="login-card" aria-labelledby="login-app-name">
