@@ -47,7 +47,7 @@ export default function SerializationPage() {
               <span className={active ? "text-primary" : "text-default-500"}>{t.icon}</span>
               <span className="min-w-0">
                 <span className="block text-sm font-semibold text-foreground">{t.title}</span>
-                <span className="block text-xs text-default-500">{t.hint}</span>
+                <span className="block text-xs text-default-600">{t.hint}</span>
               </span>
             </button>
           );
