@@ -26,8 +26,9 @@ export function optOutLink(apiBase: string): string {
   return `${apiBase.replace(/\/+$/, "")}/quorin/opt-out?pk=${PUBLISHABLE_KEY_PLACEHOLDER}`;
 }
 
-// The link goes into HTML attributes; the base is ours, but quote it anyway.
-const attr = (s: string) => s.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+// The link goes into a quoted HTML attribute: only "&" and the quote need
+// escaping there, so the "<publishable_key>" placeholder stays readable.
+const attr = (s: string) => s.replace(/&/g, "&amp;").replace(/"/g, "&quot;");
 
 export function iframeSnippet(link: string): string {
   return `<iframe src="${attr(link)}" title="退订 / Unsubscribe" width="100%" height="360" style="border:0;max-width:480px"></iframe>`;
