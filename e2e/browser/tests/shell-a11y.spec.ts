@@ -20,6 +20,6 @@ test("the console layout has no serious accessibility violations", async ({ page
   await expect(page.getByRole("navigation", { name: "面包屑" })).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
   await page.locator("button[data-group=code]").hover();
-  await expect(page.getByRole("region", { name: "赋码" })).toBeVisible();
+  await expect(page.getByRole("region", { name: "赋码", exact: true })).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
 });

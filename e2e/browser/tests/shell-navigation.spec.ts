@@ -6,7 +6,7 @@ test.describe("console shell navigation", () => {
     await signIn(page, "operator");
     expect(await railGroups(page)).toEqual(["code", "settings"]);
     await page.locator("button[data-group=code]").hover();
-    const menu = page.getByRole("region", { name: "赋码" });
+    const menu = page.getByRole("region", { name: "赋码", exact: true });
     await expect(menu).toBeVisible();
     await expect(menu.getByRole("link")).toHaveText(["发码", "绑定工作台", "序列化与包装", "溯源中心"]);
     await expect(menu.getByRole("link", { name: "码库" })).toHaveCount(0);
