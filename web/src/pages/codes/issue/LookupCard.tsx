@@ -4,11 +4,9 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { getCode, type Code } from "../../../api/codes";
 import { Card } from "../../../kit";
-import { libraryStatus } from "../shared/codeTypes";
+import { libraryStatus, lookupTypeLabel } from "../shared/codeTypes";
 import { errorText, useGeneration } from "../shared/generation";
 import { codeDetailPath } from "./ResultPanel";
-
-const TYPE_LABELS: Record<string, string> = { item: "一物一码", sku: "一品一码", group: "多品一码", url: "直链" };
 
 export function LookupCard() {
   const navigate = useNavigate();
@@ -55,7 +53,7 @@ export function LookupCard() {
         {code ? (
           <div className="flex flex-wrap items-center gap-2" aria-label="查询结果">
             <Chip size="sm" variant="flat" color={libraryStatus(code.status).color}>{`状态 ${code.status}`}</Chip>
-            <Chip size="sm" variant="flat">{`类型 ${code.resolutionType ? (TYPE_LABELS[code.resolutionType] ?? code.resolutionType) : "—"}`}</Chip>
+            <Chip size="sm" variant="flat">{`类型 ${lookupTypeLabel(code.resolutionType)}`}</Chip>
             <Chip size="sm" variant="flat" color={code.activatedAt ? "success" : "default"}>
               {code.activatedAt ? "已激活" : "未激活"}
             </Chip>

@@ -40,7 +40,6 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
       setDrafts(draftsOf(segments));
       setMessage({});
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isOpen]);
 
   const run = async (key: string, action: () => Promise<unknown>, success: string) => {

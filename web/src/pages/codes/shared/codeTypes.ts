@@ -32,6 +32,12 @@ export function libraryTypeLabel(type: string | undefined | null): string {
   return TYPE_LABELS[type] ?? type;
 }
 
+/** Look-up form: known labels, other values raw, none "—". */
+export function lookupTypeLabel(type: string | undefined | null): string {
+  if (!type) return "—";
+  return TYPE_LABELS[type] ?? type;
+}
+
 export const BATCH_STATUSES = [
   { key: "printed", label: "已打印", tone: "default" },
   { key: "assigned", label: "已绑定", tone: "primary" },

@@ -1,0 +1,58 @@
+import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { renderPage, signedInSim, type CodeSim } from "../testing";
+import CodeDetailPage from "./CodeDetailPage";
+
+let sim: CodeSim;
+let token: string;
+
+beforeEach(async () => {
+  sim = await signedInSim();
+  const issued = await sim.api<{ tokens: string[] }>("POST", "/quorin/codes/batch", { segmentPrefix: "C3", count: 1, idempotencyKey: crypto.randomUUID() });
+  token = issued.tokens[0];
+});
+afterEach(cleanup);
+
+const open = () => renderPage(<CodeDetailPage />, `/codes/${token}`, "/codes/:token");
+
+describe("code detail", () => {
+  it("adds trace nodes to the code on screen, with data only for a typed note", async () => {
+    const user = userEvent.setup();
+    open();
+    await user.click(await screen.findByRole("tab", { name: "溯源" }));
+    await user.type(screen.getByLabelText("备注(可选)"), "  灌装线 3 号  ");
+    await user.click(screen.getByRole("button", { name: "录节点" }));
+    expect(await screen.findByText("已录入溯源节点")).toBeTruthy();
+    expect(screen.getByLabelText("备注(可选)")).toHaveValue("");
+    await user.click(screen.getByRole("button", { name: "录节点" }));
+    await waitFor(async () => expect(await sim.api<unknown[]>("GET", `/quorin/trace/tokens/${token}`)).toHaveLength(2));
+    const nodes = await sim.api<{ stage: string; data?: unknown }[]>("GET", `/quorin/trace/tokens/${token}`);
+    expect(nodes.map((n) => [n.stage, n.data])).toEqual([
+      ["raw_material", { note: "灌装线 3 号" }],
+      ["raw_material", undefined],
+    ]);
+    await waitFor(() => expect(within(screen.getByRole("grid", { name: "溯源节点" })).getAllByRole("row")).toHaveLength(3));
+    expect(screen.getByText("原料 · 灌装线 3 号")).toBeTruthy();
+  });
+
+  it("voids only with a reason and sends nothing on cancel", async () => {
+    const user = userEvent.setup();
+    open();
+    await user.click(await screen.findByRole("button", { name: "作废" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.click(within(dialog).getByRole("button", { name: "取消" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(sim.count("POST", `/api/v1/quorin/codes/${token}/void`)).toBe(0);
+
+    await user.click(screen.getByRole("button", { name: "作废" }));
+    const again = await screen.findByRole("dialog");
+    const confirm = within(again).getByRole("button", { name: "确认作废" });
+    expect(confirm).toBeDisabled();
+    await user.type(within(again).getByLabelText("作废原因"), "印刷错位");
+    await user.click(confirm);
+    expect(await screen.findByText("已作废", { selector: "[role=alert] *" })).toBeTruthy();
+    const code = await sim.api<{ status: string; voidReason: string }>("GET", `/quorin/codes/${token}`);
+    expect([code.status, code.voidReason]).toEqual(["void", "印刷错位"]);
+  });
+});
