@@ -161,7 +161,8 @@ export function DataTable<T>(props: DataTableProps<T>) {
       bottomContentPlacement="outside"
       classNames={{
         wrapper: "max-h-[68vh] overflow-auto",
-        th: "bg-default-100",
+        // The UI kit's lighter header text falls short of 4.5:1 on this background.
+        th: "bg-default-100 text-default-700",
         tr: onRowOpen ? "cursor-pointer" : undefined,
       }}
     >

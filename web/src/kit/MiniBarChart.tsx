@@ -11,7 +11,7 @@ export interface MiniBarChartProps {
 export function MiniBarChart({ data, color = "#db2777", height = 64, showLabels, emptyHint }: MiniBarChartProps) {
   if (data.length === 0) {
     return (
-      <div className="flex items-center justify-center text-xs text-default-400" style={{ height }}>
+      <div className="flex items-center justify-center text-xs text-default-500" style={{ height }}>
         {emptyHint ?? "暂无数据"}
       </div>
     );
@@ -32,7 +32,7 @@ export function MiniBarChart({ data, color = "#db2777", height = 64, showLabels,
       {showLabels ? (
         <div className="mt-1 flex gap-1">
           {bars.map((b, i) => (
-            <div key={`${b.label}-${i}`} className="min-w-0 flex-1 truncate text-center text-[10px] text-default-400">
+            <div key={`${b.label}-${i}`} className="min-w-0 flex-1 truncate text-center text-[10px] text-default-500">
               {b.label}
             </div>
           ))}

@@ -28,7 +28,7 @@ export function StatTile({ label, icon, value, trend, trendUp, hint, tone = "def
       </div>
       <div className={`mt-1 font-mono text-2xl font-bold tabular-nums ${TONE[tone]}`}>{value}</div>
       {trend ? <div className={`mt-0.5 text-xs ${trendUp ? "text-success" : "text-default-500"}`}>{trend}</div> : null}
-      {hint ? <div className="mt-0.5 text-xs text-default-400">{hint}</div> : null}
+      {hint ? <div className="mt-0.5 text-xs text-default-500">{hint}</div> : null}
     </>
   );
   const cls = "pelkor-card block w-full rounded-xl bg-content1 px-4 py-3 text-left";
