@@ -84,6 +84,7 @@ export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
             <Select
               aria-label="选要绑定的批次"
               placeholder="选择一个有空白码的批次"
+              classNames={{ value: "text-default-600" }}
               selectedKeys={batchId ? [batchId] : []}
               onSelectionChange={(keys) => {
                 const k = Array.from(keys)[0];
@@ -97,7 +98,7 @@ export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
                       {b.segmentPrefix}
                     </Chip>
                     <span className="truncate">{b.label || b.batchId}</span>
-                    <span className="ml-auto text-xs text-default-400">{`空白 ${b.byStatus?.printed ?? 0} / 共 ${b.count}`}</span>
+                    <span className="ml-auto text-xs text-default-500">{`空白 ${b.byStatus?.printed ?? 0} / 共 ${b.count}`}</span>
                   </div>
                 </SelectItem>
               ))}

@@ -58,7 +58,7 @@ export default function BindingPage() {
             >
               <Icon size={18} className="text-primary" />
               <span className="text-sm font-semibold">{t.title}</span>
-              <span className="text-xs text-default-500">{t.hint}</span>
+              <span className="text-xs text-default-600">{t.hint}</span>
             </button>
           );
         })}

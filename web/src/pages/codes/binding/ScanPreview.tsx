@@ -32,7 +32,7 @@ export function ScanPreview({ token, target }: ScanPreviewProps) {
       <p className="text-xs text-default-500">
         {token ? `此码 ${token.slice(0, 10)}…` : "示例码"} · 改目的地不用重印
       </p>
-      <div className="flex flex-col items-center text-xs text-default-400">
+      <div className="flex flex-col items-center text-xs text-default-500">
         <ArrowDown size={16} />
         <span>消费者将看到(示意)</span>
       </div>
@@ -47,7 +47,7 @@ export function ScanPreview({ token, target }: ScanPreviewProps) {
               <code className="break-all rounded bg-default-100 p-2 font-mono text-xs">{target.url || "未填链接"}</code>
             ) : (
               <>
-                <div className="flex h-20 items-center justify-center rounded-lg bg-default-100 text-default-400">
+                <div className="flex h-20 items-center justify-center rounded-lg bg-default-100 text-default-500">
                   <Image size={24} />
                 </div>
                 <div className="text-sm font-semibold">{target.label || "未选目标"}</div>
@@ -59,7 +59,7 @@ export function ScanPreview({ token, target }: ScanPreviewProps) {
             )}
           </div>
         ) : (
-          <p className="py-6 text-center text-xs text-default-400">选好"绑到哪",这里实时预览落地</p>
+          <p className="py-6 text-center text-xs text-default-500">选好"绑到哪",这里实时预览落地</p>
         )}
       </div>
     </section>

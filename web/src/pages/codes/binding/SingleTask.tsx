@@ -138,7 +138,7 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
             onKeyDown={(e) => {
               if (e.key === "Enter" && input.trim()) void load(input);
             }}
-            classNames={{ input: "font-mono" }}
+            classNames={{ input: "font-mono", label: "text-default-600" }}
           />
           <Button className="self-center" isDisabled={!input.trim()} isLoading={busy === "load"} onPress={() => load(input)}>
             加载
@@ -171,7 +171,7 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
                 <li key={s.key} className="flex items-center gap-2 text-sm" aria-current={i === current ? "step" : undefined}>
                   <span
                     className={`flex h-6 w-6 items-center justify-center rounded-full border text-xs ${
-                      i === current ? "border-primary bg-primary text-primary-foreground" : i < current ? "border-success text-success" : "border-default-300 text-default-400"
+                      i === current ? "border-primary bg-primary text-primary-foreground" : i < current ? "border-success text-success" : "border-default-300 text-default-500"
                     }`}
                   >
                     {i < current ? <Check size={12} /> : i + 1}

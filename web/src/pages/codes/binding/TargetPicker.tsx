@@ -128,7 +128,7 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
             size="sm"
             label="路径(可选)"
             placeholder="/promo/spring"
-            startContent={<span className="whitespace-nowrap text-xs text-default-400">{`https://${domain}`}</span>}
+            startContent={<span className="whitespace-nowrap text-xs text-default-500">{`https://${domain}`}</span>}
             value={path}
             onValueChange={(p) => {
               setPath(p);

@@ -1,4 +1,4 @@
-import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Textarea, Tooltip } from "@heroui/react";
+import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tooltip } from "@heroui/react";
 import { CircleHelp, FolderCog, Plus, ShieldCheck, Sparkles } from "lucide-react";
 import type { Segment } from "../../../api/segments";
 import { Card } from "../../../kit";
@@ -30,6 +30,8 @@ export interface IssueFormProps {
   onManageSegments: () => void;
 }
 
+/** Field hints at a contrast that stays readable on the card. */
+const HINT = "text-default-600";
 const STRENGTH_TIP = "系统固定:80-bit 域宽、码长 14 位,容量约 1.2 万亿亿个,无法被猜出或撞库。码一旦印出不可改容量,故此项不可调。";
 const TYPE_TIP =
   "决定每个码代表什么:「一物一码」每件唯一、可防伪与溯源;「一品一码/多品一码」按商品或组共用;「直链」扫码跳网页。选好后,生成时会自动把这批码关联到你填的商品。技术上对应 resolution_type。";
@@ -65,7 +67,7 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
             classNames={{ wrapper: "gap-3" }}
           >
             {CODE_TYPES.map((t) => (
-              <Radio key={t.key} value={t.key} description={t.description}>
+              <Radio key={t.key} value={t.key} description={t.description} classNames={{ description: HINT }}>
                 {t.label}
               </Radio>
             ))}
@@ -85,6 +87,7 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
             label={refFieldLabel(form.type)}
             placeholder={form.type === "sku" ? "如 SKU-AB-123" : "目标引用 ref"}
             description="这批码都会指向该商品;被消费者激活后不可再改,确保一物一档。"
+            classNames={{ description: HINT }}
             value={form.ref}
             onValueChange={(ref) => set({ ref })}
             isRequired
@@ -126,6 +129,7 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
               <Select
                 label="号段(分组前缀)"
                 description="给不同产品线分组管理的码前缀;同批用同一号段即可。"
+                classNames={{ description: HINT }}
                 placeholder={open.length ? "选择号段" : "暂无号段,请新建"}
                 isDisabled={open.length === 0}
                 selectedKeys={form.selectedPrefix ? [form.selectedPrefix] : []}
@@ -143,7 +147,7 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
                           {s.prefix}
                         </Chip>
                         <span className="truncate">{text.name}</span>
-                        <span className="ml-auto text-xs text-default-400">{text.issued}</span>
+                        <span className="ml-auto text-xs text-default-500">{text.issued}</span>
                       </div>
                     </SelectItem>
                   );
@@ -174,15 +178,17 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
             isInvalid={!!countInvalid}
             errorMessage={countInvalid}
             description={`每批 ${MIN_COUNT}–${MAX_COUNT.toLocaleString("en-US")} 个`}
+            classNames={{ description: HINT }}
           />
           <Input label="批次名(可选)" placeholder="如 2026 春季首发" value={form.label} onValueChange={(label) => set({ label })} />
-          <Textarea label="备注(可选)" minRows={1} value={form.note} onValueChange={(note) => set({ note })} />
+          <Input label="备注(可选)" value={form.note} onValueChange={(note) => set({ note })} classNames={{ label: HINT }} />
         </div>
 
         <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
           <Select
             label="扫码访问域名"
             description="印在码上、消费者扫码后先到达的域名(可换成你的品牌域名)。"
+            classNames={{ description: HINT }}
             selectedKeys={[domain]}
             disallowEmptySelection
             onSelectionChange={(keys) => {

@@ -196,6 +196,7 @@ export default function CodeLibraryPage() {
                 onValueChange={(batchId) => setFilter({ batchId })}
                 isClearable
                 onClear={() => setFilter({ batchId: "" })}
+                classNames={{ label: "text-default-600" }}
               />
             </div>
           }

@@ -35,12 +35,12 @@ export function LifecycleCard({ code }: { code: Code }) {
             <li key={s.key} className="flex flex-1 items-center gap-2" aria-current={isCurrent ? "step" : undefined}>
               <span
                 className={`flex h-7 w-7 shrink-0 items-center justify-center rounded-full border text-xs ${
-                  isCurrent ? "border-primary bg-primary text-primary-foreground" : reached ? "border-success text-success" : "border-default-300 text-default-400"
+                  isCurrent ? "border-primary bg-primary text-primary-foreground" : reached ? "border-success text-success" : "border-default-300 text-default-500"
                 }`}
               >
                 {reached && !isCurrent ? <Check size={14} /> : i + 1}
               </span>
-              <span className={`font-mono text-xs ${reached ? "text-foreground" : "text-default-400"}`}>{s.label}</span>
+              <span className={`font-mono text-xs ${reached ? "text-foreground" : "text-default-500"}`}>{s.label}</span>
               {i < STEPS.length - 1 ? <span className={`h-px flex-1 ${reached && i < current ? "bg-success" : "bg-default-200"}`} /> : null}
             </li>
           );

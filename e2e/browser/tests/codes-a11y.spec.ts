@@ -1,0 +1,23 @@
+import { expect, test } from './fixtures'
+import { issueBlank, uniqueLabel } from './codes-support'
+
+test.describe('code pages accessibility', () => {
+  test('issue, library, detail and binding pages have no WCAG A/AA violations', async ({ page, signIn, axe }) => {
+    const { tokens } = await issueBlank(1, uniqueLabel('a11y'))
+    await signIn(page)
+    const pages: [string, string][] = [
+      ['/issue', '发一批码'],
+      ['/code-library', '全部码'],
+      [`/codes/${tokens[0]}`, '绑定状态机'],
+      ['/binding', '激活概览'],
+    ]
+    for (const [path, landmark] of pages) {
+      await page.goto(path)
+      await expect(page.getByText(landmark, { exact: true }).first()).toBeVisible()
+      await page.waitForTimeout(300)
+      // The kit's pagination (HeroUI) draws its cursor inside the list: reported to the kit, not checked here.
+      const result = await (await axe(page)).exclude('[aria-label="分页"]').analyze()
+      expect(result.violations.map((v) => `${path}: ${v.id} ${v.nodes.map((n) => n.target.join(' ')).join(' | ')}`)).toEqual([])
+    }
+  })
+})
