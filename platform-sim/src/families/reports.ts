@@ -142,24 +142,31 @@ export function judgeScans(
   token: string,
   scans: readonly ScanRecord[],
   voidedAt?: number,
-  flagged: (ts: number) => boolean = () => false,
+  flagged?: (ts: number) => boolean,
 ): JudgedScan[] {
-  const ordered = [...scans].sort((a, b) => a.ts - b.ts);
-  const out: JudgedScan[] = [];
+  let ordered = scans;
+  for (let i = 1; i < scans.length; i++) {
+    if (scans[i]!.ts < scans[i - 1]!.ts) {
+      ordered = [...scans].sort((a, b) => a.ts - b.ts);
+      break;
+    }
+  }
+  const out: JudgedScan[] = new Array(ordered.length);
   let previous: ScanRecord | undefined;
   let seenValid = false;
-  for (const s of ordered) {
+  for (let i = 0; i < ordered.length; i++) {
+    const s = ordered[i]!;
     let verdict: Verdict;
     if (voidedAt !== undefined && s.ts >= voidedAt) verdict = "invalid";
     else if (!seenValid) verdict = "genuine";
     else {
       const a = countryOf(previous?.geo);
       const b = countryOf(s.geo);
-      const elsewhere = previous && a && b && a !== b && s.ts - previous.ts <= DIVERSION_WINDOW_MS;
-      verdict = elsewhere || flagged(s.ts) ? "suspicious" : "activated";
+      const elsewhere = previous !== undefined && a !== undefined && b !== undefined && a !== b && s.ts - previous.ts <= DIVERSION_WINDOW_MS;
+      verdict = elsewhere || flagged?.(s.ts) ? "suspicious" : "activated";
     }
     if (verdict !== "invalid") seenValid = true;
-    out.push({ token, ts: s.ts, ...(s.channel ? { channel: s.channel } : {}), ...(s.geo ? { geo: s.geo } : {}), verdict });
+    out[i] = { token, ts: s.ts, channel: s.channel, geo: s.geo, verdict };
     previous = s;
   }
   return out;
@@ -281,10 +288,34 @@ export interface Facts {
   domains: ReportDomains;
 }
 
+// Judging every scan costs ~3 ms per 1,000; the answer is kept until a scan,
+// a status change, a batch or an alert changes what it was computed from.
+const factsCache = new WeakMap<CodeStore, { key: string; scans: JudgedScan[] }>();
+
+function fingerprint(codes: CodeStore, anomalies: readonly AnomalyFact[]): string {
+  let scans = 0;
+  let scanned = 0;
+  for (const c of codes.scannedCodes()) {
+    scanned++;
+    scans += c.scans.length;
+  }
+  let statuses = "";
+  for (const b of codes.listBatches()) statuses += `${b.batchId}:${b.byStatus.void}:${b.byStatus.active};`;
+  let alerts = "";
+  for (const a of anomalies) alerts += `${a.token}@${a.ts}/${a.kind};`;
+  return `${codes.codeCount}|${scanned}|${scans}|${statuses}|${alerts}`;
+}
+
 export function facts(ctx: SimContext, orgId: string): Facts {
   const { codes } = codePlatform(ctx, orgId);
   const anomalies = auditSlice.of(ctx, orgId).anomalies();
-  return { codes, scans: judgedScans(codes, anomalies), anomalies, domains: reportDomains(ctx, orgId) };
+  const key = fingerprint(codes, anomalies);
+  let cached = factsCache.get(codes);
+  if (!cached || cached.key !== key) {
+    cached = { key, scans: judgedScans(codes, anomalies) };
+    factsCache.set(codes, cached);
+  }
+  return { codes, scans: cached.scans, anomalies, domains: reportDomains(ctx, orgId) };
 }
 
 const within = (ts: number, r: DayRange) => ts >= r.start && ts < r.end;
