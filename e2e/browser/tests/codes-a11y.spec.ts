@@ -15,8 +15,7 @@ test.describe('code pages accessibility', () => {
       await page.goto(path)
       await expect(page.getByText(landmark, { exact: true }).first()).toBeVisible()
       await page.waitForTimeout(300)
-      // The kit's pagination (HeroUI) draws its cursor inside the list: reported to the kit, not checked here.
-      const result = await (await axe(page)).exclude('[aria-label="分页"]').analyze()
+      const result = await (await axe(page)).analyze()
       expect(result.violations.map((v) => `${path}: ${v.id} ${v.nodes.map((n) => n.target.join(' ')).join(' | ')}`)).toEqual([])
     }
   })

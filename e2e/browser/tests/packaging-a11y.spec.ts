@@ -2,10 +2,10 @@ import { expect, test } from './fixtures'
 
 type Builder = Awaited<ReturnType<Parameters<Parameters<typeof test>[2]>[0]['axe']>>
 
-// Colour contrast (theme, table headers, field labels) and the pagination's markup
-// belong to the theme and the kit; here: names, roles and the pages' own markup.
+// Colour contrast of the UI kit's floating field labels belongs to the theme;
+// here: names, roles and the pages' own markup.
 async function serious(builder: Builder) {
-  const result = await builder.disableRules(['color-contrast']).exclude('nav[data-total]').analyze()
+  const result = await builder.disableRules(['color-contrast']).analyze()
   return result.violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id}: ${v.nodes.map((n) => `${n.target.join(' ')} ${n.html.slice(0, 120)}`).slice(0, 3).join(', ')}`)

@@ -31,7 +31,7 @@ describe("DataTable", () => {
     const { rerender } = render(
       <DataTable ariaLabel="清单" columns={columns} items={rows(25)} rowKey={(r) => r.id} totalPages={1} />,
     );
-    expect(screen.queryByRole("button", { name: /next/i })).toBeNull();
+    expect(screen.queryByRole("button", { name: "下一页" })).toBeNull();
     expect(screen.queryByLabelText("分页")).toBeNull();
     const onPage = vi.fn();
     rerender(

@@ -4,7 +4,6 @@ import {
   DropdownItem,
   DropdownMenu,
   DropdownTrigger,
-  Pagination,
   Skeleton,
   Table,
   TableBody,
@@ -16,6 +15,7 @@ import {
 } from "@heroui/react";
 import { Ellipsis } from "lucide-react";
 import { useLayoutEffect, useRef, useState, type Key, type ReactNode } from "react";
+import { Pager } from "./Pager";
 import { StateView } from "./StateView";
 
 export interface TableColumnDef<T> {
@@ -148,13 +148,7 @@ export function DataTable<T>(props: DataTableProps<T>) {
       bottomContent={
         totalPages > 1 ? (
           <div className="flex justify-center">
-            <Pagination
-              showControls
-              page={props.page ?? 1}
-              total={totalPages}
-              onChange={(p) => props.onPageChange?.(p)}
-              aria-label="分页"
-            />
+            <Pager page={props.page ?? 1} total={totalPages} onChange={(p) => props.onPageChange?.(p)} />
           </div>
         ) : undefined
       }

@@ -3,6 +3,7 @@ import { canApplyCustom, customRange, presetRange, rangeDays, rangeLabel } from 
 import { barGeometry } from "./miniBars";
 import { statusDisplay } from "./status";
 import { commitTags } from "./tags";
+import { pagerItems } from "./Pager";
 
 describe("mini bar chart geometry", () => {
   it("all zeros draw at 2% with opacity 0.55", () => {
@@ -79,5 +80,18 @@ describe("status vocabulary", () => {
     ["toString", "default", "toString"],
   ])("%s → %s %s", (value, color, label) => {
     expect(statusDisplay(value)).toEqual({ color, label });
+  });
+});
+
+describe("pager items", () => {
+  it.each([
+    [1, 1, [1]],
+    [1, 3, [1, 2, 3]],
+    [1, 10, [1, 2, "gap", 10]],
+    [5, 10, [1, "gap", 4, 5, 6, "gap", 10]],
+    [10, 10, [1, "gap", 9, 10]],
+    [3, 10, [1, 2, 3, 4, "gap", 10]],
+  ])("page %i of %i", (page, total, want) => {
+    expect(pagerItems(page, total)).toEqual(want);
   });
 });

@@ -41,7 +41,7 @@ describe("code library", () => {
     await user.type(batchField, seed.skuBatchId);
     await waitFor(() => expect(rowsOf()).toHaveLength(20));
     const pager = screen.getByLabelText("分页");
-    await user.click(within(pager).getByRole("button", { name: /next/i }));
+    await user.click(within(pager).getByRole("button", { name: "下一页" }));
     await waitFor(() => expect(sim.requests.filter((r) => r === "GET /api/v1/quorin/codes").length).toBeGreaterThan(2));
     await user.click(screen.getByRole("button", { name: "清除过滤" }));
     await waitFor(() => expect(screen.queryByRole("button", { name: "清除过滤" })).toBeNull());
