@@ -120,7 +120,7 @@ test.describe('operations dashboard', () => {
     await expect(page.getByRole('alert').filter({ hasText: 'quorin API 503' }).first()).toBeVisible()
   })
 
-  test('the cumulative codes figure is the platform's own', async ({ page, signIn }) => {
+  test('the cumulative codes figure is the platform figure', async ({ page, signIn }) => {
     await signIn(page)
     await openDashboard(page)
     const summary = await api<{ codes: { total: number } }>('GET', '/quorin/reports/overview')
