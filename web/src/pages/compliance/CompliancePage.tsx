@@ -132,7 +132,7 @@ export default function CompliancePage() {
       render: (r) => {
         const t = identifierType(r.identifierType);
         return (
-          <Chip size="sm" variant="flat" color={t.color}>
+          <Chip size="sm" variant={t.variant} color={t.color}>
             {t.label}
           </Chip>
         );
@@ -177,9 +177,9 @@ export default function CompliancePage() {
             <Card title="代客退订" icon={<UserMinus size={16} />}>
               <p className="mb-3 text-sm text-default-600">客服处理退订请求:填邮箱或手机即加入抑制名单。</p>
               <div className="flex flex-col gap-3">
-                <Input size="sm" label="邮箱" type="email" value={email} onValueChange={setEmail} />
-                <Input size="sm" label="手机" value={phone} onValueChange={setPhone} />
-                <Input size="sm" label="原因(可选)" value={reason} onValueChange={setReason} />
+                <Input size="sm" variant="bordered" label="邮箱" type="email" value={email} onValueChange={setEmail} />
+                <Input size="sm" variant="bordered" label="手机" value={phone} onValueChange={setPhone} />
+                <Input size="sm" variant="bordered" label="原因(可选)" value={reason} onValueChange={setReason} />
                 <div>
                   <Button
                     color="primary"
@@ -239,6 +239,7 @@ export default function CompliancePage() {
               topContent={
                 <Input
                   size="sm"
+                  variant="bordered"
                   isClearable
                   aria-label="搜索标识"
                   placeholder="搜索标识(邮箱 / 手机)…"

@@ -2,14 +2,16 @@
 // snippets and whether the API base can be reached by consumers at all.
 import type { ChipColor } from "../../kit";
 
-const TYPES: Record<string, { label: string; color: ChipColor }> = {
-  email: { label: "邮箱", color: "primary" },
-  phone: { label: "手机", color: "secondary" },
-  profile: { label: "画像", color: "default" },
+type TypeChip = { label: string; color: ChipColor; variant: "flat" | "bordered" };
+
+const TYPES: Record<string, TypeChip> = {
+  email: { label: "邮箱", color: "primary", variant: "flat" },
+  phone: { label: "手机", color: "default", variant: "flat" },
+  profile: { label: "画像", color: "default", variant: "bordered" },
 };
 
-export function identifierType(type: string): { label: string; color: ChipColor } {
-  return TYPES[type] ?? { label: type, color: "default" };
+export function identifierType(type: string): TypeChip {
+  return TYPES[type] ?? { label: type, color: "default", variant: "bordered" };
 }
 
 /** Case-insensitive substring match on the identifier; a blank query matches everything. */

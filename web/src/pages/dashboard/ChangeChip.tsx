@@ -14,7 +14,8 @@ export function ChangeChip({ current, previous, compact, ...opts }: { current: n
       variant="flat"
       color={c.color}
       startContent={icon}
-      className={compact ? "h-5 px-1 text-[11px]" : undefined}
+      // HeroUI's flat danger text is a shade too light on its own tint.
+      className={`${c.color === "danger" ? "text-danger-700" : ""} ${compact ? "h-5 px-1 text-[11px]" : ""}`}
       aria-label={direction ? `${direction} ${c.text}` : c.text}
       data-change={c.kind}
     >

@@ -49,7 +49,7 @@ export function Checklist({ steps, go }: { steps: ChecklistStep[]; go: (href: st
               ) : (
                 <Circle size={16} className="text-default-300" aria-label="待办" />
               )}
-              <span className="font-mono text-xs text-default-400">{i + 1}</span>
+              <span className="font-mono text-xs text-default-500">{i + 1}</span>
               <span>{s.label}</span>
             </button>
           </li>

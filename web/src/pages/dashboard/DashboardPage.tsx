@@ -141,7 +141,7 @@ export default function DashboardPage() {
   const actions = (
     <div className="flex items-center gap-2">
       <DateRangePicker value={range} onChange={setRange} />
-      <Button size="sm" color="primary" variant="flat" startContent={<Sparkles size={14} />} onPress={() => go("/agent")}>
+      <Button size="sm" color="primary" startContent={<Sparkles size={14} />} onPress={() => go("/agent")}>
         问 AI 助手
       </Button>
     </div>

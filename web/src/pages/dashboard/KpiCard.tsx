@@ -54,7 +54,7 @@ export function KpiCard({ label, icon, value, previous, cumulative, series, tint
         {cumulative ? <span>{cumulative}</span> : null}
       </div>
       <MiniBarChart data={(series ?? []).map((p) => ({ label: p.day, value: p.count }))} height={28} color={BAR[tint]} />
-      <div className="text-xs text-default-400">上期 {grouped(previous)}</div>
+      <div className="text-xs text-default-500">上期 {grouped(previous)}</div>
     </button>
   );
 }

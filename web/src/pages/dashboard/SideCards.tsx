@@ -97,7 +97,7 @@ export function LivePulseCard({ live }: { live: LivePulse | null }) {
               <Chip size="sm" variant="flat">
                 {channelLabel(s.channel)}
               </Chip>
-              <span className="shrink-0 text-default-400">{localTime(s.ts)}</span>
+              <span className="shrink-0 text-default-500">{localTime(s.ts)}</span>
             </li>
           ))}
         </ul>
@@ -123,7 +123,7 @@ function Distribution({ title, counts, order, empty }: { title: string; counts: 
     <div className="flex flex-col gap-2">
       <div className="text-xs font-medium text-default-500">{title}</div>
       {rows.length === 0 ? (
-        <div className="py-4 text-sm text-default-400">{empty}</div>
+        <div className="py-4 text-sm text-default-500">{empty}</div>
       ) : (
         <ul className="flex flex-col gap-2" aria-label={title}>
           {rows.map((r) => (

@@ -68,7 +68,7 @@ export function TrendCard({
               </svg>
             ) : null}
           </div>
-          <div className="flex gap-[2px] text-[10px] text-default-400">
+          <div className="flex gap-[2px] text-[10px] text-default-500">
             {v.bars.map((b) => (
               <span key={b.day} className="min-w-0 flex-1 truncate text-center">
                 {b.label}

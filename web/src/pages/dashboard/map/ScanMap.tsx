@@ -88,7 +88,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
       <nav aria-label="地图层级" className="mb-3 flex flex-wrap items-center gap-1 text-sm">
         {crumbsOf(target).map((c, i, all) => (
           <span key={c.label + i} className="flex items-center gap-1">
-            {i > 0 ? <ChevronRight size={14} className="text-default-400" /> : null}
+            {i > 0 ? <ChevronRight size={14} className="text-default-500" /> : null}
             {i < all.length - 1 ? (
               <button type="button" className="text-primary hover:underline" onClick={() => setTarget(c.target)}>
                 {c.label}
@@ -121,7 +121,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
               {top.map((b, i) => {
                 const body = (
                   <>
-                    <span className="w-5 shrink-0 text-right font-mono text-xs text-default-400">{i + 1}</span>
+                    <span className="w-5 shrink-0 text-right font-mono text-xs text-default-500">{i + 1}</span>
                     <span className="min-w-0 flex-1 truncate text-left">{bucketName(level, b)}</span>
                     <Chip size="sm" variant={i === 0 ? "solid" : "flat"} color={i === 0 ? "primary" : "default"}>
                       {b.count.toLocaleString("zh-CN")}
