@@ -57,6 +57,7 @@ test.describe('compliance', () => {
     await api('POST', '/quorin/suppression/opt-out', { phone })
     await signIn(page)
     await page.goto('/compliance')
+    await expect(page.getByText('加载抑制名单…')).toHaveCount(0)
     await page.getByLabel('搜索标识').fill(phone)
     const table = page.getByRole('grid', { name: '抑制名单' })
     const row = table.getByRole('row').filter({ hasText: phone })

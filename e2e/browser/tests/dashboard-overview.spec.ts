@@ -49,7 +49,8 @@ test.describe('operations dashboard', () => {
       const url = new URL(route.request().url())
       const days = (Date.parse(url.searchParams.get('to')!) - Date.parse(url.searchParams.get('from')!)) / 86_400_000
       if (days >= 29 && !released) await new Promise((r) => setTimeout(r, 1500))
-      await route.continue()
+      // The page may have aborted the held request meanwhile.
+      await route.continue().catch(() => undefined)
     })
     await chooseRange(page, '近 30 天', '近 7 天')
     await chooseRange(page, '近 7 天', '近 30 天')
@@ -87,7 +88,7 @@ test.describe('operations dashboard', () => {
     await expect(page.getByRole('list', { name: 'Top 国家' })).toBeVisible()
     await page.route(/\/quorin\/reports\/geo\?level=region/, async (route) => {
       await new Promise((r) => setTimeout(r, 1200))
-      await route.continue()
+      await route.continue().catch(() => undefined)
     })
     await page.getByRole('list', { name: 'Top 国家' }).getByRole('button', { name: /中国/ }).click()
     await page.getByRole('button', { name: '全球' }).click()
@@ -122,8 +123,14 @@ test.describe('operations dashboard', () => {
 
   test('the cumulative codes figure is the platform figure', async ({ page, signIn }) => {
     await signIn(page)
+    // Other tests may issue codes meanwhile: the page's figure lies between two readings.
+    const total = async () => (await api<{ codes: { total: number } }>('GET', '/quorin/reports/overview')).codes.total
+    const before = await total()
     await openDashboard(page)
-    const summary = await api<{ codes: { total: number } }>('GET', '/quorin/reports/overview')
-    await expect(kpi(page, '本期发码')).toContainText(`累计 ${summary.codes.total.toLocaleString('zh-CN')}`)
+    const after = await total()
+    const text = await kpi(page, '本期发码').innerText()
+    const shown = Number(/累计 ([\d,]+)/.exec(text)![1]!.replace(/,/g, ''))
+    expect(shown).toBeGreaterThanOrEqual(before)
+    expect(shown).toBeLessThanOrEqual(after)
   })
 })
