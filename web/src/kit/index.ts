@@ -22,6 +22,9 @@
  * TagInput         <TagInput label="标签" value={tags} onChange={setTags} placeholder="回车添加"/>
  * DateRangePicker  const [range, setRange] = useState(() => presetRange("7d")); <DateRangePicker value={range} onChange={setRange}/>
  *                  range.to is exclusive; pass { from, to } straight to report endpoints; rangeDays(range) for averages.
+ * saveText/saveBlob saveText(csv, "codes.csv") / saveBlob(blob, name): a file in the user's downloads (CSV by default).
+ * formats          formatTime(ts) zh-CN 24-hour ("—" when absent), localTime(ts) short form, formatCount(n) "12,345",
+ *                  formatRate(0.42) "42%", formatValue(any) generic readable text; EMPTY is "—".
  * StatusChip       <StatusChip value="genuine"/>; statusDisplay(value) → { color, label }; VERDICT_COLORS for charts.
  */
 export { PageFrame, type PageFrameProps } from "./PageFrame";
@@ -49,3 +52,5 @@ export {
 } from "./dateRange";
 export { StatusChip } from "./StatusChip";
 export { STATUS_VOCABULARY, VERDICT_COLORS, statusDisplay, type ChipColor } from "./status";
+export { saveBlob, saveText } from "./download";
+export { EMPTY, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";

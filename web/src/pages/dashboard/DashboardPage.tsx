@@ -17,9 +17,8 @@ import {
   type MatchRate,
   type PeriodOverview,
 } from "../../api/reports";
-import { AlertPair, DateRangePicker, PageFrame, StateView, presetRange, rangeDays, type DateRange } from "../../kit";
+import { AlertPair, DateRangePicker, PageFrame, StateView, presetRange, rangeDays, saveText, type DateRange } from "../../kit";
 import { Checklist } from "./Checklist";
-import { saveText } from "./download";
 import { KpiCard } from "./KpiCard";
 import { checklistSteps, grouped, latestGuard, previousPeriod, type ChecklistStep } from "./logic";
 import { ScanMap } from "./map/ScanMap";

@@ -2,9 +2,9 @@ import { Button, Chip, Skeleton } from "@heroui/react";
 import { Activity, Download, Gauge, Layers, Lightbulb, ShieldCheck } from "lucide-react";
 import { Link } from "react-router";
 import type { CountMap, Insight, LivePulse, MatchRate, PeriodOverview } from "../../api/reports";
-import { Card, StatTile } from "../../kit";
+import { Card, StatTile, localTime } from "../../kit";
 import { ChangeChip } from "./ChangeChip";
-import { CODE_STATUS_ORDER, VERDICT_ORDER, channelLabel, distribution, grouped, localTime, sumOf } from "./logic";
+import { CODE_STATUS_ORDER, VERDICT_ORDER, channelLabel, distribution, grouped, sumOf } from "./logic";
 
 // ---- match rate ------------------------------------------------------------------
 

@@ -265,8 +265,3 @@ export function latestGuard() {
 // ---- formats ------------------------------------------------------------------------------
 
 export const grouped = (n: number) => n.toLocaleString("zh-CN");
-
-export function localTime(ts: number | string): string {
-  const d = new Date(typeof ts === "number" ? ts : /^\d+$/.test(ts) ? Number(ts) : ts);
-  return Number.isNaN(d.getTime()) ? String(ts) : d.toLocaleString("zh-CN", { hour12: false });
-}

@@ -2,10 +2,8 @@ import { Button, Chip, Tooltip, type SortDescriptor } from "@heroui/react";
 import { Download, ShieldAlert } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { Anomaly, AnomalyStat } from "../../api/audit";
-import { Card, DataTable, type TableColumnDef } from "../../kit";
+import { Card, DataTable, formatTime, formatValue, saveText, type TableColumnDef } from "../../kit";
 import type { Detail } from "./DetailModal";
-import { saveText } from "./download";
-import { formatTime, formatValue } from "./format";
 import { anomalyCsv, anomalyFileName, anomalyKindLabel, pageCount, pageSlice, sortRows, type SortSpec } from "./inspection-logic";
 
 export interface AnomalyCardProps {

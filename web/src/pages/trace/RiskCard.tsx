@@ -2,9 +2,8 @@ import { Chip, Tooltip, type SortDescriptor } from "@heroui/react";
 import { Siren } from "lucide-react";
 import { useMemo, useState } from "react";
 import { disposeRiskEvent, type RiskEvent } from "../../api/risk";
-import { AlertPair, Card, DataTable, useConfirm, type RowAction, type TableColumnDef } from "../../kit";
+import { AlertPair, Card, DataTable, formatTime, useConfirm, type RowAction, type TableColumnDef } from "../../kit";
 import type { Detail } from "./DetailModal";
-import { formatTime } from "./format";
 import {
   DISPOSITIONS,
   actionColor,

@@ -4,7 +4,7 @@ import type { Anomaly } from "../../api/audit";
 import type { AuthorizeRequest } from "../../api/audit";
 import type { Disposition, RiskEvent } from "../../api/risk";
 import type { ChipColor } from "./trace-logic";
-import { formatValue } from "./format";
+import { formatValue } from "../../kit/format";
 
 // ---- verdicts ---------------------------------------------------------------
 

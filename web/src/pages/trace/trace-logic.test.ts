@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatValue } from "./format";
+import { formatValue } from "../../kit/format";
 import {
   anomalyCsv,
   anomalyFileName,

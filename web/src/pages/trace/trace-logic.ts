@@ -1,5 +1,5 @@
 // Display rules of the traceability centre.
-import { formatValue, isPlainObject } from "./format";
+import { formatValue, isPlainObject } from "../../kit/format";
 
 export type ChipColor = "default" | "primary" | "secondary" | "success" | "warning" | "danger";
 

@@ -1,9 +1,8 @@
 import { Alert, Button, CircularProgress, Drawer, DrawerBody, DrawerContent, DrawerFooter, DrawerHeader, Skeleton } from "@heroui/react";
 import { useEffect, useState } from "react";
 import { getBatchStats, type Batch, type BatchStats } from "../../../api/batches";
-import { StatTile } from "../../../kit";
+import { StatTile, formatCount } from "../../../kit";
 import { BATCH_STATUSES, typeLabel } from "../shared/codeTypes";
-import { formatCount } from "../shared/format";
 import { errorText } from "../shared/generation";
 
 export interface BatchDrawerProps {

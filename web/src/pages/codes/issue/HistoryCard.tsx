@@ -2,9 +2,8 @@ import { Chip, type SortDescriptor } from "@heroui/react";
 import { Download, Eye, FileArchive, History } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { Batch } from "../../../api/batches";
-import { AlertPair, Card, DataTable, type TableColumnDef } from "../../../kit";
+import { AlertPair, Card, DataTable, formatCount, formatRate, formatTime, type TableColumnDef } from "../../../kit";
 import { typeLabel } from "../shared/codeTypes";
-import { formatCount, formatRate, formatTime } from "../shared/format";
 import { BatchStatusChips } from "./BatchStatusChips";
 import { DEFAULT_SORT, pageCount, pageOf, sortBatches, type SortState } from "./history";
 

@@ -2,9 +2,8 @@ import { Button, Chip, Tooltip } from "@heroui/react";
 import { Download, FileArchive, ListChecks } from "lucide-react";
 import { useNavigate } from "react-router";
 import type { IssueResult } from "../../../api/batches";
-import { AlertPair, StatTile } from "../../../kit";
+import { AlertPair, StatTile, formatCount } from "../../../kit";
 import type { CodeType } from "../shared/codeTypes";
-import { formatCount } from "../shared/format";
 
 export const INLINE_TOKENS = 12;
 

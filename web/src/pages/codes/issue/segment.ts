@@ -1,6 +1,6 @@
 // Segment rules of the issue form.
 import type { Segment } from "../../../api/segments";
-import { formatCount } from "../shared/format";
+import { formatCount } from "../../../kit/format";
 
 export const PREFIX_ERROR = "需恰好 2 位字母/数字";
 

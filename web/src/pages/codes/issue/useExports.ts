@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
 import { exportBatchCsv, exportBatchQr } from "../../../api/batches";
-import { saveBlob, saveText } from "../shared/download";
+import { saveBlob, saveText } from "../../../kit";
 import { errorText } from "../shared/generation";
 
 export type ExportKind = "csv" | "qr";

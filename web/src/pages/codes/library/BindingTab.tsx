@@ -1,6 +1,6 @@
 import { Chip, Snippet } from "@heroui/react";
 import type { Code } from "../../../api/codes";
-import { formatTime } from "../shared/format";
+import { formatTime } from "../../../kit";
 
 export function BindingTab({ code }: { code: Code }) {
   const meta: [string, string][] = [

@@ -1,7 +1,6 @@
 import { Check, CircleX, GitCommitHorizontal, TriangleAlert } from "lucide-react";
 import type { Code } from "../../../api/codes";
-import { Card } from "../../../kit";
-import { formatTime } from "../shared/format";
+import { Card, formatTime } from "../../../kit";
 
 const STEPS = [
   { key: "printed", label: "printed" },

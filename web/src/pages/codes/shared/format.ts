@@ -1,50 +1,6 @@
-// How the code pages print values: times in local zh-CN form (24-hour), any
-// platform value in a compact readable form, and the place and device of a scan.
-
-const EMPTY = "—";
-
-/** Local date and time in zh-CN form with a 24-hour clock; "—" when absent or unreadable. */
-export function formatTime(value: unknown): string {
-  if (value === undefined || value === null || value === "") return EMPTY;
-  const date = typeof value === "number" || typeof value === "string" ? new Date(value) : null;
-  if (!date || Number.isNaN(date.getTime())) return EMPTY;
-  return date.toLocaleString("zh-CN", {
-    year: "numeric",
-    month: "2-digit",
-    day: "2-digit",
-    hour: "2-digit",
-    minute: "2-digit",
-    second: "2-digit",
-    hour12: false,
-  });
-}
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-function formatInner(value: unknown): string {
-  if (value === undefined || value === null || value === "") return EMPTY;
-  if (Array.isArray(value)) return value.map(formatInner).join("、");
-  if (isPlainObject(value)) {
-    const pairs = Object.entries(value).map(([k, v]) => `${k}:${formatInner(v)}`);
-    return pairs.length ? `(${pairs.join(",")})` : EMPTY;
-  }
-  return String(value);
-}
-
-/**
- * Generic display of a platform value: nothing → "—"; a list joined by "、";
- * an object as "key:value" pairs joined by " · ", nested objects in
- * parentheses with their pairs joined by ",".
- */
-export function formatValue(value: unknown): string {
-  if (isPlainObject(value)) {
-    const pairs = Object.entries(value).map(([k, v]) => `${k}:${formatInner(v)}`);
-    return pairs.length ? pairs.join(" · ") : EMPTY;
-  }
-  return formatInner(value);
-}
+// The place and device of a scan as the code pages print them; times, counts
+// and other values use the kit's shared formats.
+import { formatValue, isPlainObject } from "../../../kit/format";
 
 function firstText(record: Record<string, unknown>, keys: string[]): string | undefined {
   for (const key of keys) {
@@ -70,14 +26,4 @@ export function placeOf(geo: unknown): string {
 /** Device of a scan: system, browser, model (each the first present of its keys) joined by " · ". */
 export function deviceOf(device: unknown): string {
   return pickParts(device, [["os", "platform"], ["browser", "ua"], ["model", "device"]], " · ");
-}
-
-/** Whole numbers with grouped thousands ("12,345"). */
-export function formatCount(n: number | undefined | null): string {
-  return typeof n === "number" && Number.isFinite(n) ? n.toLocaleString("en-US") : EMPTY;
-}
-
-/** A rate 0..1 as a rounded percentage; "—" when absent. */
-export function formatRate(rate: number | undefined | null): string {
-  return typeof rate === "number" && Number.isFinite(rate) ? `${Math.round(rate * 100)}%` : EMPTY;
 }

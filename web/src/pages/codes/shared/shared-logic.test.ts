@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { scanDomainOptions } from "./domains";
-import { deviceOf, formatRate, formatTime, formatValue, placeOf } from "./format";
+import { deviceOf, placeOf } from "./format";
+import { formatRate, formatTime, formatValue } from "../../../kit/format";
 import { DEFAULT_SCAN_DOMAIN, landingLink, sampleToken, scanLink } from "./links";
 
 describe("formatValue", () => {

@@ -1,5 +1,5 @@
-// How the traceability and inspection pages print platform values: times in
-// local zh-CN form (24-hour) and any value in the generic readable form.
+// How pages print platform values: times in local zh-CN form (24-hour), counts
+// and rates, and any other value in one generic readable form.
 
 export const EMPTY = "—";
 
@@ -18,6 +18,15 @@ export function formatTime(value: unknown): string {
     second: "2-digit",
     hour12: false,
   });
+}
+
+/**
+ * A timestamp (epoch milliseconds, also as digits in a string, or a date text)
+ * in the short zh-CN form with a 24-hour clock; an unreadable one as it came.
+ */
+export function localTime(ts: number | string): string {
+  const d = new Date(typeof ts === "string" && /^\d+$/.test(ts) ? Number(ts) : ts);
+  return Number.isNaN(d.getTime()) ? String(ts) : d.toLocaleString("zh-CN", { hour12: false });
 }
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
@@ -45,4 +54,14 @@ export function formatValue(value: unknown): string {
     return pairs.length ? pairs.join(" · ") : EMPTY;
   }
   return inner(value);
+}
+
+/** Whole numbers with grouped thousands ("12,345"); "—" when absent. */
+export function formatCount(n: number | undefined | null): string {
+  return typeof n === "number" && Number.isFinite(n) ? n.toLocaleString("en-US") : EMPTY;
+}
+
+/** A rate 0..1 as a rounded percentage; "—" when absent. */
+export function formatRate(rate: number | undefined | null): string {
+  return typeof rate === "number" && Number.isFinite(rate) ? `${Math.round(rate * 100)}%` : EMPTY;
 }

@@ -1,4 +1,4 @@
-// Saving what the platform sends as a file in the user's downloads.
+// Saving what a page received or built as a file in the user's downloads.
 
 export function saveBlob(blob: Blob, fileName: string): void {
   const url = URL.createObjectURL(blob);
