@@ -65,3 +65,8 @@ export function formatCount(n: number | undefined | null): string {
 export function formatRate(rate: number | undefined | null): string {
   return typeof rate === "number" && Number.isFinite(rate) ? `${Math.round(rate * 100)}%` : EMPTY;
 }
+
+/** The message of a failure as the pages show it: the error's own text (the platform's answer). */
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

@@ -25,6 +25,7 @@
  * saveText/saveBlob saveText(csv, "codes.csv") / saveBlob(blob, name): a file in the user's downloads (CSV by default).
  * formats          formatTime(ts) zh-CN 24-hour ("—" when absent), localTime(ts) short form, formatCount(n) "12,345",
  *                  formatRate(0.42) "42%", formatValue(any) generic readable text; EMPTY is "—".
+ * errorText        errorText(e): a failure's own message, as AlertPair shows it.
  * StatusChip       <StatusChip value="genuine"/>; statusDisplay(value) → { color, label }; VERDICT_COLORS for charts.
  */
 export { PageFrame, type PageFrameProps } from "./PageFrame";
@@ -53,4 +54,4 @@ export {
 export { StatusChip } from "./StatusChip";
 export { STATUS_VOCABULARY, VERDICT_COLORS, statusDisplay, type ChipColor } from "./status";
 export { saveBlob, saveText } from "./download";
-export { EMPTY, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";
+export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";

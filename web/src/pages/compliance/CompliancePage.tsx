@@ -3,7 +3,7 @@ import { Code2, Copy, ListX, RefreshCw, Search, ShieldOff, UserMinus } from "luc
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { resolveApiBase } from "../../api/config";
 import { liftSuppression, listSuppression, optOut, type SuppressionEntry } from "../../api/compliance";
-import { AlertPair, Card, DataTable, PageFrame, StateView, localTime, useConfirm, type TableColumnDef } from "../../kit";
+import { AlertPair, Card, DataTable, PageFrame, StateView, errorText, localTime, useConfirm, type TableColumnDef } from "../../kit";
 import {
   PAGE_SIZE,
   buttonSnippet,
@@ -15,8 +15,6 @@ import {
 } from "./compliance-logic";
 
 const DESCRIPTION = "抑制名单(标识级退订)+ 代客退订 + 消费者自助退订(可嵌入代码)。回灌/触达前置兜底门读此名单。C7。";
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 function Snippet({ title, code }: { title: string; code: string }) {
   const [copied, setCopied] = useState(false);

@@ -17,15 +17,13 @@ import {
   type MatchRate,
   type PeriodOverview,
 } from "../../api/reports";
-import { AlertPair, DateRangePicker, PageFrame, StateView, presetRange, rangeDays, saveText, type DateRange } from "../../kit";
+import { AlertPair, DateRangePicker, PageFrame, StateView, errorText, presetRange, rangeDays, saveText, type DateRange } from "../../kit";
 import { Checklist } from "./Checklist";
 import { KpiCard } from "./KpiCard";
 import { checklistSteps, grouped, latestGuard, previousPeriod, type ChecklistStep } from "./logic";
 import { ScanMap } from "./map/ScanMap";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
 import { TrendCard } from "./TrendCard";
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /**
  * Loads one thing per range: each call numbers itself and aborts the one

@@ -2,8 +2,7 @@ import { Button, Chip, Input, Select, SelectItem } from "@heroui/react";
 import { AlertTriangle, Check, X, XCircle } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { createContainer, linkBatch, type PackageLevel } from "../../api/packages";
-import { AlertPair, Card } from "../../kit";
-import { errorText } from "./errors";
+import { AlertPair, Card, errorText } from "../../kit";
 import {
   LEVELS,
   SCAN_STATES,

@@ -13,8 +13,7 @@ import {
   type ProductDetail,
 } from "../../api/products";
 import { listSerialItems, type SerialItem } from "../../api/serialization";
-import { AlertPair, Card, DataTable, StateView, useConfirm, type TableColumnDef } from "../../kit";
-import { errorText } from "./errors";
+import { AlertPair, Card, DataTable, StateView, errorText, useConfirm, type TableColumnDef } from "../../kit";
 import { boundStatusDisplay, defaultSkuCode, renamedTitle } from "./packing";
 import { RenameDialog } from "./RenameDialog";
 import { ShortCode } from "./ShortCode";

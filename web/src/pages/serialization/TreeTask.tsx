@@ -2,8 +2,7 @@ import { Button, Chip, Input, Skeleton, Tooltip } from "@heroui/react";
 import { Box, ChevronDown, ChevronRight, PackageOpen } from "lucide-react";
 import { Fragment, useCallback, useEffect, useRef, useState } from "react";
 import { listAncestors, listChildren, unlinkPackage, type PackageNode } from "../../api/packages";
-import { AlertPair, Card, StateView, useConfirm } from "../../kit";
-import { errorText } from "./errors";
+import { AlertPair, Card, StateView, errorText, useConfirm } from "../../kit";
 import { shortCode } from "./packing";
 import { ShortCode } from "./ShortCode";
 

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { getAnomalyStats, listAnomalies, type Anomaly, type AnomalyStat } from "../../api/audit";
 import { getOverviewSummary, type SummaryOverview } from "../../api/reports";
 import { listRiskEvents, type RiskEvent } from "../../api/risk";
-import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView } from "../../kit";
+import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView, errorText } from "../../kit";
 import { AnomalyCard } from "./AnomalyCard";
 import { AuthorizeCard } from "./AuthorizeCard";
 import { DetailModal, type Detail } from "./DetailModal";
@@ -12,10 +12,6 @@ import { RiskCard } from "./RiskCard";
 import { INSPECTION_VERDICTS, anomalyKindLabel, verdictDisplay, verdictRows } from "./inspection-logic";
 
 const DESCRIPTION = "验真结果分布 + 渠道异常 + 风险事件(评分/分档/处置)。";
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 function VerdictCard({ byVerdict }: { byVerdict: Record<string, number> | undefined }) {
   const { total, rows } = verdictRows(byVerdict);

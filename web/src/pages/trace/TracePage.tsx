@@ -3,7 +3,7 @@ import { Clock, Database, GitBranch } from "lucide-react";
 import { useRef, useState } from "react";
 import { getSkuStaticTrace } from "../../api/skuTrace";
 import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
-import { AlertPair, Card, DataTable, PageFrame, StateView, formatTime, type TableColumnDef } from "../../kit";
+import { AlertPair, Card, DataTable, PageFrame, StateView, errorText, formatTime, type TableColumnDef } from "../../kit";
 import { TRACE_STAGES, nodeText, skuTraceRows, stageDisplay } from "./trace-logic";
 
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
@@ -14,10 +14,6 @@ const SKU_COLUMNS: TableColumnDef<SkuRow>[] = [
   { key: "label", label: "字段" },
   { key: "value", label: "值" },
 ];
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 export default function TracePage() {
   const [error, setError] = useState("");

@@ -1,8 +1,7 @@
 import { Button, Chip, Select, SelectItem, Spinner } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { bindBatch, getBatchStats, listBatches, type Batch, type BatchStats } from "../../../api/batches";
-import { AlertPair, StateView } from "../../../kit";
-import { errorText } from "../shared/generation";
+import { AlertPair, StateView, errorText } from "../../../kit";
 import { TargetPicker } from "./TargetPicker";
 import { EMPTY_TARGET, previewTarget, targetComplete, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
 

@@ -3,8 +3,8 @@ import { ArrowRightLeft, Layers } from "lucide-react";
 import { useEffect, useState } from "react";
 import { listSkus, skuLabel, type Sku } from "../../../api/products";
 import { listSerialItems, type SerialItem } from "../../../api/serialization";
-import { AlertPair, DataTable, StatTile, StateView, formatTime, type TableColumnDef } from "../../../kit";
-import { errorText, useGeneration } from "../shared/generation";
+import { AlertPair, DataTable, StatTile, StateView, errorText, formatTime, type TableColumnDef } from "../../../kit";
+import { useGeneration } from "../shared/generation";
 import type { PreviewTarget, TargetForm } from "./target";
 
 export interface ProductTaskProps {

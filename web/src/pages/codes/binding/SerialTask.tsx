@@ -3,8 +3,7 @@ import { Download, FileUp } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { listSkus, skuLabel, type Sku } from "../../../api/products";
 import { importSerialItems, type ImportAnswer } from "../../../api/serialization";
-import { AlertPair, DataTable, StateView, saveText, type TableColumnDef } from "../../../kit";
-import { errorText } from "../shared/generation";
+import { AlertPair, DataTable, StateView, errorText, saveText, type TableColumnDef } from "../../../kit";
 import { sampleToken } from "../shared/links";
 import {
   DEFAULT_MAPPING,

@@ -3,8 +3,8 @@ import { Link2, Package, Users } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { listDomains, type CustomDomain } from "../../../api/domains";
 import { createDefaultSku, createProduct, listSkus, skuLabel, type Sku } from "../../../api/products";
+import { errorText } from "../../../kit";
 import { scanDomainOptions } from "../shared/domains";
-import { errorText } from "../shared/generation";
 import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
 import { EMPTY_TARGET, TARGET_KINDS, newSkuCode, urlTarget, type TargetForm, type TargetKind } from "./target";
 

@@ -1,9 +1,8 @@
 import { Alert, Button, CircularProgress, Drawer, DrawerBody, DrawerContent, DrawerFooter, DrawerHeader, Skeleton } from "@heroui/react";
 import { useEffect, useState } from "react";
 import { getBatchStats, type Batch, type BatchStats } from "../../../api/batches";
-import { StatTile, formatCount } from "../../../kit";
+import { StatTile, errorText, formatCount } from "../../../kit";
 import { BATCH_STATUSES, typeLabel } from "../shared/codeTypes";
-import { errorText } from "../shared/generation";
 
 export interface BatchDrawerProps {
   batch: Batch | null;

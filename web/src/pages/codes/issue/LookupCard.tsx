@@ -3,9 +3,9 @@ import { ExternalLink, ScanSearch } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { getCode, type Code } from "../../../api/codes";
-import { Card } from "../../../kit";
+import { Card, errorText } from "../../../kit";
 import { libraryStatus, lookupTypeLabel } from "../shared/codeTypes";
-import { errorText, useGeneration } from "../shared/generation";
+import { useGeneration } from "../shared/generation";
 import { codeDetailPath } from "./ResultPanel";
 
 export function LookupCard() {

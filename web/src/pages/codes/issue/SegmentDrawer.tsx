@@ -1,8 +1,7 @@
 import { Button, Chip, Drawer, DrawerBody, DrawerContent, DrawerHeader, Input, Select, SelectItem } from "@heroui/react";
 import { useEffect, useState } from "react";
 import { setSegmentStatus, updateSegment, type Segment, type SegmentEdit } from "../../../api/segments";
-import { AlertPair, formatCount } from "../../../kit";
-import { errorText } from "../shared/generation";
+import { AlertPair, errorText, formatCount } from "../../../kit";
 
 export interface SegmentDrawerProps {
   isOpen: boolean;

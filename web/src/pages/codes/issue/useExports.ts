@@ -1,7 +1,6 @@
 import { useCallback, useState } from "react";
 import { exportBatchCsv, exportBatchQr } from "../../../api/batches";
-import { saveBlob, saveText } from "../../../kit";
-import { errorText } from "../shared/generation";
+import { errorText, saveBlob, saveText } from "../../../kit";
 
 export type ExportKind = "csv" | "qr";
 

@@ -4,9 +4,9 @@ import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { listCodes, type Code } from "../../../api/codes";
 import { listSegments, type Segment } from "../../../api/segments";
-import { Card, DataTable, PageFrame, type TableColumnDef } from "../../../kit";
+import { Card, DataTable, PageFrame, errorText, type TableColumnDef } from "../../../kit";
 import { libraryStatus, libraryTypeLabel } from "../shared/codeTypes";
-import { errorText, useGeneration } from "../shared/generation";
+import { useGeneration } from "../shared/generation";
 import { LIBRARY_PAGE_SIZE, libraryOffset, libraryTotalPages } from "./paging";
 
 const STATUS_FILTERS = [

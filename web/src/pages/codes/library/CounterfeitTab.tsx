@@ -2,10 +2,9 @@ import { Button, Chip, Input } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
 import { assignCovert, verifyCovert, type Code, type Scan } from "../../../api/codes";
-import { DataTable, OneTimeValueDialog, formatTime, type TableColumnDef } from "../../../kit";
+import { DataTable, OneTimeValueDialog, errorText, formatTime, type TableColumnDef } from "../../../kit";
 import { detailStatus } from "../shared/codeTypes";
 import { deviceOf, placeOf } from "../shared/format";
-import { errorText } from "../shared/generation";
 
 export interface CounterfeitTabProps {
   code: Code;

@@ -2,9 +2,8 @@ import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { addTraceNode, type TraceNode } from "../../../api/trace";
-import { DataTable, formatTime, type TableColumnDef } from "../../../kit";
+import { DataTable, errorText, formatTime, type TableColumnDef } from "../../../kit";
 import { TRACE_STAGES, stageLabel } from "../shared/codeTypes";
-import { errorText } from "../shared/generation";
 
 export interface TraceTabProps {
   /** The code whose chain is shown: nodes are always added to it. */

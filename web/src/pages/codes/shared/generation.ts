@@ -10,8 +10,3 @@ export function useGeneration(): { begin: () => number; isCurrent: (gen: number)
   // One stable object, so callers may list it in hook dependencies.
   return useMemo(() => ({ begin: () => ++counter.current, isCurrent: (gen: number) => gen === counter.current }), []);
 }
-
-/** The message of a failure as the pages show it: the error's own text. */
-export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
