@@ -1,4 +1,4 @@
-// Trace chain of a code.
+// Trace chain of a code (the SKU-level origin record is in skuTrace.ts).
 import { getJson, path, postJson } from './endpoint'
 
 export interface TraceNode {
@@ -15,7 +15,3 @@ export const listTraceNodes = (token: string, signal?: AbortSignal) =>
 /** POST /quorin/trace/nodes; `data` only when given. */
 export const addTraceNode = (token: string, stage: string, data?: Record<string, unknown>) =>
   postJson<TraceNode>('/quorin/trace/nodes', { token, stage, data })
-
-/** GET /quorin/trace/skus/{skuId} */
-export const listSkuTrace = (skuId: string, signal?: AbortSignal) =>
-  getJson<TraceNode[]>(path`/quorin/trace/skus/${skuId}`, { signal })
