@@ -13,7 +13,12 @@ test.describe('risk events', () => {
     await expect(row).toContainText('未处置')
     await expect(row).toContainText('high')
 
-    await row.getByRole('button', { name: '行操作' }).click()
+    // The list may redraw right after it loads (a late answer replaces the
+    // rows), which can swallow the first press: open the menu until it shows.
+    await expect(async () => {
+      await row.getByRole('button', { name: '行操作' }).click()
+      await expect(page.getByRole('menuitem', { name: '拉黑对象' })).toBeVisible({ timeout: 1500 })
+    }).toPass({ timeout: 10_000 })
     await page.getByRole('menuitem', { name: '拉黑对象' }).click()
     const dialog = page.getByRole('dialog')
     await expect(dialog.getByText('拉黑对象?')).toBeVisible()
