@@ -1,9 +1,9 @@
 import { expect, test } from './fixtures'
-import { issueBlank, uniqueLabel } from './codes-support'
+import { issueCodes, uniqueLabel } from './api-support'
 
 test.describe('code pages accessibility', () => {
   test('issue, library, detail and binding pages have no WCAG A/AA violations', async ({ page, signIn, axe }) => {
-    const { tokens } = await issueBlank(1, uniqueLabel('a11y'))
+    const { tokens } = await issueCodes(1, uniqueLabel('a11y'))
     await signIn(page)
     const pages: [string, string][] = [
       ['/issue', '发一批码'],

@@ -1,9 +1,9 @@
 import { expect, test } from './fixtures'
-import { issueBlank, platform, uniqueLabel } from './codes-support'
+import { api, issueCodes, uniqueLabel } from './api-support'
 
 test.describe('binding workbench', () => {
   test('serial import: a dry run finds a bad row; after the fix a new check, then the import', async ({ page, signIn }) => {
-    const { tokens } = await issueBlank(3, uniqueLabel('serial'))
+    const { tokens } = await issueCodes(3, uniqueLabel('serial'))
     const [t1, t2, t3] = tokens
     const serial = (n: number) => `E2E-${t1.slice(2, 8)}-${n}`
     await signIn(page)
@@ -34,15 +34,15 @@ test.describe('binding workbench', () => {
     await expect(page.getByText('导入完成:成功绑定 3 个一物一码。')).toBeVisible()
     await expect(importButton).toBeDisabled()
 
-    const skus = await platform<{ id: string; skuCode: string }[]>('GET', '/products/skus')
+    const skus = await api<{ id: string; skuCode: string }[]>('GET', '/products/skus')
     const tea = skus.find((s) => s.skuCode === 'TEA-GIFT-01')!
-    const items = await platform<{ serial: string; boundToken: string }[]>('GET', `/quorin/serialization/items?skuId=${tea.id}`)
+    const items = await api<{ serial: string; boundToken: string }[]>('GET', `/quorin/serialization/items?skuId=${tea.id}`)
     expect(items.filter((i) => i.serial.startsWith(serial(0).slice(0, -1))).map((i) => i.boundToken).sort()).toEqual([...tokens].sort())
   })
 
   test('binds a whole batch to a landing link on the chosen domain', async ({ page, signIn }) => {
     const label = uniqueLabel('batch')
-    const { batchId } = await issueBlank(4, label)
+    const { batchId } = await issueCodes(4, label)
     await signIn(page)
     await page.goto('/binding')
     await page.getByRole('button', { name: /选要绑定的批次/ }).click()
@@ -52,7 +52,7 @@ test.describe('binding workbench', () => {
     await page.getByLabel('路径(可选)').fill('@evil.example/spring')
     await page.getByRole('button', { name: '确认整批绑定 4 个码' }).click()
     await expect(page.getByText('已整批绑定:本批 4 个空白码已就绪。')).toBeVisible()
-    const codes = await platform<{ status: string; targetUrl: string }[]>('GET', `/quorin/codes?batchId=${batchId}`)
+    const codes = await api<{ status: string; targetUrl: string }[]>('GET', `/quorin/codes?batchId=${batchId}`)
     expect(codes.map((c) => [c.status, new URL(c.targetUrl).host])).toEqual(Array(4).fill(['assigned', 'qr.quorin.example']))
   })
 })

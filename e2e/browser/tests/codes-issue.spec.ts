@@ -3,7 +3,7 @@ import { unzipSync } from 'fflate'
 import jsQR from 'jsqr'
 import { PNG } from 'pngjs'
 import { expect, test } from './fixtures'
-import { batchesLabelled, uniqueLabel } from './codes-support'
+import { batchesLabelled, uniqueLabel } from './api-support'
 
 const BRAND_DOMAIN = 'scan.brand-demo.example'
 

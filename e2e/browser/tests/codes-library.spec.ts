@@ -1,9 +1,9 @@
 import { expect, test } from './fixtures'
-import { consumerScan, issueBlank, platform, uniqueLabel } from './codes-support'
+import { api, consumerScan, issueCodes, uniqueLabel } from './api-support'
 
 test.describe('code library and code detail', () => {
   test('opens a code from the library, binds it, sees the scan activate it and voids it with a reason', async ({ page, signIn }) => {
-    const { batchId, tokens } = await issueBlank(3, uniqueLabel('library'))
+    const { batchId, tokens } = await issueCodes(3, uniqueLabel('library'))
     const code = tokens[0]
     await signIn(page)
 
@@ -49,12 +49,12 @@ test.describe('code library and code detail', () => {
     await confirm.click()
     await expect(page.getByRole('alert', { name: '已作废' })).toBeVisible()
     await expect(page.getByRole('button', { name: '作废', exact: true })).toHaveCount(0)
-    const stored = await platform<{ status: string; voidReason?: string }>('GET', `/quorin/codes/${code}`)
+    const stored = await api<{ status: string; voidReason?: string }>('GET', `/quorin/codes/${code}`)
     expect([stored.status, stored.voidReason]).toEqual(['void', '包装破损'])
   })
 
   test('issues a covert mark once and checks it', async ({ page, signIn }) => {
-    const { tokens } = await issueBlank(1, uniqueLabel('covert'))
+    const { tokens } = await issueCodes(1, uniqueLabel('covert'))
     await signIn(page)
     await page.goto(`/codes/${tokens[0]}`)
     await page.getByRole('tab', { name: '防伪' }).click()

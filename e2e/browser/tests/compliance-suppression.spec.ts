@@ -1,5 +1,5 @@
 import { expect, test } from './fixtures'
-import { api } from './packaging-api'
+import { api } from './api-support'
 
 interface Entry {
   id: string

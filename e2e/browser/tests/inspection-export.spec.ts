@@ -1,6 +1,6 @@
 import { readFile } from 'node:fs/promises'
 import { expect, test } from './fixtures'
-import { api, issueCodes, sim } from './packaging-api'
+import { api, issueCodes, sim } from './api-support'
 
 interface Anomaly {
   token: string

@@ -1,5 +1,5 @@
 import { expect, test } from './fixtures'
-import { sim } from './packaging-api'
+import { sim } from './api-support'
 
 test.describe('risk events', () => {
   test('blacklisting needs a reason; a disposed event shows the outcome and offers no more dispositions', async ({ page, signIn }) => {

@@ -1,5 +1,5 @@
 import { expect, test } from './fixtures'
-import { api, children, issueCodes } from './packaging-api'
+import { api, children, issueCodes } from './api-support'
 
 test.describe('packing by scanning', () => {
   test('packs three codes into a new box, a second finish adds nothing, the hierarchy shows them and one is unpacked', async ({ page, signIn }) => {

@@ -1,5 +1,5 @@
 import { expect, test } from './fixtures'
-import { api } from './packaging-api'
+import { api } from './api-support'
 
 const SKU_PATH = /\/products\/[^/]+\/variants\/default\/skus$/
 

@@ -1,5 +1,5 @@
 import { SIM_URL, expect, test } from './fixtures'
-import { api, issueCodes } from './packaging-api'
+import { api, issueCodes } from './api-support'
 
 test.describe('traceability centre', () => {
   test('appends nodes to the chain on screen and shows the SKU origin table', async ({ page, signIn }) => {

@@ -1,5 +1,6 @@
-// Direct platform calls of the packaging, trace and inspection specs: each test
-// makes its own codes and events, so tests running side by side never share one.
+// Direct platform calls of the page specs, and the simulator's test router.
+// Each test makes its own codes and events (with a label of its own where it
+// looks batches up), so specs running side by side never share one.
 import { API_BASE, DEMO, SIM_URL } from './fixtures'
 
 let cached: Promise<string> | undefined
@@ -40,9 +41,32 @@ export async function sim<T = unknown>(path: string, body: unknown): Promise<T> 
   return (await res.json()) as T
 }
 
+/** A consumer scan, through the simulator's test router. */
+export const consumerScan = (code: string, extra: Record<string, unknown> = {}) => sim('/codes/scan', { token: code, ...extra })
+
+export interface Issued {
+  batchId: string
+  tokens: string[]
+}
+
 /** Fresh blank codes of a new batch. */
-export async function issueCodes(count: number): Promise<{ batchId: string; tokens: string[] }> {
-  return api('POST', '/quorin/codes/batch', { segmentPrefix: 'C3', count, idempotencyKey: crypto.randomUUID(), label: 'e2e' })
+export function issueCodes(count: number, label = 'e2e'): Promise<Issued> {
+  return api('POST', '/quorin/codes/batch', { segmentPrefix: 'C3', count, idempotencyKey: crypto.randomUUID(), label })
+}
+
+export function uniqueLabel(what: string): string {
+  return `e2e-${what}-${Math.random().toString(36).slice(2, 8)}`
+}
+
+export interface BatchRow {
+  batchId: string
+  label?: string
+  count: number
+  byStatus: Record<string, number>
+}
+
+export async function batchesLabelled(label: string): Promise<BatchRow[]> {
+  return (await api<BatchRow[]>('GET', '/quorin/codes/batches')).filter((b) => b.label === label)
 }
 
 export const children = async (token: string) =>
