@@ -26,6 +26,7 @@
  * formats          formatTime(ts) zh-CN 24-hour ("—" when absent), localTime(ts) short form, formatCount(n) "12,345",
  *                  formatRate(0.42) "42%", formatValue(any) generic readable text; EMPTY is "—".
  * errorText        errorText(e): a failure's own message, as AlertPair shows it.
+ * TRACE_STAGES     trace-chain stages { key, label, color } in order; stageDisplay(key) → { label, color }.
  * StatusChip       <StatusChip value="genuine"/>; statusDisplay(value) → { color, label }; VERDICT_COLORS for charts.
  */
 export { PageFrame, type PageFrameProps } from "./PageFrame";
@@ -54,4 +55,5 @@ export {
 export { StatusChip } from "./StatusChip";
 export { STATUS_VOCABULARY, VERDICT_COLORS, statusDisplay, type ChipColor } from "./status";
 export { saveBlob, saveText } from "./download";
+export { TRACE_STAGES, stageDisplay } from "./traceStages";
 export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";

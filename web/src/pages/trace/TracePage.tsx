@@ -3,8 +3,8 @@ import { Clock, Database, GitBranch } from "lucide-react";
 import { useRef, useState } from "react";
 import { getSkuStaticTrace } from "../../api/skuTrace";
 import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
-import { AlertPair, Card, DataTable, PageFrame, StateView, errorText, formatTime, type TableColumnDef } from "../../kit";
-import { TRACE_STAGES, nodeText, skuTraceRows, stageDisplay } from "./trace-logic";
+import { AlertPair, Card, DataTable, PageFrame, StateView, TRACE_STAGES, errorText, formatTime, stageDisplay, type TableColumnDef } from "../../kit";
+import { nodeText, skuTraceRows } from "./trace-logic";
 
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
 

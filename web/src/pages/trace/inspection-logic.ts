@@ -3,7 +3,7 @@
 import type { Anomaly } from "../../api/audit";
 import type { AuthorizeRequest } from "../../api/audit";
 import type { Disposition, RiskEvent } from "../../api/risk";
-import type { ChipColor } from "./trace-logic";
+import type { ChipColor } from "../../kit/status";
 import { formatValue } from "../../kit/format";
 
 // ---- verdicts ---------------------------------------------------------------

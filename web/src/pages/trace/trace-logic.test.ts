@@ -11,7 +11,8 @@ import {
   verdictRows,
   type AuthorizeForm,
 } from "./inspection-logic";
-import { nodeText, skuTraceRows, stageDisplay } from "./trace-logic";
+import { stageDisplay } from "../../kit/traceStages";
+import { nodeText, skuTraceRows } from "./trace-logic";
 
 describe("generic form", () => {
   it.each<[unknown, string]>([

@@ -1,21 +1,6 @@
 // Display rules of the traceability centre.
 import { formatValue, isPlainObject } from "../../kit/format";
 
-export type ChipColor = "default" | "primary" | "secondary" | "success" | "warning" | "danger";
-
-export const TRACE_STAGES: { key: string; label: string; color: ChipColor }[] = [
-  { key: "raw_material", label: "原料", color: "default" },
-  { key: "production", label: "生产", color: "primary" },
-  { key: "qc", label: "质检", color: "warning" },
-  { key: "logistics", label: "物流", color: "secondary" },
-  { key: "retail", label: "零售", color: "success" },
-];
-
-export function stageDisplay(stage: string): { label: string; color: ChipColor } {
-  const known = TRACE_STAGES.find((s) => s.key === stage);
-  return known ? { label: known.label, color: known.color } : { label: stage, color: "default" };
-}
-
 /**
  * What a node shows under its stage: the note when it is non-empty text, else
  * the rest of its data in the generic form, else nothing.

@@ -2,8 +2,7 @@ import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { addTraceNode, type TraceNode } from "../../../api/trace";
-import { DataTable, errorText, formatTime, type TableColumnDef } from "../../../kit";
-import { TRACE_STAGES, stageLabel } from "../shared/codeTypes";
+import { DataTable, TRACE_STAGES, errorText, formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
 
 export interface TraceTabProps {
   /** The code whose chain is shown: nodes are always added to it. */
@@ -21,7 +20,7 @@ const COLUMNS: TableColumnDef<TraceNode>[] = [
     label: "阶段",
     render: (n) => {
       const note = n.data?.note;
-      return typeof note === "string" ? `${stageLabel(n.stage)} · ${note}` : stageLabel(n.stage);
+      return typeof note === "string" ? `${stageDisplay(n.stage).label} · ${note}` : stageDisplay(n.stage).label;
     },
   },
   { key: "ts", label: "时间", align: "end", render: (n) => formatTime(n.ts) },

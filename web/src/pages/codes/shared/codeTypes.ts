@@ -77,15 +77,3 @@ const DETAIL_STATUS: Record<DetailStatus["key"], DetailStatus> = {
 export function detailStatus(status: string | undefined): DetailStatus {
   return DETAIL_STATUS[status as DetailStatus["key"]] ?? DETAIL_STATUS.printed;
 }
-
-export const TRACE_STAGES = [
-  { key: "raw_material", label: "原料" },
-  { key: "production", label: "生产" },
-  { key: "qc", label: "质检" },
-  { key: "logistics", label: "物流" },
-  { key: "retail", label: "零售" },
-] as const;
-
-export function stageLabel(stage: string): string {
-  return TRACE_STAGES.find((s) => s.key === stage)?.label ?? stage;
-}
