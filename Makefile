@@ -9,7 +9,7 @@ STAMP      := $(BUILD)/.bootstrap-stamp
 LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
 SIM_PORT   ?= 4200
 
-.PHONY: all build web native run test test-native test-web test-sim test-e2e-browser test-e2e-desktop bench fuzz clean
+.PHONY: all build web native run test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz bench fuzz clean
 
 all: build
 
@@ -36,7 +36,7 @@ run: build
 	@scripts/run-console $(EXE) $(SIM_PORT)
 
 test: build
-	$(MAKE) --no-print-directory test-native test-web test-sim test-e2e-browser test-e2e-desktop
+	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop
 
 test-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
@@ -56,8 +56,14 @@ test-e2e-desktop:
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b || exit 1; done
 
+# Short bounded runs of the libFuzzer targets (clang); `make fuzz` runs longer.
+FUZZ_SECONDS ?= 10
+test-fuzz:
+	native/pelkor_cmd/fuzz/run $(FUZZ_SECONDS)
+	native/pelkor_session/fuzz/build.sh $(FUZZ_SECONDS)
+
 fuzz: $(STAMP)
-	@for f in native/*/fuzz/run; do [ -x $$f ] && { echo "== $$f"; $$f || exit 1; }; done; true
+	$(MAKE) --no-print-directory test-fuzz FUZZ_SECONDS=300
 
 clean:
 	rm -rf $(BUILD) web/dist
