@@ -1,4 +1,4 @@
-import { expect, test } from './fixtures'
+import { chooseRowAction, expect, test } from './fixtures'
 import { api } from './api-support'
 
 interface Entry {
@@ -33,8 +33,7 @@ test.describe('compliance', () => {
 
     const entry = (await api<Entry[]>('GET', '/quorin/suppression')).find((e) => e.identifierValue === email)!
     const row = table.getByRole('row').filter({ hasText: email })
-    await row.getByRole('button', { name: '行操作' }).click()
-    await page.getByRole('menuitem', { name: '解除抑制' }).click()
+    await chooseRowAction(page, row, '解除抑制')
     const dialog = page.getByRole('dialog')
     await expect(dialog).toContainText(`将把 ${email} 移出抑制名单`)
     const confirm = dialog.getByRole('button', { name: '解除抑制' })
@@ -65,8 +64,7 @@ test.describe('compliance', () => {
     await page.route(/\/quorin\/suppression\/[^/?]+\?reason=/, (route) =>
       route.fulfill({ status: 403, contentType: 'application/json', body: '{"message":"权限不足: 需要 quorin:profile:manage"}' }),
     )
-    await row.getByRole('button', { name: '行操作' }).click()
-    await page.getByRole('menuitem', { name: '解除抑制' }).click()
+    await chooseRowAction(page, row, '解除抑制')
     await page.getByRole('dialog').getByLabel('解除原因(合规留痕)').fill('测试')
     await page.getByRole('dialog').getByRole('button', { name: '解除抑制' }).click()
     await expect(page.getByRole('alert').filter({ hasText: '权限不足' }).first()).toBeVisible()

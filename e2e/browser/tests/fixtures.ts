@@ -1,6 +1,6 @@
 // Shared fixtures for the browser suite. Page helpers add their own spec files
 // next to this one and import `test`/`expect` from here.
-import { test as base, expect, type Page } from '@playwright/test'
+import { test as base, expect, type Locator, type Page } from '@playwright/test'
 import AxeBuilder from '@axe-core/playwright'
 import { installFakeBridge, type FakeNativeControl, type FakeNativeState, type InstallOptions } from '../../../web/src/test/fakeBridge.ts'
 
@@ -74,5 +74,18 @@ export const test = base.extend<Fixtures>({
     await use(async (page) => new AxeBuilder({ page }).withTags(['wcag2a', 'wcag2aa']))
   },
 })
+
+/**
+ * Picks an item of a table row's action menu. A list may redraw right after
+ * it loads (a late answer replaces its rows), which can swallow the first
+ * press on the menu button, so the menu is opened until the item shows.
+ */
+export async function chooseRowAction(page: Page, row: Locator, item: string) {
+  await expect(async () => {
+    await row.getByRole('button', { name: '行操作' }).click()
+    await expect(page.getByRole('menuitem', { name: item })).toBeVisible({ timeout: 1500 })
+  }).toPass({ timeout: 10_000 })
+  await page.getByRole('menuitem', { name: item }).click()
+}
 
 export { expect }

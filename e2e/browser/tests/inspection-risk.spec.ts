@@ -1,4 +1,4 @@
-import { expect, test } from './fixtures'
+import { chooseRowAction, expect, test } from './fixtures'
 import { sim } from './api-support'
 
 test.describe('risk events', () => {
@@ -13,13 +13,7 @@ test.describe('risk events', () => {
     await expect(row).toContainText('未处置')
     await expect(row).toContainText('high')
 
-    // The list may redraw right after it loads (a late answer replaces the
-    // rows), which can swallow the first press: open the menu until it shows.
-    await expect(async () => {
-      await row.getByRole('button', { name: '行操作' }).click()
-      await expect(page.getByRole('menuitem', { name: '拉黑对象' })).toBeVisible({ timeout: 1500 })
-    }).toPass({ timeout: 10_000 })
-    await page.getByRole('menuitem', { name: '拉黑对象' }).click()
+    await chooseRowAction(page, row, '拉黑对象')
     const dialog = page.getByRole('dialog')
     await expect(dialog.getByText('拉黑对象?')).toBeVisible()
     await expect(dialog).toContainText(`对象 ${subject} · 评分 97 · 分档 high · 当前处置 block`)
