@@ -185,6 +185,20 @@ class DesktopTest(unittest.TestCase):
             wait_for(lambda: c.path() not in ("/login", ""), 10)
             c.shot("dashboard")
 
+    def test_api_requests_use_the_token_the_page_hands_over(self):
+        with self.console() as c:
+            c.sign_in_through_window()
+            record = wait_for(c.peer.read, 10)
+            self.assertEqual(c.s.invoke("set_daemon_user_token", {
+                "token": record["accessToken"], "apiBase": API + "/", "orgId": record["orgId"]}), {"ok": None})
+            status, me = c.peer.control("api", "", method="GET", path="/users/me")
+            self.assertEqual(status, 200, me)
+            self.assertEqual(me.get("username"), DEMO["user"])
+            # An empty token clears the stored user again.
+            self.assertEqual(c.s.invoke("set_daemon_user_token", {"token": "", "apiBase": API}), {"ok": None})
+            status, body = c.peer.control("api", "", method="GET", path="/users/me")
+            self.assertEqual((status, body["error"]), (400, "桌面端未登录(无当前用户凭证)"))
+
     def test_peer_sign_out_returns_the_page_to_sign_in(self):
         with self.console() as c:
             c.sign_in_through_window()

@@ -144,9 +144,11 @@ class Peer:
         d = self.home / ".pelkor" / "runtime"
         return int((d / "quorin-app.port").read_text().strip()), (d / "quorin-app.token").read_text().strip()
 
-    def control(self, kind: str, target: str, args=None, token: str | None = None) -> tuple[int, object]:
+    def control(self, kind: str, target: str, args=None, token: str | None = None,
+                method: str | None = None, path: str | None = None, body=None) -> tuple[int, object]:
         port, real = self.endpoint()
-        body = {"token": token if token is not None else real, "kind": kind, "target": target}
-        if args is not None:
-            body["args"] = args
-        return post_json(f"http://127.0.0.1:{port}/control", body)
+        request = {"token": token if token is not None else real, "kind": kind, "target": target}
+        for key, value in (("args", args), ("method", method), ("path", path), ("body", body)):
+            if value is not None:
+                request[key] = value
+        return post_json(f"http://127.0.0.1:{port}/control", request)
