@@ -25,18 +25,8 @@ void write_file(const fs::path& p, const std::string& content) {
   std::ofstream(p, std::ios::binary) << content;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-unsigned mode_of(const fs::path& p) {
-  struct stat st{};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 07777;
-}
+using testsupport::mode_of;
+using testsupport::slurp;
 
 std::vector<std::string> temp_leftovers(const fs::path& dir) {
   std::vector<std::string> out;

@@ -25,18 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-unsigned mode_of(const fs::path& p) {
-  struct stat st{};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 07777;
-}
+using testsupport::mode_of;
+using testsupport::slurp;
 
 // Owns an io_context with two threads; stopping it ends the servers on it.
 class Loop {

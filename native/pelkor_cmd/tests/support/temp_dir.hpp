@@ -1,5 +1,9 @@
 #pragma once
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +11,21 @@
 #include <system_error>
 
 namespace testsupport {
+
+// The whole file as bytes ("" when unreadable).
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Permission bits of a path.
+inline unsigned mode_of(const std::filesystem::path& p) {
+  struct stat st{};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
 
 // A fresh directory under the system temp dir, removed with its contents.
 class TempDir {
