@@ -1,5 +1,6 @@
 import { Alert } from "@heroui/react";
-import type { ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
+import { errorText } from "./format";
 
 export interface AlertPairProps {
   error?: ReactNode;
@@ -16,4 +17,28 @@ export function AlertPair({ error, success, onClose }: AlertPairProps) {
       {success ? <Alert color="success" title={success} isClosable={!!onClose} onClose={onClose} /> : null}
     </div>
   );
+}
+
+/**
+ * State for one AlertPair: `report` shows a success, `fail` a failure's own
+ * message (each replacing the other), `clear` hides both; spread `props`
+ * into the AlertPair.
+ */
+export function useAlertPair() {
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  const report = useCallback((ok: string) => {
+    setError("");
+    setSuccess(ok);
+  }, []);
+  const fail = useCallback((e: unknown) => {
+    setSuccess("");
+    setError(errorText(e));
+  }, []);
+  const clear = useCallback(() => {
+    setError("");
+    setSuccess("");
+  }, []);
+  const props = useMemo(() => ({ error, success, onClose: clear }), [error, success, clear]);
+  return { report, fail, clear, props };
 }

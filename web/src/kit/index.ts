@@ -18,6 +18,7 @@
  * useConfirm       const { confirm, dialog } = useConfirm(); render {dialog};
  *                  const r = await confirm({ title, body, reasonRequired: true, tone: "danger" }); if (r) api(r.reason)
  * AlertPair        <AlertPair error={err} success={ok} onClose={() => { setErr(""); setOk(""); }}/>
+ * useAlertPair     const alerts = useAlertPair(); alerts.report("…") / alerts.fail(e); <AlertPair {...alerts.props}/>
  * OneTimeValueDialog <OneTimeValueDialog isOpen={!!secret} value={secret} hint="…" onClose={() => setSecret("")}/>
  * TagInput         <TagInput label="标签" value={tags} onChange={setTags} placeholder="回车添加"/>
  * DateRangePicker  const [range, setRange] = useState(() => presetRange("7d")); <DateRangePicker value={range} onChange={setRange}/>
@@ -37,7 +38,7 @@ export { MiniBarChart, type MiniBarChartProps } from "./MiniBarChart";
 export { barGeometry, type BarDatum } from "./miniBars";
 export { DataTable, type DataTableProps, type RowAction, type TableColumnDef } from "./DataTable";
 export { useConfirm, type ConfirmRequest, type ConfirmResult } from "./useConfirm";
-export { AlertPair, type AlertPairProps } from "./AlertPair";
+export { AlertPair, useAlertPair, type AlertPairProps } from "./AlertPair";
 export { OneTimeValueDialog, type OneTimeValueDialogProps } from "./OneTimeValueDialog";
 export { TagInput, type TagInputProps } from "./TagInput";
 export { commitTags } from "./tags";

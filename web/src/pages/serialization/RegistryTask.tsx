@@ -13,7 +13,7 @@ import {
   type ProductDetail,
 } from "../../api/products";
 import { listSerialItems, type SerialItem } from "../../api/serialization";
-import { AlertPair, Card, DataTable, StateView, errorText, useConfirm, type TableColumnDef } from "../../kit";
+import { AlertPair, Card, useAlertPair, DataTable, StateView, errorText, useConfirm, type TableColumnDef } from "../../kit";
 import { boundStatusDisplay, defaultSkuCode, renamedTitle } from "./packing";
 import { RenameDialog } from "./RenameDialog";
 import { ShortCode } from "./ShortCode";
@@ -50,8 +50,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
   const { confirm, dialog } = useConfirm();
   const [products, setProducts] = useState<Product[]>([]);
   const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { report, fail, clear: clearAlerts, props: alertProps } = useAlertPair();
   const [busy, setBusy] = useState(false);
   const [name, setName] = useState("");
   const [orphan, setOrphan] = useState<Orphan | null>(null);
@@ -64,14 +63,6 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
   const [itemsLoading, setItemsLoading] = useState(false);
   const itemsRequest = useRef(0);
 
-  const report = (ok: string) => {
-    setError("");
-    setSuccess(ok);
-  };
-  const fail = (e: unknown) => {
-    setSuccess("");
-    setError(errorText(e));
-  };
 
   const reload = useCallback(async () => {
     try {
@@ -130,8 +121,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
       report(`商品「${productName}」已建(公司商品库,supply 也可见)。`);
     } catch (e) {
       // The product exists without its SKU: say so and let the user retry or remove it.
-      setSuccess("");
-      setError("");
+      clearAlerts();
       setOrphan({ product, name: productName, error: errorText(e) });
     }
   };
@@ -266,14 +256,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
 
   return (
     <div className="flex flex-col gap-4">
-      <AlertPair
-        error={error}
-        success={success}
-        onClose={() => {
-          setError("");
-          setSuccess("");
-        }}
-      />
+      <AlertPair {...alertProps} />
       {orphan ? (
         <Alert
           color="warning"

@@ -3,7 +3,7 @@ import { Clock, Database, GitBranch } from "lucide-react";
 import { useRef, useState } from "react";
 import { getSkuStaticTrace } from "../../api/skuTrace";
 import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
-import { AlertPair, Card, DataTable, PageFrame, StateView, TRACE_STAGES, errorText, formatTime, stageDisplay, type TableColumnDef } from "../../kit";
+import { AlertPair, Card, useAlertPair, DataTable, PageFrame, StateView, TRACE_STAGES, formatTime, stageDisplay, type TableColumnDef } from "../../kit";
 import { nodeText, skuTraceRows } from "./trace-logic";
 
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
@@ -16,8 +16,7 @@ const SKU_COLUMNS: TableColumnDef<SkuRow>[] = [
 ];
 
 export default function TracePage() {
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { report, fail, props: alertProps } = useAlertPair();
 
   // Chain of one code. `chain` is what is shown and whose token new nodes go to.
   const [tokenField, setTokenField] = useState("");
@@ -33,14 +32,6 @@ export default function TracePage() {
   const [skuLoading, setSkuLoading] = useState(false);
   const skuRequest = useRef(0);
 
-  const report = (ok: string) => {
-    setError("");
-    setSuccess(ok);
-  };
-  const fail = (e: unknown) => {
-    setSuccess("");
-    setError(errorText(e));
-  };
 
   const loadChain = async (token: string) => {
     const id = ++chainRequest.current;
@@ -101,14 +92,7 @@ export default function TracePage() {
 
   return (
     <PageFrame title="溯源中心" description={DESCRIPTION}>
-      <AlertPair
-        error={error}
-        success={success}
-        onClose={() => {
-          setError("");
-          setSuccess("");
-        }}
-      />
+      <AlertPair {...alertProps} />
 
       <Card title="件级溯源链" icon={<GitBranch size={16} />}>
         <div className="flex flex-col gap-4">
