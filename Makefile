@@ -9,7 +9,7 @@ STAMP      := $(BUILD)/.bootstrap-stamp
 LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
 SIM_PORT   ?= 4200
 
-.PHONY: all build web native run test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz bench fuzz clean
+.PHONY: all build web native run lint test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz bench fuzz clean
 
 all: build
 
@@ -35,7 +35,12 @@ build: web
 run: build
 	@scripts/run-console $(EXE) $(SIM_PORT)
 
-test: build
+# The lint and format gate (ESLint, Prettier, tsc, clang-format).
+lint: $(STAMP)
+	scripts/lint
+
+test: lint
+	$(MAKE) --no-print-directory build
 	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop
 
 test-native:

@@ -19,8 +19,7 @@ namespace {
 
 class NoopHandler final : public pelkor_cmd::daemon::ControlHandler {
  public:
-  boost::asio::awaitable<pelkor_cmd::daemon::HandleResult> handle(std::string, std::string,
-                                                                  nlohmann::json) override {
+  boost::asio::awaitable<pelkor_cmd::daemon::HandleResult> handle(std::string, std::string, nlohmann::json) override {
     co_return nlohmann::json{{"ok", true}};
   }
 };
@@ -44,14 +43,13 @@ int main(int argc, char** argv) {
       options.connection_executors.push_back(spread.back()->async_executor());
     }
   }
-  auto port = pelkor_cmd::daemon::serve("bench", std::make_shared<NoopHandler>(),
-                                        pelkor_cmd::daemon::new_auth_store(), options);
+  auto port = pelkor_cmd::daemon::serve("bench", std::make_shared<NoopHandler>(), pelkor_cmd::daemon::new_auth_store(),
+                                        options);
   if (!port) {
     std::cerr << "[bench] serve failed: " << port.error() << "\n";
     return 1;
   }
   std::cout << "port " << *port << std::endl;
-  while (std::getchar() != EOF) {
-  }
+  while (std::getchar() != EOF) {}
   return 0;
 }

@@ -94,13 +94,16 @@ Latencies measure_watcher(bool use_inotify, int changes, int go, int ack, Writer
   std::condition_variable cv;
   std::int64_t event_ns = 0;
   int events = 0;
-  watch::SessionWatcher watcher(watch::kDefaultInterval, [&](const std::string& name, const nlohmann::json&) {
-    if (name != watch::kSessionChangedEvent) return;
-    std::lock_guard g(mu);
-    event_ns = mono_ns();
-    ++events;
-    cv.notify_all();
-  }, watch::WatchOptions{.use_inotify = use_inotify});
+  watch::SessionWatcher watcher(
+      watch::kDefaultInterval,
+      [&](const std::string& name, const nlohmann::json&) {
+        if (name != watch::kSessionChangedEvent) return;
+        std::lock_guard g(mu);
+        event_ns = mono_ns();
+        ++events;
+        cv.notify_all();
+      },
+      watch::WatchOptions{.use_inotify = use_inotify});
 
   std::mt19937 rng(42);
   Latencies out;

@@ -59,12 +59,14 @@ std::string compress(const std::string& in) {
 std::string c_string(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') out += '\\', out += char(c);
+    if (c == '"' || c == '\\')
+      out += '\\', out += char(c);
     else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", c);
       out += buf;
-    } else out += char(c);
+    } else
+      out += char(c);
   }
   return out + "\"";
 }
@@ -112,8 +114,8 @@ int main(int argc, char** argv) {
       << "extern \"C\" const unsigned char " << symbol << "_blob[];\n\n"
       << "namespace {\nconst runtime::EmbeddedAsset kAssets[] = {\n";
   for (auto& it : items) {
-    src << "  {" << c_string(it.path) << ", " << c_string(std::string(runtime::mime_for(it.path))) << ", "
-        << symbol << "_blob + " << it.offset << ", " << it.size << ", " << it.original << "},\n";
+    src << "  {" << c_string(it.path) << ", " << c_string(std::string(runtime::mime_for(it.path))) << ", " << symbol
+        << "_blob + " << it.offset << ", " << it.size << ", " << it.original << "},\n";
   }
   if (items.empty()) src << "  {\"\", \"\", nullptr, 0, 0},\n";
   src << "};\n}  // namespace\n\n"

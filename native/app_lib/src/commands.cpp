@@ -10,8 +10,8 @@ using runtime::CommandResult;
 using runtime::Json;
 
 // Unwraps a decoded argument or returns its error from the enclosing lambda.
-#define TRY_ARG(var, expr)                                   \
-  auto var##_r = (expr);                                      \
+#define TRY_ARG(var, expr)                                              \
+  auto var##_r = (expr);                                                \
   if (!var##_r) return CommandResult(std::unexpected(var##_r.error())); \
   auto var = std::move(*var##_r)
 
@@ -34,9 +34,9 @@ CommandResult write_session_credential(const Json& a) {
     }
     guard = std::move(*parsed);
   }
-  pelkor_session::ipc::WriteCredentialArgs args{std::move(access_token), std::move(refresh_token),
-                                               std::move(id_token), expires_at, std::move(org_id),
-                                               std::move(user_key), std::move(scopes), std::move(updated_by)};
+  pelkor_session::ipc::WriteCredentialArgs args{
+      std::move(access_token), std::move(refresh_token), std::move(id_token), expires_at,
+      std::move(org_id),       std::move(user_key),      std::move(scopes),   std::move(updated_by)};
   return pelkor_session::ipc::write_session_credential(args, guard);
 }
 

@@ -27,8 +27,6 @@ runtime::AppConfig app_config() {
   return cfg;
 }
 
-runtime::Context make_context() {
-  return runtime::Context{app_config(), runtime::AssetTable(quorin_web_assets())};
-}
+runtime::Context make_context() { return runtime::Context{app_config(), runtime::AssetTable(quorin_web_assets())}; }
 
 }  // namespace app_lib

@@ -80,8 +80,8 @@ std::expected<void, std::string> run_setup(runtime::App& app, const SetupSteps& 
 void run(const RunOptions& options) {
   auto services = make_services();  // 1. the daemon auth store, shared below
 
-  runtime::Builder builder;  // 2. runtime defaults, no plug-ins
-  services.manage(builder);  // 3. managed state
+  runtime::Builder builder;                   // 2. runtime defaults, no plug-ins
+  services.manage(builder);                   // 3. managed state
   builder.invoke_handler(command_handler());  // 4. the four native commands
   SetupSteps steps = services.setup_steps();
   builder.setup([steps](runtime::App& app) { return run_setup(app, steps); });  // 5.

@@ -23,12 +23,12 @@ struct Services::Impl {
 Services make_services() {
   // Control requests of kind "api" without a token of their own renew the
   // shared session natively.
-  pelkor_cmd::registry::set_token_source(
-      [](const std::string& label, const std::string& api_base) -> std::expected<std::string, std::string> {
-        auto token = pelkor_session::refresh::get_valid_token(label, api_base, pelkor_session::refresh::refresh_via_core);
-        if (!token) return std::unexpected(token.error().display());
-        return *token;
-      });
+  pelkor_cmd::registry::set_token_source([](const std::string& label,
+                                            const std::string& api_base) -> std::expected<std::string, std::string> {
+    auto token = pelkor_session::refresh::get_valid_token(label, api_base, pelkor_session::refresh::refresh_via_core);
+    if (!token) return std::unexpected(token.error().display());
+    return *token;
+  });
   return Services{std::make_shared<Services::Impl>()};
 }
 

@@ -111,18 +111,42 @@ TEST(Config, TheOneMainWindow) {
 TEST(Commands, DecodeArgumentsInOrderBeforeRunning) {
   auto handler = app_lib::command_handler();
   auto call = [&](const std::string& name, const Json& args) { return handler(name, args, runtime::AppHandle{}); };
-  Json base = {{"accessToken", "a"}, {"refreshToken", "r"}, {"expiresAt", 1}, {"scopes", Json::array()},
-               {"updatedBy", "web"}};
+  Json base = {
+      {"accessToken", "a"}, {"refreshToken", "r"}, {"expiresAt", 1}, {"scopes", Json::array()}, {"updatedBy", "web"}};
   struct Case {
     std::string what;
     Json args;
     std::string key;  // the key the error must name
   } cases[] = {
-      {"no scopes", [&] { Json a = base; a.erase("scopes"); return a; }(), "scopes"},
-      {"fractional expiry", [&] { Json a = base; a["expiresAt"] = 1.5; return a; }(), "expiresAt"},
+      {"no scopes",
+       [&] {
+         Json a = base;
+         a.erase("scopes");
+         return a;
+       }(),
+       "scopes"},
+      {"fractional expiry",
+       [&] {
+         Json a = base;
+         a["expiresAt"] = 1.5;
+         return a;
+       }(),
+       "expiresAt"},
       {"first missing wins", Json{{"expiresAt", 1.5}}, "accessToken"},
-      {"token of wrong type", [&] { Json a = base; a["refreshToken"] = 5; return a; }(), "refreshToken"},
-      {"guard of wrong type", [&] { Json a = base; a["expectedSession"] = "x"; return a; }(), "expectedSession"},
+      {"token of wrong type",
+       [&] {
+         Json a = base;
+         a["refreshToken"] = 5;
+         return a;
+       }(),
+       "refreshToken"},
+      {"guard of wrong type",
+       [&] {
+         Json a = base;
+         a["expectedSession"] = "x";
+         return a;
+       }(),
+       "expectedSession"},
   };
   for (const auto& c : cases) {
     auto r = call(app_lib::kWriteSessionCredential, c.args);
@@ -143,8 +167,14 @@ TEST(Commands, SessionRoundTripThroughTheHandler) {
   auto call = [&](const std::string& name, const Json& args) { return *handler(name, args, runtime::AppHandle{}); };
 
   EXPECT_EQ(*call("read_session_credential", Json::object()), nullptr);
-  Json write = {{"accessToken", "a1"}, {"refreshToken", "r1"}, {"idToken", nullptr}, {"expiresAt", 4102444800000},
-                {"orgId", "org-1"}, {"userKey", "u:org-1"}, {"scopes", {"quorin:code:read"}}, {"updatedBy", "localhost"}};
+  Json write = {{"accessToken", "a1"},
+                {"refreshToken", "r1"},
+                {"idToken", nullptr},
+                {"expiresAt", 4102444800000},
+                {"orgId", "org-1"},
+                {"userKey", "u:org-1"},
+                {"scopes", {"quorin:code:read"}},
+                {"updatedBy", "localhost"}};
   ASSERT_TRUE(call("write_session_credential", write).has_value());
   auto view = *call("read_session_credential", Json::object());
   EXPECT_EQ(view["loggedOut"], false);
@@ -154,8 +184,8 @@ TEST(Commands, SessionRoundTripThroughTheHandler) {
   // A guard that does not match the stored session is refused.
   Json guarded = write;
   guarded["accessToken"] = "a2";
-  guarded["expectedSession"] = {{"accessToken", "other"}, {"refreshToken", "r1"}, {"userKey", "u:org-1"},
-                                {"updatedAt", view["updatedAt"]}};
+  guarded["expectedSession"] = {
+      {"accessToken", "other"}, {"refreshToken", "r1"}, {"userKey", "u:org-1"}, {"updatedAt", view["updatedAt"]}};
   EXPECT_EQ(call("write_session_credential", guarded).error(), "session changed");
   guarded["expectedSession"]["accessToken"] = "a1";
   guarded["expiresAt"] = 4102444900000;

@@ -23,7 +23,7 @@ std::expected<void, std::string> make_private_dirs(const std::filesystem::path& 
     if (::mkdir(partial.c_str(), 0700) == 0) continue;
     int err = errno;
     if (err == EEXIST) {
-      struct stat st{};
+      struct stat st {};
       if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
       return std::unexpected(io_error(partial, ENOTDIR));
     }
@@ -65,8 +65,7 @@ std::expected<void, std::string> write_endpoint_to(const std::filesystem::path& 
   return write_in_place(dir / (name + "-app.token"), token);
 }
 
-std::expected<void, std::string> write_endpoint(const std::string& name, std::uint16_t port,
-                                                const std::string& token) {
+std::expected<void, std::string> write_endpoint(const std::string& name, std::uint16_t port, const std::string& token) {
   auto dir = paths::runtime_dir();
   if (!dir) return std::unexpected(dir.error());
   return write_endpoint_to(*dir, name, port, token);

@@ -51,16 +51,25 @@ Parsed parse(std::string_view text) {
 
 std::string kind_name(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean";
-    case Json::value_t::string: return "string";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean";
+    case Json::value_t::string:
+      return "string";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "floating point";
-    case Json::value_t::object: return "map";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::binary: return "bytes";
-    case Json::value_t::discarded: return "discarded";
+    case Json::value_t::number_unsigned:
+      return "integer";
+    case Json::value_t::number_float:
+      return "floating point";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::binary:
+      return "bytes";
+    case Json::value_t::discarded:
+      return "discarded";
   }
   return "value";
 }

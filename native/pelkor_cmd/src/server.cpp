@@ -236,10 +236,12 @@ std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_pt
     return std::unexpected("写 endpoint 失败: " + written.error());
   }
 
-  auto state = std::make_shared<const DaemonState>(DaemonState{std::move(token), std::move(name), std::move(handler),
-                                                               std::move(auth)});
-  asio::co_spawn(ex, accept_loop(std::move(acceptor), std::move(state), options.io_timeout,
-                                                    std::move(options.connection_executors)), asio::detached);
+  auto state = std::make_shared<const DaemonState>(
+      DaemonState{std::move(token), std::move(name), std::move(handler), std::move(auth)});
+  asio::co_spawn(
+      ex,
+      accept_loop(std::move(acceptor), std::move(state), options.io_timeout, std::move(options.connection_executors)),
+      asio::detached);
   return port;
 }
 

@@ -150,9 +150,9 @@ std::optional<Charset> charset_for(std::string label) {
   for (const char* w : kWindows) {
     if (label == w) return Charset{w, 1};
   }
-  static const char* const kIso[] = {"iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6",
-                                     "iso-8859-7", "iso-8859-8", "iso-8859-10", "iso-8859-13", "iso-8859-14",
-                                     "iso-8859-15", "iso-8859-16"};
+  static const char* const kIso[] = {"iso-8859-2",  "iso-8859-3",  "iso-8859-4",  "iso-8859-5",
+                                     "iso-8859-6",  "iso-8859-7",  "iso-8859-8",  "iso-8859-10",
+                                     "iso-8859-13", "iso-8859-14", "iso-8859-15", "iso-8859-16"};
   for (const char* iso : kIso) {
     if (label == iso) return Charset{iso, 1};
   }

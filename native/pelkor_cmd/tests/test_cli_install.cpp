@@ -55,8 +55,7 @@ TEST(CliInstall, NamesAndCandidates) {
   EXPECT_EQ(name, "pelkor-x86_64-unknown-linux-gnu");
 #endif
   EXPECT_EQ(target_path("/h"), fs::path("/h/.local/bin/pelkor"));
-  EXPECT_EQ(candidates(fs::path("/r"), "/p"),
-            (std::vector<fs::path>{"/r/pelkor", fs::path("/p/binaries") / name}));
+  EXPECT_EQ(candidates(fs::path("/r"), "/p"), (std::vector<fs::path>{"/r/pelkor", fs::path("/p/binaries") / name}));
   EXPECT_EQ(candidates(std::nullopt, "/p"), (std::vector<fs::path>{fs::path("/p/binaries") / name}));
   EXPECT_EQ(temp_name(7), ".pelkor-cli-install-" + std::to_string(::getpid()) + "-7.tmp");
 }
@@ -79,13 +78,13 @@ TEST(CliInstall, IdenticalTargetIsLeftUntouched) {
   fs::permissions(h.target, fs::perms(0700));
   const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
   fs::last_write_time(h.target, old_time);
-  struct stat before{};
+  struct stat before {};
   ::stat(h.target.c_str(), &before);
 
   auto r = install_pelkor_cli(h.resources, h.project);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, h.target);
-  struct stat after{};
+  struct stat after {};
   ::stat(h.target.c_str(), &after);
   EXPECT_EQ(fs::last_write_time(h.target), old_time);
   EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
@@ -160,8 +159,7 @@ TEST(CliInstall, ReadOnlyTargetDirectoryStopsAtTheFirstCandidate) {
   auto run = [&] { return install_pelkor_cli(h.resources, h.project).has_value(); };
   bool installed;
   if (::geteuid() == 0) {
-    for (const fs::path& p : {h.dir.path(), h.resources, h.project, h.project / "binaries",
-                              h.dir.path() / ".local"}) {
+    for (const fs::path& p : {h.dir.path(), h.resources, h.project, h.project / "binaries", h.dir.path() / ".local"}) {
       fs::permissions(p, fs::perms(0755));
     }
     pid_t pid = ::fork();

@@ -79,9 +79,9 @@ TEST(AuthStore, ReplaceReadAndPoison) {
   EXPECT_EQ(store->read(), (UserAuth{"t2", "b2", std::nullopt}));
 
   EXPECT_THROW((void)store->write([](std::optional<UserAuth>& v) {
-                 v.reset();
-                 throw std::runtime_error("holder failed");
-               }),
+    v.reset();
+    throw std::runtime_error("holder failed");
+  }),
                std::runtime_error);
   EXPECT_TRUE(store->poisoned());
   EXPECT_FALSE(store->read());  // readers see no user

@@ -54,7 +54,8 @@ TEST(ApiHttpPure, MethodTokens) {
   for (const char* ok : {"GET", "POST", "PATCH", "DELETE", "get", "PROPFIND", "X-CUSTOM", "a!#$%&'*+.^_`|~9"}) {
     EXPECT_TRUE(is_valid_method(ok)) << ok;
   }
-  for (const char* bad : {"", "GE T", "GET\r\n", "G(ET)", "GÉT", "a/b", "\t"}) EXPECT_FALSE(is_valid_method(bad)) << bad;
+  for (const char* bad : {"", "GE T", "GET\r\n", "G(ET)", "GÉT", "a/b", "\t"})
+    EXPECT_FALSE(is_valid_method(bad)) << bad;
 }
 
 TEST(ApiHttpPure, BodyTextDecoding) {
@@ -69,14 +70,14 @@ TEST(ApiHttpPure, BodyTextDecoding) {
       {kGbkZhongWen, "text/plain; Charset=\"GB2312\"", "中文"},
       {kGbkZhongWen, "text/plain; charset=no-such-thing", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {kGbkZhongWen, "text/plain", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {std::string("\xFF\xFE\x2D\x4E\x87\x65", 6), "", "中文"},                        // UTF-16LE BOM
+      {std::string("\xFF\xFE\x2D\x4E\x87\x65", 6), "", "中文"},                         // UTF-16LE BOM
       {std::string("\xFE\xFF\x4E\x2D\x65\x87", 6), "text/plain; charset=gbk", "中文"},  // BOM beats charset
       {std::string("\x2D\x4E\x87\x65", 4), "text/plain; charset=utf-16le", "中文"},
       {std::string("\x2D\x4E\x87", 3), "text/plain; charset=utf-16le", "中\xEF\xBF\xBD"},  // odd byte
       {"\xEF\xBB\xBF{}", "application/json", "{}"},                                        // UTF-8 BOM dropped
       {"a\xC3(b", "", "a\xEF\xBF\xBD(b"},
-      {"\xE2\x82", "", "\xEF\xBF\xBD"},                                       // cut-off sequence
-      {"\xED\xA0\x80", "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},           // encoded surrogate
+      {"\xE2\x82", "", "\xEF\xBF\xBD"},                              // cut-off sequence
+      {"\xED\xA0\x80", "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
       {"caf\xE9", "text/html; charset=ISO-8859-1", "café"},
   };
   for (const auto& c : cases) {
@@ -94,21 +95,25 @@ TEST(ApiHttpPure, StatusTexts) {
 TEST(ApiHttp, RepliesBecomeValuesOrErrors) {
   RawServer s([](const Received& r) {
     if (r.target == "/api/v1/empty") return RawServer::reply(204, "No Content", "", "");
-    if (r.target == "/api/v1/missing") return RawServer::reply(404, "Not Found", "application/json", R"({"message":"gone","code":7})");
-    if (r.target == "/api/v1/boom") return RawServer::reply(500, "Internal Server Error", "text/html", "<html><b>boom</b></html>");
-    if (r.target == "/api/v1/gbk") return RawServer::reply(200, "OK", "application/json; charset=GBK", R"({"name":")" + kGbkZhongWen + "\"}");
-    if (r.target == "/api/v1/utf16") return RawServer::reply(200, "OK", "application/json", std::string("\xFF\xFE{\0}\0", 6));
+    if (r.target == "/api/v1/missing")
+      return RawServer::reply(404, "Not Found", "application/json", R"({"message":"gone","code":7})");
+    if (r.target == "/api/v1/boom")
+      return RawServer::reply(500, "Internal Server Error", "text/html", "<html><b>boom</b></html>");
+    if (r.target == "/api/v1/gbk")
+      return RawServer::reply(200, "OK", "application/json; charset=GBK", R"({"name":")" + kGbkZhongWen + "\"}");
+    if (r.target == "/api/v1/utf16")
+      return RawServer::reply(200, "OK", "application/json", std::string("\xFF\xFE{\0}\0", 6));
     if (r.target == "/api/v1/text") return RawServer::reply(200, "OK", "text/plain", "hello");
     if (r.target == "/api/v1/teapot") return RawServer::reply(299, "Whatever", "", "[1,2]");
     if (r.target == "/api/v1/cut") {
-      return std::string("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"partial\"");
+      return std::string(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"partial\"");
     }
     return RawServer::reply(200, "OK", "application/json", "{}");
   });
   auto ctx = ctx_for(s);
   EXPECT_EQ(call(ctx, "DELETE", "empty"), Json({{"raw", ""}}));
-  EXPECT_EQ(call(ctx, "GET", "missing"),
-            fail(R"(HTTP 404 Not Found: {"code":7,"message":"gone"})"));
+  EXPECT_EQ(call(ctx, "GET", "missing"), fail(R"(HTTP 404 Not Found: {"code":7,"message":"gone"})"));
   EXPECT_EQ(call(ctx, "GET", "boom"), fail(R"(HTTP 500 Internal Server Error: {"raw":"<html><b>boom</b></html>"})"));
   EXPECT_EQ(call(ctx, "GET", "gbk"), Json({{"name", "中文"}}));
   EXPECT_EQ(call(ctx, "GET", "utf16"), Json::object());

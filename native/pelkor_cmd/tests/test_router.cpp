@@ -79,7 +79,7 @@ TEST(ControlRoute, DecodeFailures) {
   EXPECT_EQ(bad_json.content_type, "text/plain; charset=utf-8");
 
   for (const std::string& body : {std::string(R"({"kind":"emit"})"), Fixture::body("emit", R"(,"kind":"api")"),
-                                 std::string(R"({"token":"x","kind":7})")}) {
+                                  std::string(R"({"token":"x","kind":7})")}) {
     SCOPED_TRACE(body);
     auto r = f.call(body);
     EXPECT_EQ(r.status, 422u);
@@ -94,8 +94,8 @@ TEST(ControlRoute, DecodeFailures) {
 TEST(ControlRoute, TokenIsCheckedFirst) {
   Fixture f;
   const std::string previous_run = gen_token();
-  for (const std::string& token : {previous_run, std::string(""), std::string(kToken).substr(1),
-                                  std::string(kToken) + "0"}) {
+  for (const std::string& token :
+       {previous_run, std::string(""), std::string(kToken).substr(1), std::string(kToken) + "0"}) {
     auto r = f.call(R"({"token":")" + token + R"(","kind":"emit"})");
     EXPECT_EQ(r.status, 401u);
     EXPECT_EQ(r.content_type, "application/json");
@@ -105,8 +105,7 @@ TEST(ControlRoute, TokenIsCheckedFirst) {
   // poisoned here, which would read as "not signed in" otherwise).
   try {
     (void)f.auth->write([](auto&) { throw std::runtime_error("x"); });
-  } catch (...) {
-  }
+  } catch (...) {}
   EXPECT_EQ(f.call(R"({"token":"nope","kind":"api"})").status, 401u);
   EXPECT_TRUE(f.handler->calls().empty());
 }
@@ -147,8 +146,7 @@ TEST(ControlRoute, ApiNeedsASignedInUser) {
 
   try {
     (void)f.auth->write([](auto&) { throw std::runtime_error("x"); });
-  } catch (...) {
-  }
+  } catch (...) {}
   auto poisoned = f.call(Fixture::body("api", R"(,"method":"GET","path":"x")"));
   EXPECT_EQ(poisoned.status, 400u);
   EXPECT_EQ(json_of(poisoned), not_signed_in);

@@ -176,24 +176,59 @@ TEST(ControlServer, EveryStatusOverHttp) {
       {"POST", "/control", {ct}, s.body("emit", R"(,"target":"t")"), 200, R"({"handled":"emit"})", ""},
       {"POST", "/control", {ct}, s.body("API"), 200, R"({"handled":"API"})", ""},
       {"POST", "/control", {ct}, s.body("fail", R"(,"target":"x")"), 400, R"({"error":"refused x"})", ""},
-      {"POST", "/control", {ct}, R"({"token":")" + gen_token() + R"(","kind":"emit"})", 401,
-       R"({"error":"bad token"})", ""},
+      {"POST",
+       "/control",
+       {ct},
+       R"({"token":")" + gen_token() + R"(","kind":"emit"})",
+       401,
+       R"({"error":"bad token"})",
+       ""},
       {"POST", "/control", {ct}, s.body("api"), 400, R"j({"error":"桌面端未登录(无当前用户凭证)"})j", ""},
       {"POST", "/nope", {ct}, s.body("emit"), 404, "", ""},
       {"GET", "/control", {}, "", 405, "", ""},
-      {"POST", "/control", {"Content-Type: text/plain"}, s.body("emit"), 415,
-       "Expected request with `Content-Type: application/json`", ""},
-      {"POST", "/control", {"Content-Type:"}, s.body("emit"), 415,
-       "Expected request with `Content-Type: application/json`", ""},
+      {"POST",
+       "/control",
+       {"Content-Type: text/plain"},
+       s.body("emit"),
+       415,
+       "Expected request with `Content-Type: application/json`",
+       ""},
+      {"POST",
+       "/control",
+       {"Content-Type:"},
+       s.body("emit"),
+       415,
+       "Expected request with `Content-Type: application/json`",
+       ""},
       {"POST", "/control", {ct}, "{oops", 400, "", "Failed to parse the request body as JSON: "},
-      {"POST", "/control", {ct}, s.body("emit", R"(,"kind":"emit")"), 422, "",
+      {"POST",
+       "/control",
+       {ct},
+       s.body("emit", R"(,"kind":"emit")"),
+       422,
+       "",
        "Failed to deserialize the JSON body into the target type: "},
-      {"POST", "/control", {ct}, R"({"kind":"emit"})", 422, "",
+      {"POST",
+       "/control",
+       {ct},
+       R"({"kind":"emit"})",
+       422,
+       "",
        "Failed to deserialize the JSON body into the target type: "},
-      {"POST", "/control", {ct}, std::string(3 << 20, ' '), 413,
-       "Failed to buffer the request body: length limit exceeded", ""},
-      {"POST", "/control", {ct, "Transfer-Encoding: chunked"}, std::string(3 << 20, ' '), 413,
-       "Failed to buffer the request body: length limit exceeded", ""},
+      {"POST",
+       "/control",
+       {ct},
+       std::string(3 << 20, ' '),
+       413,
+       "Failed to buffer the request body: length limit exceeded",
+       ""},
+      {"POST",
+       "/control",
+       {ct, "Transfer-Encoding: chunked"},
+       std::string(3 << 20, ' '),
+       413,
+       "Failed to buffer the request body: length limit exceeded",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " " + c.path + " -> " + std::to_string(c.status));
@@ -287,8 +322,9 @@ TEST(ControlServer, MalformedFramingIsRefused) {
   {
     // Broken chunked framing after an accepted head.
     RawClient c(s.port);
-    ASSERT_TRUE(c.send_all("POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                           "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"));
+    ASSERT_TRUE(
+        c.send_all("POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"));
     std::string got = c.read_until_closed(5s);
     EXPECT_TRUE(got.starts_with("HTTP/1.1 400")) << got;
     EXPECT_NE(got.find("Failed to buffer the request body: "), std::string::npos) << got;

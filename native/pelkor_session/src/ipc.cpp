@@ -78,9 +78,9 @@ nlohmann::json SessionReadView::to_json() const { return view_json<nlohmann::jso
 
 bool guard_matches(const SessionWriteGuard& g, const std::optional<Session>& stored, bool marker_exists) {
   if (!stored) return g.all_none() && !marker_exists;
-  return g.access_token && *g.access_token == stored->access_token &&  //
+  return g.access_token && *g.access_token == stored->access_token &&     //
          g.refresh_token && *g.refresh_token == stored->refresh_token &&  //
-         g.user_key && *g.user_key == user_key_of(*stored) &&              //
+         g.user_key && *g.user_key == user_key_of(*stored) &&             //
          g.updated_at && *g.updated_at == stored->updated_at;
 }
 
@@ -120,14 +120,16 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
   auto req_text = [&](std::string_view k, std::string& out) -> std::expected<void, std::string> {
     auto it = args.find(k);
     if (it == args.end() || it->is_null()) return std::unexpected(missing(k));
-    if (!it->is_string()) return std::unexpected(arg_error(k, "invalid type: " + type_name(*it) + ", expected a string"));
+    if (!it->is_string())
+      return std::unexpected(arg_error(k, "invalid type: " + type_name(*it) + ", expected a string"));
     out = it->get<std::string>();
     return {};
   };
   auto opt_text = [&](std::string_view k, std::optional<std::string>& out) -> std::expected<void, std::string> {
     auto it = args.find(k);
     if (it == args.end() || it->is_null()) return {};
-    if (!it->is_string()) return std::unexpected(arg_error(k, "invalid type: " + type_name(*it) + ", expected a string"));
+    if (!it->is_string())
+      return std::unexpected(arg_error(k, "invalid type: " + type_name(*it) + ", expected a string"));
     out = it->get<std::string>();
     return {};
   };
@@ -146,9 +148,11 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
   {
     auto it = args.find("scopes");
     if (it == args.end() || it->is_null()) return std::unexpected(missing("scopes"));
-    if (!it->is_array()) return std::unexpected(arg_error("scopes", "invalid type: " + type_name(*it) + ", expected a sequence"));
+    if (!it->is_array())
+      return std::unexpected(arg_error("scopes", "invalid type: " + type_name(*it) + ", expected a sequence"));
     for (const auto& e : *it) {
-      if (!e.is_string()) return std::unexpected(arg_error("scopes", "invalid type: " + type_name(e) + ", expected a string"));
+      if (!e.is_string())
+        return std::unexpected(arg_error("scopes", "invalid type: " + type_name(e) + ", expected a string"));
       a.scopes.push_back(e.get<std::string>());
     }
   }

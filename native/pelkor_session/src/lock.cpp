@@ -52,7 +52,8 @@ namespace detail {
 std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms, const std::function<void()>& on_attempt) {
   using clock = std::chrono::steady_clock;
   // Saturate instead of overflowing for absurd time-outs.
-  const auto max_ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::time_point::max() - clock::now()).count();
+  const auto max_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock::time_point::max() - clock::now()).count();
   const auto t = timeout_ms > static_cast<std::uint64_t>(max_ms) ? max_ms : static_cast<std::int64_t>(timeout_ms);
   const auto deadline = clock::now() + std::chrono::milliseconds(t);
   for (;;) {

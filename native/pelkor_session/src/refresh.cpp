@@ -43,7 +43,8 @@ std::string refresh_body(const Session& stored) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<Session, std::string> renewed_session(const nlohmann::json& body, const Session& stored, std::int64_t now) {
+std::expected<Session, std::string> renewed_session(const nlohmann::json& body, const Session& stored,
+                                                    std::int64_t now) {
   if (!body.is_object()) return std::unexpected(std::string("refresh 响应无 access_token"));
   auto at = body.find("access_token");
   if (at == body.end() || !at->is_string()) return std::unexpected(std::string("refresh 响应无 access_token"));
@@ -60,7 +61,8 @@ std::expected<Session, std::string> renewed_session(const nlohmann::json& body, 
   if (auto ei = body.find("expires_in"); ei != body.end()) {
     if (ei->is_number_unsigned()) {
       auto u = ei->get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) expires_in = static_cast<std::int64_t>(u);
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        expires_in = static_cast<std::int64_t>(u);
     } else if (ei->is_number_integer()) {
       expires_in = ei->get<std::int64_t>();
     }

@@ -43,8 +43,8 @@ class SessionSax : public nlohmann::json_sax<Json> {
   Session out;
 
   bool finish() {
-    static constexpr std::array<std::string_view, 6> required = {"version", "accessToken", "refreshToken",
-                                                                 "expiresAt", "updatedAt", "updatedBy"};
+    static constexpr std::array<std::string_view, 6> required = {"version",   "accessToken", "refreshToken",
+                                                                 "expiresAt", "updatedAt",   "updatedBy"};
     for (auto k : required) {
       if (!seen_.contains(std::string(k))) return fail("missing field `" + std::string(k) + "`");
     }
@@ -67,9 +67,9 @@ class SessionSax : public nlohmann::json_sax<Json> {
   }
   bool number_unsigned(std::uint64_t v) override {
     if (skipping()) return true;
-    return integer(false, v, v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                                 ? static_cast<std::int64_t>(v)
-                                 : 0);
+    return integer(
+        false, v,
+        v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(v) : 0);
   }
   bool number_float(double, const std::string&) override { return scalar("floating point"); }
   bool binary(Json::binary_t&) override { return scalar("binary"); }
@@ -80,13 +80,20 @@ class SessionSax : public nlohmann::json_sax<Json> {
       out.scopes.push_back(std::move(v));
       return true;
     }
-    if (key_ == "accessToken") out.access_token = std::move(v);
-    else if (key_ == "refreshToken") out.refresh_token = std::move(v);
-    else if (key_ == "idToken") out.id_token = std::move(v);
-    else if (key_ == "orgId") out.org_id = std::move(v);
-    else if (key_ == "userKey") out.user_key = std::move(v);
-    else if (key_ == "updatedBy") out.updated_by = std::move(v);
-    else if (known()) return fail(type_msg("string"));
+    if (key_ == "accessToken")
+      out.access_token = std::move(v);
+    else if (key_ == "refreshToken")
+      out.refresh_token = std::move(v);
+    else if (key_ == "idToken")
+      out.id_token = std::move(v);
+    else if (key_ == "orgId")
+      out.org_id = std::move(v);
+    else if (key_ == "userKey")
+      out.user_key = std::move(v);
+    else if (key_ == "updatedBy")
+      out.updated_by = std::move(v);
+    else if (known())
+      return fail(type_msg("string"));
     return true;
   }
   bool start_object(std::size_t) override {
@@ -140,8 +147,8 @@ class SessionSax : public nlohmann::json_sax<Json> {
   bool in_scopes() const { return scopes_open_; }
   bool known() const {
     return key_ == "version" || key_ == "accessToken" || key_ == "refreshToken" || key_ == "idToken" ||
-           key_ == "expiresAt" || key_ == "orgId" || key_ == "userKey" || key_ == "scopes" ||
-           key_ == "updatedAt" || key_ == "updatedBy";
+           key_ == "expiresAt" || key_ == "orgId" || key_ == "userKey" || key_ == "scopes" || key_ == "updatedAt" ||
+           key_ == "updatedBy";
   }
   bool enter_skip() {
     ++skip_depth_;
@@ -181,8 +188,8 @@ class SessionSax : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  int depth_ = 0;           // 1 while inside the top-level object
-  int skip_depth_ = 0;      // nesting inside an ignored value
+  int depth_ = 0;       // 1 while inside the top-level object
+  int skip_depth_ = 0;  // nesting inside an ignored value
   bool scopes_open_ = false;
   std::string key_;
   std::set<std::string> seen_;

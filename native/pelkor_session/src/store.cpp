@@ -101,8 +101,7 @@ std::expected<void, SessionError> write_to(const std::filesystem::path& path, co
     rc = ::rename(tmp.c_str(), path.c_str());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    return std::unexpected(
-        SessionError::io(fs::errno_text("rename " + tmp.string() + " ->", path, errno)));
+    return std::unexpected(SessionError::io(fs::errno_text("rename " + tmp.string() + " ->", path, errno)));
   }
   // Make the rename itself durable; a failure here loses nothing the
   // readers could see, so it is not reported.
@@ -130,7 +129,7 @@ std::expected<void, SessionError> clear_at(const std::filesystem::path& path) {
 std::expected<void, SessionError> clear() { return clear_at(session_file_path()); }
 
 bool logout_marker_exists() {
-  struct stat st{};
+  struct stat st {};
   return ::stat(logout_marker_path().c_str(), &st) == 0;
 }
 
@@ -157,8 +156,10 @@ std::string process_name() {
 }
 
 void append_audit_logout(std::int64_t at_ms) {
-  nlohmann::json rec = {
-      {"at", at_ms}, {"event", "explicit_logout"}, {"pid", static_cast<std::int64_t>(::getpid())}, {"process", process_name()}};
+  nlohmann::json rec = {{"at", at_ms},
+                        {"event", "explicit_logout"},
+                        {"pid", static_cast<std::int64_t>(::getpid())},
+                        {"process", process_name()}};
   std::string line;
   try {
     line = rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

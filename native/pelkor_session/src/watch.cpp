@@ -161,8 +161,10 @@ class WatchLoop {
         }
         const std::string_view name = ev->len ? std::string_view(ev->name) : std::string_view();
         if (ev->wd == dir_wd_) {
-          if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) rearm = true;
-          else if (name == session_name) check = true;
+          if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
+            rearm = true;
+          else if (name == session_name)
+            check = true;
         } else if (ev->wd == ancestor_wd_) {
           if ((ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) || name == next_component_) rearm = true;
         }
@@ -226,10 +228,10 @@ SessionWatcher::SessionWatcher(std::chrono::milliseconds interval, Emitter emitt
   std::promise<void> ready;
   auto started = ready.get_future();
   try {
-    thread_ = std::thread([interval, emitter = std::move(emitter), options, fd = stop_fd_,
-                           ready = std::move(ready)]() mutable {
-      WatchLoop(interval, std::move(emitter), options, fd, [&ready] { ready.set_value(); }).run();
-    });
+    thread_ = std::thread(
+        [interval, emitter = std::move(emitter), options, fd = stop_fd_, ready = std::move(ready)]() mutable {
+          WatchLoop(interval, std::move(emitter), options, fd, [&ready] { ready.set_value(); }).run();
+        });
   } catch (const std::system_error&) {
     return;
   }

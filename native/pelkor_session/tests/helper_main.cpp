@@ -37,8 +37,7 @@ void say(const std::string& line) {
 
 void wait_stdin_eof() {
   char c;
-  while (::read(0, &c, 1) > 0) {
-  }
+  while (::read(0, &c, 1) > 0) {}
 }
 
 int write_record(const std::string& json) {
@@ -130,10 +129,9 @@ int main(int argc, char** argv) {
   }
   if (cmd == "watch" && argc >= 3) {
     const long interval = std::strtol(argv[2], nullptr, 10);
-    watch::spawn_session_watcher(std::chrono::milliseconds(interval),
-                                 [](const std::string& name, const nlohmann::json& payload) {
-                                   say(name + " " + payload.dump());
-                                 });
+    watch::spawn_session_watcher(
+        std::chrono::milliseconds(interval),
+        [](const std::string& name, const nlohmann::json& payload) { say(name + " " + payload.dump()); });
     // The detached watcher offers no start signal; give it time to take its
     // first snapshot before the test starts changing the file.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

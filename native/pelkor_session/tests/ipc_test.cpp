@@ -200,7 +200,8 @@ TEST(IpcArgs, WriteGuardDecoding) {
   auto all_none = parse_write_guard(json::object());
   ASSERT_TRUE(all_none && *all_none);
   EXPECT_TRUE((*all_none)->all_none());
-  auto nulls = parse_write_guard(json::parse(R"({"accessToken":null,"refreshToken":null,"userKey":null,"updatedAt":null,"x":1})"));
+  auto nulls = parse_write_guard(
+      json::parse(R"({"accessToken":null,"refreshToken":null,"userKey":null,"updatedAt":null,"x":1})"));
   ASSERT_TRUE(nulls && *nulls);
   EXPECT_TRUE((*nulls)->all_none());
   auto full = parse_write_guard(json::parse(R"({"accessToken":"a","refreshToken":"r","userKey":"u","updatedAt":-7})"));
@@ -236,10 +237,13 @@ TEST(IpcArgs, WriteCallDecodingNamesTheFirstBadKey) {
     std::string key;    // the key the error must name
   };
   const std::vector<Case> cases = {
-      {R"({"scopes":null})", "scopes"},        {R"({"expiresAt":1.5})", "expiresAt"},
+      {R"({"scopes":null})", "scopes"},
+      {R"({"expiresAt":1.5})", "expiresAt"},
       {R"({"expiresAt":18446744073709551615})", "expiresAt"},
-      {R"({"accessToken":7})", "accessToken"}, {R"({"idToken":7})", "idToken"},
-      {R"({"scopes":["a",1]})", "scopes"},     {R"({"updatedBy":null})", "updatedBy"},
+      {R"({"accessToken":7})", "accessToken"},
+      {R"({"idToken":7})", "idToken"},
+      {R"({"scopes":["a",1]})", "scopes"},
+      {R"({"updatedBy":null})", "updatedBy"},
       {R"({"expectedSession":5})", "expectedSession"},
       {R"({"refreshToken":null,"expiresAt":1.5})", "refreshToken"},  // first in order wins
   };

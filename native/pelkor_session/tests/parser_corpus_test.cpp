@@ -46,44 +46,55 @@ TEST(ParserCorpus, SeedsBehaveAsNamed) {
 }
 
 TEST(ParserCorpus, GeneratedNastyInputs) {
-  const std::string head = R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"c",)";
+  const std::string head =
+      R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"c",)";
   std::vector<std::pair<std::string, std::string>> inputs = {
       {"deep arrays", head + "\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}"},
-      {"deep objects", head + [] {
-         std::string s;
-         for (int i = 0; i < 100000; ++i) s += "{\"k\":";
-         s += "1";
-         s += std::string(100000, '}');
-         return "\"x\":" + s + "}";
-       }()},
+      {"deep objects", head +
+                           [] {
+                             std::string s;
+                             for (int i = 0; i < 100000; ++i) s += "{\"k\":";
+                             s += "1";
+                             s += std::string(100000, '}');
+                             return "\"x\":" + s + "}";
+                           }()},
       {"unclosed deep", std::string(100000, '[')},
       {"long string", head + "\"x\":\"" + std::string(1 << 20, 'a') + "\"}"},
       {"huge number", head + "\"x\":" + std::string(5000, '9') + "}"},
       {"huge exponent", head + "\"x\":1e999999}"},
-      {"many keys", [&] {
+      {"many keys",
+       [&] {
          std::string s = head;
          for (int i = 0; i < 20000; ++i) s += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
          s += "\"z\":0}";
          return s;
        }()},
       {"escaped nul", head + "\"accessToken2\":\"\\u0000\"}"},
-      {"all bytes", [] {
+      {"all bytes",
+       [] {
          std::string s;
          for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
          return s;
        }()},
   };
   std::mt19937 rng(7);
-  const std::string valid = R"({"version":1,"accessToken":"a","refreshToken":"r","idToken":null,"expiresAt":1,"scopes":["s"],"updatedAt":2,"updatedBy":"c"})";
+  const std::string valid =
+      R"({"version":1,"accessToken":"a","refreshToken":"r","idToken":null,"expiresAt":1,"scopes":["s"],"updatedAt":2,"updatedBy":"c"})";
   for (int i = 0; i < 2000; ++i) {
     std::string m = valid;
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
       const auto pos = rng() % m.size();
       switch (rng() % 3) {
-        case 0: m[pos] = static_cast<char>(rng() % 256); break;
-        case 1: m.erase(pos, 1 + rng() % 3); break;
-        default: m.insert(pos, 1, "{}[]\",:0-e\\"[rng() % 11]); break;
+        case 0:
+          m[pos] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          m.erase(pos, 1 + rng() % 3);
+          break;
+        default:
+          m.insert(pos, 1, "{}[]\",:0-e\\"[rng() % 11]);
+          break;
       }
       if (m.empty()) m = "x";
     }

@@ -182,8 +182,8 @@ TEST(Freshness, StrictlyMoreThanThirtySeconds) {
   const std::int64_t now = 1'700'000'000'000;
   Session s;
   const std::vector<std::pair<std::int64_t, bool>> cases = {
-      {now + 30'000, false}, {now + 30'001, true}, {now, false}, {now - 1, false},
-      {INT64_MIN, false},    {INT64_MAX, true},
+      {now + 30'000, false}, {now + 30'001, true}, {now, false},
+      {now - 1, false},      {INT64_MIN, false},   {INT64_MAX, true},
   };
   for (auto [exp, fresh] : cases) {
     s.expires_at = exp;
@@ -197,9 +197,9 @@ TEST(Freshness, StrictlyMoreThanThirtySeconds) {
 
 TEST(Clock, NowIsMillisecondsSinceEpoch) {
   const auto a = now_ms();
-  const auto sys = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto sys =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   EXPECT_LE(std::llabs(sys - a), 1000);
 }
 
@@ -222,8 +222,10 @@ TEST(RuntimeDir, EnvironmentThenHome) {
   EXPECT_EQ(session_file_path(), "/home/someone/.pelkor/runtime/pelkor-session.json");
 
   if (saved) ::setenv("PELKOR_SESSION_RUNTIME_DIR", saved->c_str(), 1);
-  if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
-  else ::unsetenv("HOME");
+  if (saved_home)
+    ::setenv("HOME", saved_home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 TEST(SessionErrorText, DisplayTextsAreFixed) {

@@ -88,8 +88,8 @@ TEST_F(StoreTest, PermissionsAndNoLeftovers) {
 
 TEST_F(StoreTest, CorruptOrEmptyFilesReadAsNoneAndAreReplaced) {
   std::filesystem::create_directories(dir);
-  const std::vector<std::string> contents = {"{}", "", "not json", "{\"version\":1", "\xff\xfe", "[1,2]",
-                                             std::string("{\0}", 3)};
+  const std::vector<std::string> contents = {
+      "{}", "", "not json", "{\"version\":1", "\xff\xfe", "[1,2]", std::string("{\0}", 3)};
   for (const auto& text : contents) {
     testsupport::write_file(file, text);
     EXPECT_FALSE(store::read().has_value());

@@ -36,8 +36,10 @@ ScopedRuntimeDir::ScopedRuntimeDir(const std::filesystem::path& dir) {
 }
 
 ScopedRuntimeDir::~ScopedRuntimeDir() {
-  if (old_) ::setenv("PELKOR_SESSION_RUNTIME_DIR", old_->c_str(), 1);
-  else ::unsetenv("PELKOR_SESSION_RUNTIME_DIR");
+  if (old_)
+    ::setenv("PELKOR_SESSION_RUNTIME_DIR", old_->c_str(), 1);
+  else
+    ::unsetenv("PELKOR_SESSION_RUNTIME_DIR");
 }
 
 Child::Child(const std::vector<std::string>& argv) {
@@ -101,8 +103,7 @@ void Child::kill(int sig) {
 
 int Child::wait() {
   if (reaped_) return status_;
-  while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {}
   reaped_ = true;
   return status_;
 }
@@ -188,7 +189,8 @@ void HttpServer::handle(int fd) {
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         req.headers[name] = value;
       }
-      if (auto it = req.headers.find("content-length"); it != req.headers.end()) content_length = std::stoul(it->second);
+      if (auto it = req.headers.find("content-length"); it != req.headers.end())
+        content_length = std::stoul(it->second);
       std::lock_guard g(mu_);
       requests_.push_back(std::move(req));
     }
@@ -238,7 +240,7 @@ void write_file(const std::filesystem::path& p, const std::string& text) {
 }
 
 unsigned mode_of(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return 0;
   return st.st_mode & 07777;
 }

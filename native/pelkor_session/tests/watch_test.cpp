@@ -82,19 +82,41 @@ TEST(SessionChange, Table) {
       {"sign-in", std::nullopt, a, SessionChange{"alice:org-1", true}},
       {"sign-out", a, std::nullopt, SessionChange{std::nullopt, true}},
       {"identical", a, a, std::nullopt},
-      {"bookkeeping only", a, tweak([](Session& s) { s.updated_at += 5; s.updated_by = "x"; s.version = 2; }),
+      {"bookkeeping only", a, tweak([](Session& s) {
+         s.updated_at += 5;
+         s.updated_by = "x";
+         s.version = 2;
+       }),
        std::nullopt},
-      {"raw userKey differs, same derived key", tweak([](Session& s) { s.user_key = ""; s.org_id = "o"; }),
-       tweak([](Session& s) { s.user_key.reset(); s.org_id = "o"; }), std::nullopt},
-      {"renewal", a, tweak([](Session& s) { s.access_token = "a2"; s.expires_at = 200; }),
+      {"raw userKey differs, same derived key", tweak([](Session& s) {
+         s.user_key = "";
+         s.org_id = "o";
+       }),
+       tweak([](Session& s) {
+         s.user_key.reset();
+         s.org_id = "o";
+       }),
+       std::nullopt},
+      {"renewal", a, tweak([](Session& s) {
+         s.access_token = "a2";
+         s.expires_at = 200;
+       }),
        SessionChange{"alice:org-1", false}},
       {"refresh token only", a, tweak([](Session& s) { s.refresh_token = "r2"; }), SessionChange{"alice:org-1", false}},
       {"id token appears", a, tweak([](Session& s) { s.id_token = "i"; }), SessionChange{"alice:org-1", false}},
       {"org id changes, key fixed", a, tweak([](Session& s) { s.org_id = "org-2"; }),
        SessionChange{"alice:org-1", false}},
-      {"scopes reordered", tweak([](Session& s) { s.scopes = {"x", "y"}; }),
-       tweak([](Session& s) { s.scopes = {"y", "x"}; }), SessionChange{"alice:org-1", false}},
-      {"organisation switch", a, tweak([](Session& s) { s.user_key = "alice:org-2"; s.org_id = "org-2"; }),
+      {"scopes reordered", tweak([](Session& s) {
+         s.scopes = {"x", "y"};
+       }),
+       tweak([](Session& s) {
+         s.scopes = {"y", "x"};
+       }),
+       SessionChange{"alice:org-1", false}},
+      {"organisation switch", a, tweak([](Session& s) {
+         s.user_key = "alice:org-2";
+         s.org_id = "org-2";
+       }),
        SessionChange{"alice:org-2", true}},
   };
   for (const auto& c : cases) EXPECT_EQ(session_change(c.older, c.newer), c.expected) << c.name;
@@ -105,8 +127,7 @@ TEST_F(WatchTest, ChangesByAnotherProcessGiveExactlyTheListedEvents) {
   SessionWatcher watcher(60s, rec.emitter());
 
   auto alice = make_session("a1", "r1", now_ms() + 600'000, "org-1", "alice:org-1");
-  EXPECT_EQ(after({"write", record(alice)}, 2), (Events{{kChanged, nullptr}, {kIdentity, "alice:org-1"}}))
-      << "sign-in";
+  EXPECT_EQ(after({"write", record(alice)}, 2), (Events{{kChanged, nullptr}, {kIdentity, "alice:org-1"}})) << "sign-in";
 
   auto renewed = alice;
   renewed.access_token = "a2";

@@ -36,9 +36,7 @@ double effective_scale(double scale_factor) {
   return std::isfinite(scale_factor) && scale_factor > 0 ? scale_factor : 1.0;
 }
 
-std::uint32_t to_physical(double logical, double scale_factor) {
-  return round_clamp(logical * scale_factor);
-}
+std::uint32_t to_physical(double logical, double scale_factor) { return round_clamp(logical * scale_factor); }
 
 FitPlan fit_geometry(Rect work_area, Size base, Size outer, double scale_factor) {
   const double s = effective_scale(scale_factor);

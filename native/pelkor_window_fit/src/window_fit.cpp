@@ -29,8 +29,7 @@ std::uint32_t add_capped(std::uint32_t a, std::uint32_t b) {
 
 std::uint32_t sub_floor0(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
 
-void on_event(const std::weak_ptr<runtime::Window>& weak, FitState& state,
-              const runtime::WindowEvent& event) {
+void on_event(const std::weak_ptr<runtime::Window>& weak, FitState& state, const runtime::WindowEvent& event) {
   using Kind = runtime::WindowEventKind;
   if (event.kind != Kind::Moved && event.kind != Kind::ScaleFactorChanged) return;
   auto window = weak.lock();
@@ -96,9 +95,9 @@ Status fit_window(runtime::Window& window, std::optional<LogicalSize> preferred)
   const geometry::Size outer_for_base{add_capped(base.width, frame_w), add_capped(base.height, frame_h)};
 
   const auto& area = monitor->work_area;
-  const geometry::FitPlan plan = geometry::fit_geometry(
-      {area.position.x, area.position.y, area.size.width, area.size.height}, base, outer_for_base,
-      monitor->scale_factor);
+  const geometry::FitPlan plan =
+      geometry::fit_geometry({area.position.x, area.position.y, area.size.width, area.size.height}, base,
+                             outer_for_base, monitor->scale_factor);
 
   if (auto r = window.set_min_size(PhysicalSize{plan.min_size.width, plan.min_size.height}); !r) return r;
   // Compared with the window's actual size, so that a preferred size is
@@ -116,8 +115,7 @@ Status install(std::shared_ptr<runtime::Window> window) {
   auto state = std::make_shared<FitState>();
   state->last = monitor_key(*window);
   std::weak_ptr<runtime::Window> weak = window;
-  window->on_window_event(
-      [weak, state](const runtime::WindowEvent& event) { on_event(weak, *state, event); });
+  window->on_window_event([weak, state](const runtime::WindowEvent& event) { on_event(weak, *state, event); });
 
   return window->show();
 }

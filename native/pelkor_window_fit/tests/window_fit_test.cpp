@@ -114,9 +114,8 @@ TEST(FitWindow, PreferredLogicalSizeUsesMonitorScale) {
 }
 
 TEST(FitWindow, EveryFailingOperationFailsTheFitAndStopsThere) {
-  for (const std::string op : {"is_maximized", "is_fullscreen", "current_monitor", "primary_monitor",
-                               "inner_size", "outer_size", "set_min_size", "set_size",
-                               "set_position"}) {
+  for (const std::string op : {"is_maximized", "is_fullscreen", "current_monitor", "primary_monitor", "inner_size",
+                               "outer_size", "set_min_size", "set_size", "set_position"}) {
     SCOPED_TRACE(op);
     auto w = laptop_window();
     w->failures[op] = op + " broke";

@@ -11,8 +11,8 @@ std::string missing(const std::string& command, const char* key) {
 }
 
 std::string invalid(const std::string& command, const char* key, const char* expected, const Json& got) {
-  return "invalid args `" + std::string(key) + "` for command `" + command + "`: invalid type: " +
-         std::string(got.type_name()) + ", expected " + expected;
+  return "invalid args `" + std::string(key) + "` for command `" + command +
+         "`: invalid type: " + std::string(got.type_name()) + ", expected " + expected;
 }
 
 const Json* member(const Json& args, const char* key) {
@@ -24,24 +24,22 @@ const Json* member(const Json& args, const char* key) {
 
 }  // namespace
 
-std::expected<std::string, std::string> required_string(const std::string& command, const Json& args,
-                                                        const char* key) {
+std::expected<std::string, std::string> required_string(const std::string& command, const Json& args, const char* key) {
   const Json* v = member(args, key);
   if (!v) return std::unexpected(missing(command, key));
   if (!v->is_string()) return std::unexpected(invalid(command, key, "a string", *v));
   return v->get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string> optional_string(const std::string& command,
-                                                                       const Json& args, const char* key) {
+std::expected<std::optional<std::string>, std::string> optional_string(const std::string& command, const Json& args,
+                                                                       const char* key) {
   const Json* v = member(args, key);
   if (!v) return std::optional<std::string>{};
   if (!v->is_string()) return std::unexpected(invalid(command, key, "a string", *v));
   return std::optional<std::string>{v->get<std::string>()};
 }
 
-std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args,
-                                                      const char* key) {
+std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args, const char* key) {
   const Json* v = member(args, key);
   if (!v) return std::unexpected(missing(command, key));
   if (v->is_number_integer()) {
@@ -54,8 +52,8 @@ std::expected<std::int64_t, std::string> required_i64(const std::string& command
   return std::unexpected(invalid(command, key, "i64", *v));
 }
 
-std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command,
-                                                                           const Json& args, const char* key) {
+std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command, const Json& args,
+                                                                           const char* key) {
   const Json* v = member(args, key);
   if (!v) return std::unexpected(missing(command, key));
   if (!v->is_array()) return std::unexpected(invalid(command, key, "a sequence", *v));

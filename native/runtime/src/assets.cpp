@@ -50,12 +50,24 @@ std::string_view mime_for(std::string_view path) {
     std::string_view ext, mime;
   };
   static constexpr Entry table[] = {
-      {".html", "text/html"},           {".js", "text/javascript"},      {".mjs", "text/javascript"},
-      {".css", "text/css"},             {".json", "application/json"},   {".svg", "image/svg+xml"},
-      {".png", "image/png"},            {".jpg", "image/jpeg"},          {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},            {".webp", "image/webp"},         {".ico", "image/x-icon"},
-      {".woff", "font/woff"},           {".woff2", "font/woff2"},        {".ttf", "font/ttf"},
-      {".txt", "text/plain"},           {".map", "application/json"},    {".wasm", "application/wasm"},
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".txt", "text/plain"},
+      {".map", "application/json"},
+      {".wasm", "application/wasm"},
       {".webmanifest", "application/manifest+json"},
   };
   for (const auto& e : table) {

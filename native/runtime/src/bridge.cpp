@@ -53,7 +53,8 @@ std::expected<Call, std::string> parse_call(std::string_view message, std::strin
   DuplicateCheck check;
   bool ok = Json::sax_parse(message.begin(), message.end(), &check, nlohmann::json::input_format_t::json, true);
   if (!ok) {
-    if (check.duplicate_) return std::unexpected("invalid bridge message: duplicate member `" + *check.duplicate_ + "`");
+    if (check.duplicate_)
+      return std::unexpected("invalid bridge message: duplicate member `" + *check.duplicate_ + "`");
     return std::unexpected("invalid bridge message: " + check.error_.value_or("malformed JSON"));
   }
   Json msg = Json::parse(message.begin(), message.end(), nullptr, false);
@@ -91,7 +92,8 @@ std::string page_script(std::string_view key) {
   var handlers = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pelkor;
   if (!handlers) return;
   var post = handlers.postMessage.bind(handlers);
-  var KEY = )JS" + key_literal +
+  var KEY = )JS" +
+         key_literal +
          R"JS(;
   var listeners = new Map();
   function invoke(cmd, args) {
@@ -134,8 +136,7 @@ std::string page_script(std::string_view key) {
 
 std::string event_script(const std::string& event, const Json& payload) {
   auto enc = [](const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); };
-  return "window.__PELKOR_BRIDGE__&&window.__PELKOR_BRIDGE__.__deliver(" + enc(Json(event)) + "," + enc(payload) +
-         ");";
+  return "window.__PELKOR_BRIDGE__&&window.__PELKOR_BRIDGE__.__deliver(" + enc(Json(event)) + "," + enc(payload) + ");";
 }
 
 CommandResult dispatch(const Call& call, const CommandHandler& commands, const BuiltinHandler& builtins,

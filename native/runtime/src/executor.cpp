@@ -20,8 +20,7 @@ Executor::~Executor() {
 
 Executor& Executor::global() {
   // Never destroyed: detached background tasks may still hold work at exit.
-  static Executor* instance =
-      new Executor(std::max(2u, std::min(8u, std::thread::hardware_concurrency())), 8);
+  static Executor* instance = new Executor(std::max(2u, std::min(8u, std::thread::hardware_concurrency())), 8);
   return *instance;
 }
 

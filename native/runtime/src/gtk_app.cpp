@@ -167,9 +167,9 @@ class GtkApp : public App {
     webkit_user_script_unref(us);
     g_signal_connect(ucm, "script-message-with-reply-received::pelkor", G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkor", nullptr);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                              "user-content-manager", ucm, "is-controlled-by-automation",
-                                              options_.automation ? TRUE : FALSE, nullptr));
+    auto* view =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", ucm,
+                                     "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(ucm);
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, context_.config.dev_url.has_value());
@@ -257,10 +257,11 @@ class GtkApp : public App {
     g_object_unref(pending.js);
   }
 
-  static gboolean on_script_message(WebKitUserContentManager* ucm, JSCValue* value,
-                                    WebKitScriptMessageReply* reply, gpointer data) {
+  static gboolean on_script_message(WebKitUserContentManager* ucm, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) {
     auto* self = static_cast<GtkApp*>(data);
-    PendingReply pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    PendingReply pending{webkit_script_message_reply_ref(reply),
+                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
 
     WebKitWebView* view = nullptr;
     for (auto& [label, w] : self->windows_)
@@ -329,8 +330,8 @@ class GtkApp : public App {
     if (name == "app.identifier") return Json(cfg.identifier);
     if (name == "app.bundle_type") return Json("deb");
     if (name == "app.runtime_version") {
-      return Json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-                  "." + std::to_string(webkit_get_micro_version()));
+      return Json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+                  std::to_string(webkit_get_micro_version()));
     }
     if (!w) return std::nullopt;
     auto wrap = [](auto r, auto conv) -> CommandResult {
@@ -390,7 +391,8 @@ class GtkApp : public App {
         view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr,
         "first-paint-probe", nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer) {
-          if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+          if (auto* value =
+                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
             g_object_unref(value);
           after_next_paint(GTK_WIDGET(source));
         },

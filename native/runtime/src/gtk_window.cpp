@@ -37,9 +37,9 @@ GtkAppWindow::GtkAppWindow(std::string label, GtkWindow* window, WebKitWebView* 
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
   auto* flags = new std::pair<bool*, bool*>(&maximized_, &fullscreen_);
-  g_signal_connect_data(window_, "window-state-event", G_CALLBACK(on_state), flags,
-                        [](gpointer d, GClosure*) { delete static_cast<std::pair<bool*, bool*>*>(d); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      window_, "window-state-event", G_CALLBACK(on_state), flags,
+      [](gpointer d, GClosure*) { delete static_cast<std::pair<bool*, bool*>*>(d); }, GConnectFlags(0));
 }
 
 GtkAppWindow::~GtkAppWindow() {

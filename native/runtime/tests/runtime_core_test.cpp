@@ -68,7 +68,7 @@ TEST(AssetLookup, FollowsTheFallbackOrder) {
       {"/report", "REPORT-FILE", false},  // exact match wins over ".html"
       {"/codes/ABC", "INDEX", true},      // client-side route
       {"/assets/missing.js", "INDEX", true},
-      {"//index.html", "INDEX", true},    // only one leading slash is stripped
+      {"//index.html", "INDEX", true},  // only one leading slash is stripped
   };
   for (const auto& c : cases) {
     bool fell_back = false;
@@ -94,13 +94,13 @@ TEST(AssetLookup, MimeTypes) {
 
 TEST(Acl, GrantsExactlyTheReadOnlyTable) {
   EXPECT_EQ(runtime::acl::allowed().size(), 88u);
-  for (const char* ok : {"event.listen", "event.unlisten", "window.inner_size", "window.current_monitor",
-                         "app.version", "path.join", "menu.set_as_windows_menu_for_nsapp", "tray.set_visible"}) {
+  for (const char* ok : {"event.listen", "event.unlisten", "window.inner_size", "window.current_monitor", "app.version",
+                         "path.join", "menu.set_as_windows_menu_for_nsapp", "tray.set_visible"}) {
     EXPECT_TRUE(runtime::acl::check(ok).has_value()) << ok;
   }
-  for (const char* denied : {"window.set_size", "window.set_position", "window.set_title", "window.show",
-                             "window.hide", "window.close", "window.set_fullscreen", "webview.set_webview_size",
-                             "app.exit", "window.INNER_SIZE"}) {
+  for (const char* denied :
+       {"window.set_size", "window.set_position", "window.set_title", "window.show", "window.hide", "window.close",
+        "window.set_fullscreen", "webview.set_webview_size", "app.exit", "window.INNER_SIZE"}) {
     auto r = runtime::acl::check(denied);
     ASSERT_FALSE(r.has_value()) << denied;
     EXPECT_EQ(r.error(), std::string("Command ") + denied + " not allowed by ACL");
@@ -112,9 +112,18 @@ TEST(EventNames, LettersDigitsAndFourPunctuationMarks) {
     std::string name;
     bool valid;
   } cases[] = {
-      {"pelkor-session-changed", true}, {"app:switch-panel", true}, {"a/b_c:d-e", true}, {"", true},
-      {"事件1", true},                  {"Ünïcode", true},          {"has space", false}, {"dot.name", false},
-      {"semi;colon", false},           {"quote\"", false},         {"\xff\xfe", false},  {"emoji😀", false},
+      {"pelkor-session-changed", true},
+      {"app:switch-panel", true},
+      {"a/b_c:d-e", true},
+      {"", true},
+      {"事件1", true},
+      {"Ünïcode", true},
+      {"has space", false},
+      {"dot.name", false},
+      {"semi;colon", false},
+      {"quote\"", false},
+      {"\xff\xfe", false},
+      {"emoji😀", false},
   };
   for (const auto& c : cases) EXPECT_EQ(runtime::is_valid_event_name(c.name), c.valid) << c.name;
 }

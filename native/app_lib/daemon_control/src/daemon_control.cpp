@@ -41,8 +41,8 @@ std::shared_ptr<pelkor_cmd::daemon::ControlHandler> make_control_handler(runtime
   return std::make_shared<QuorinControlHandler>(std::move(app));
 }
 
-std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, std::string token,
-                                                       std::string api_base, std::optional<std::string> org_id) {
+std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, std::string token, std::string api_base,
+                                                       std::optional<std::string> org_id) {
   std::optional<pelkor_cmd::daemon::UserAuth> next;
   if (!token.empty()) next = pelkor_cmd::daemon::UserAuth{std::move(token), std::move(api_base), std::move(org_id)};
   if (!auth.store) return std::unexpected(std::string("daemon auth store is not set"));

@@ -87,8 +87,14 @@ TEST(QuorinControlHandler, SameEventBothWays) {
 
 TEST(QuorinControlHandler, RefusalsOutsideTheAllowList) {
   const std::pair<const char*, const char*> cases[] = {
-      {"invoke", "Switch_Panel"}, {"invoke", "SWITCH_PANEL"}, {"Emit", "x"}, {"API", ""},
-      {"invoke", ""},             {"other", "thing"},         {"", ""},       {"invoke", "emit "},
+      {"invoke", "Switch_Panel"},
+      {"invoke", "SWITCH_PANEL"},
+      {"Emit", "x"},
+      {"API", ""},
+      {"invoke", ""},
+      {"other", "thing"},
+      {"", ""},
+      {"invoke", "emit "},
   };
   for (auto [kind, target] : cases) {
     Page page;
@@ -178,7 +184,8 @@ TEST(ControlServerTask, ServesTheDesktopHandler) {
 
   // Platform calls follow the page's hand-over.
   testsupport::RawServer platform([](const testsupport::Received& r) {
-    return testsupport::RawServer::reply(200, "OK", "application/json", R"({"auth":")" + r.header("authorization") + "\"}");
+    return testsupport::RawServer::reply(200, "OK", "application/json",
+                                         R"({"auth":")" + r.header("authorization") + "\"}");
   });
   const std::string api = body(R"("kind":"api","method":"GET","path":"/users/me")");
   EXPECT_EQ(testsupport::post_json(url, api).body, R"j({"error":"桌面端未登录(无当前用户凭证)"})j");

@@ -141,8 +141,7 @@ boost::asio::awaitable<HttpResponse> route(const DaemonState& state, HttpRequest
 std::expected<void, std::string> write_endpoint_to(const std::filesystem::path& dir, const std::string& name,
                                                    std::uint16_t port, const std::string& token);
 // write_endpoint_to(~/.pelkor/runtime, ...).
-std::expected<void, std::string> write_endpoint(const std::string& name, std::uint16_t port,
-                                                const std::string& token);
+std::expected<void, std::string> write_endpoint(const std::string& name, std::uint16_t port, const std::string& token);
 
 // ---- the server ----
 

@@ -15,9 +15,8 @@ struct ClientReply {
   std::string error;  // curl's text when the transfer failed
 };
 
-ClientReply request(const std::string& method, const std::string& url,
-                    const std::vector<std::string>& headers, const std::string& body,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+ClientReply request(const std::string& method, const std::string& url, const std::vector<std::string>& headers,
+                    const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // POST with "Content-Type: application/json".
 ClientReply post_json(const std::string& url, const std::string& body);

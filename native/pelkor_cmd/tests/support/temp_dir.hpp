@@ -22,7 +22,7 @@ inline std::string slurp(const std::filesystem::path& p) {
 
 // Permission bits of a path.
 inline unsigned mode_of(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   ::stat(p.c_str(), &st);
   return st.st_mode & 07777;
 }

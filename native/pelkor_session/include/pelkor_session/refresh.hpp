@@ -42,7 +42,8 @@ std::expected<Session, std::string> refresh_via_core(const std::string& api_base
 std::string refresh_body(const Session& stored);
 // Applies the response's fields to the stored record; `now` is taken after
 // the response arrived.
-std::expected<Session, std::string> renewed_session(const nlohmann::json& body, const Session& stored, std::int64_t now);
+std::expected<Session, std::string> renewed_session(const nlohmann::json& body, const Session& stored,
+                                                    std::int64_t now);
 // "401 Unauthorized"; unknown codes fall back to the server's own phrase.
 std::string status_text(long code, const std::string& server_reason);
 }  // namespace detail

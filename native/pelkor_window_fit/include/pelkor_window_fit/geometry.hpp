@@ -28,9 +28,9 @@ struct Rect {
 };
 
 struct FitPlan {
-  Size size;      // new inner size
-  Size min_size;  // new minimum inner size
-  Point position; // new outer position
+  Size size;       // new inner size
+  Size min_size;   // new minimum inner size
+  Point position;  // new outer position
   bool operator==(const FitPlan&) const = default;
 };
 

@@ -35,8 +35,7 @@ std::optional<MonitorKey> monitor_key(runtime::Window& window);
 
 // Fits the window to its monitor. Maximised and full-screen windows, and
 // windows without any monitor information, are left alone.
-runtime::Status fit_window(runtime::Window& window,
-                           std::optional<LogicalSize> preferred = std::nullopt);
+runtime::Status fit_window(runtime::Window& window, std::optional<LogicalSize> preferred = std::nullopt);
 
 // Fits once, starts refitting on monitor and scale changes, then shows the
 // window. The handler holds the window weakly: the window owns its handlers.

@@ -30,7 +30,7 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::string scheme = "quorin";  // pages live at <scheme>://localhost/
+  std::string scheme = "quorin";       // pages live at <scheme>://localhost/
   std::optional<std::string> dev_url;  // when set, windows load it instead
   std::vector<WindowConfig> windows;
 };

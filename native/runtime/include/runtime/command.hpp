@@ -26,14 +26,12 @@ namespace args {
 
 // Each decoder names the command and the key in its error text.
 // Required: missing or null fails. Optional: missing or null gives nullopt.
-std::expected<std::string, std::string> required_string(const std::string& command, const Json& args,
-                                                        const char* key);
-std::expected<std::optional<std::string>, std::string> optional_string(const std::string& command,
-                                                                       const Json& args, const char* key);
-std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args,
-                                                      const char* key);
-std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command,
-                                                                           const Json& args, const char* key);
+std::expected<std::string, std::string> required_string(const std::string& command, const Json& args, const char* key);
+std::expected<std::optional<std::string>, std::string> optional_string(const std::string& command, const Json& args,
+                                                                       const char* key);
+std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args, const char* key);
+std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command, const Json& args,
+                                                                           const char* key);
 // Returns the raw member when present and not null.
 std::expected<std::optional<Json>, std::string> optional_object(const std::string& command, const Json& args,
                                                                 const char* key);

@@ -39,15 +39,9 @@ class FakeWindow : public Window {
   Result<bool> is_maximized() override { return guard("is_maximized", maximized); }
   Result<bool> is_fullscreen() override { return guard("is_fullscreen", fullscreen); }
   Result<bool> is_visible() override { return guard("is_visible", visible); }
-  Result<double> scale_factor() override {
-    return guard("scale_factor", current ? current->scale_factor : 1.0);
-  }
-  Result<std::optional<Monitor>> current_monitor() override {
-    return guard("current_monitor", current);
-  }
-  Result<std::optional<Monitor>> primary_monitor() override {
-    return guard("primary_monitor", primary);
-  }
+  Result<double> scale_factor() override { return guard("scale_factor", current ? current->scale_factor : 1.0); }
+  Result<std::optional<Monitor>> current_monitor() override { return guard("current_monitor", current); }
+  Result<std::optional<Monitor>> primary_monitor() override { return guard("primary_monitor", primary); }
   Result<PhysicalSize> inner_size() override { return guard("inner_size", inner); }
   Result<PhysicalSize> outer_size() override {
     return guard("outer_size", PhysicalSize{inner.width + frame.width, inner.height + frame.height});

@@ -33,7 +33,7 @@ struct Monitor {
   std::string name;
   PhysicalPosition position;  // whole monitor, physical pixels
   PhysicalSize size;
-  WorkArea work_area;         // the part not covered by panels and docks
+  WorkArea work_area;  // the part not covered by panels and docks
   double scale_factor = 1.0;
 };
 

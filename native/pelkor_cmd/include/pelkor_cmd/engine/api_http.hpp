@@ -34,6 +34,6 @@ std::string status_text(long status);
 // Base, token (context or token source on the blocking pool), URL, method,
 // send, decode, parse; non-2xx is an error carrying the reply value.
 boost::asio::awaitable<std::expected<Json, std::string>> http(registry::CommandCtx ctx, std::string method,
-                                                               std::string path, Json body);
+                                                              std::string path, Json body);
 
 }  // namespace pelkor_cmd::engine::api_http

@@ -41,8 +41,8 @@ std::shared_ptr<pelkor_cmd::daemon::ControlHandler> make_control_handler(runtime
 
 // Empty token: clears the stored user. Otherwise replaces it whole (api_base
 // as given, org_id absent unless given). Fails only on a poisoned lock.
-std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, std::string token,
-                                                       std::string api_base, std::optional<std::string> org_id);
+std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, std::string token, std::string api_base,
+                                                       std::optional<std::string> org_id);
 
 // A few single-threaded contexts the control server spreads its connections
 // over (2 to 4, by core count); created on first use, live for the process.
