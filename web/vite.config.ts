@@ -1,29 +1,30 @@
-import { defineConfig } from 'vite'
-import react from '@vitejs/plugin-react'
-import tailwindcss from '@tailwindcss/vite'
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
 
 // Libraries the first screen needs go into two named chunks (the UI kit and the
 // rest of the vendor code). Only modules reachable from the entry ($initial) are
 // captured, so libraries imported by lazily loaded pages (echarts, markdown, ...)
 // stay in their own chunks and are fetched when a page needs them.
-const KIT = /[\\/]node_modules[\\/](@heroui|@react-aria|@react-stately|@react-types|@internationalized|framer-motion|motion-dom|motion-utils|tailwind-variants|tailwind-merge|@formatjs|@swc[\\/]helpers)[\\/]/
-const VENDOR = /[\\/]node_modules[\\/]|^\0rolldown[\\/]runtime/
+const KIT =
+  /[\\/]node_modules[\\/](@heroui|@react-aria|@react-stately|@react-types|@internationalized|framer-motion|motion-dom|motion-utils|tailwind-variants|tailwind-merge|@formatjs|@swc[\\/]helpers)[\\/]/;
+const VENDOR = /[\\/]node_modules[\\/]|^\0rolldown[\\/]runtime/;
 
 export default defineConfig({
-  base: '/',
+  base: "/",
   plugins: [react(), tailwindcss()],
   server: {
     port: 5113,
     strictPort: true,
-    host: '127.0.0.1',
+    host: "127.0.0.1",
   },
   preview: {
     port: 5113,
     strictPort: true,
-    host: '127.0.0.1',
+    host: "127.0.0.1",
   },
   build: {
-    outDir: 'dist',
+    outDir: "dist",
     emptyOutDir: true,
     sourcemap: false,
     chunkSizeWarningLimit: 1500,
@@ -31,11 +32,11 @@ export default defineConfig({
       output: {
         codeSplitting: {
           groups: [
-            { name: 'kit', test: KIT, tags: ['$initial'], priority: 20 },
-            { name: 'vendor', test: VENDOR, tags: ['$initial'], priority: 10 },
+            { name: "kit", test: KIT, tags: ["$initial"], priority: 20 },
+            { name: "vendor", test: VENDOR, tags: ["$initial"], priority: 10 },
           ],
         },
       },
     },
   },
-})
+});

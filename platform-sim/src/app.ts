@@ -98,7 +98,9 @@ export function createApp(options: SimOptions = {}): Simulator {
   app.notFound((c) => c.json(errorBody(`未找到: ${c.req.method} ${c.req.path}`), 404));
   app.onError((err, c) => {
     if (err instanceof HttpError) return c.json(errorBody(err.message, err.extra), err.status);
-    console.error(`[platform-sim] ${c.req.method} ${c.req.path} failed: ${err instanceof Error ? err.stack : String(err)}`);
+    console.error(
+      `[platform-sim] ${c.req.method} ${c.req.path} failed: ${err instanceof Error ? err.stack : String(err)}`,
+    );
     return c.json(errorBody("服务器内部错误"), 500);
   });
 

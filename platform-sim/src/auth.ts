@@ -236,7 +236,10 @@ export function authenticate(c: Context, tokens: TokenService, allowQueryToken: 
   };
 }
 
-export function requireAuth(tokens: TokenService, opts: { allowQueryToken?: boolean } = {}): MiddlewareHandler<AuthEnv> {
+export function requireAuth(
+  tokens: TokenService,
+  opts: { allowQueryToken?: boolean } = {},
+): MiddlewareHandler<AuthEnv> {
   return async (c, next) => {
     if (!c.get("auth")) c.set("auth", authenticate(c, tokens, opts.allowQueryToken ?? false));
     await next();

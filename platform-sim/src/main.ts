@@ -29,7 +29,10 @@ const { app } = createApp({
   demo,
   accessTtlSeconds: envInt("SIM_ACCESS_TTL", 3600, 1, 365 * 24 * 3600),
   simRoutes: env.SIM_TEST_ROUTES !== "0",
-  ssoReturnOrigins: (env.SIM_SSO_RETURN_ORIGINS ?? "").split(",").map((s) => s.trim()).filter(Boolean),
+  ssoReturnOrigins: (env.SIM_SSO_RETURN_ORIGINS ?? "")
+    .split(",")
+    .map((s) => s.trim())
+    .filter(Boolean),
   log: env.SIM_LOG === "1" ? (line) => console.log(`[platform-sim] ${line}`) : undefined,
 });
 
@@ -45,7 +48,8 @@ const server = serve({ fetch: app.fetch, hostname: host, port }, (info: AddressI
     '[platform-sim] other demo users (same password): "operator" (quorin:code:create only), "noscope" (no quorin scopes),' +
       ' "outsider" (no product grant), "lapsed" (grant withdrawn); company "northstar" enforces SSO',
   );
-  if (env.SIM_TEST_ROUTES !== "0") console.log(`[platform-sim] test routes on ${base}/__sim/ (SIM_TEST_ROUTES=0 disables)`);
+  if (env.SIM_TEST_ROUTES !== "0")
+    console.log(`[platform-sim] test routes on ${base}/__sim/ (SIM_TEST_ROUTES=0 disables)`);
 });
 
 let stopping = false;

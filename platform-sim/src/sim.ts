@@ -37,10 +37,22 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
     c.json({
       seed: store.seed,
       now: ctx.nowIso(),
-      enterprises: [...store.core.enterprises.values()].map((e) => ({ id: e.id, slug: e.slug, name: e.name, ssoEnforced: e.ssoEnforced })),
+      enterprises: [...store.core.enterprises.values()].map((e) => ({
+        id: e.id,
+        slug: e.slug,
+        name: e.name,
+        ssoEnforced: e.ssoEnforced,
+      })),
       users: store.core.memberships.map((m) => {
         const u = store.core.users.get(m.userId)!;
-        return { id: u.id, username: u.username, enterpriseId: m.enterpriseId, canSignIn: u.password !== null, scopes: m.scopes, products: m.products };
+        return {
+          id: u.id,
+          username: u.username,
+          enterpriseId: m.enterpriseId,
+          canSignIn: u.password !== null,
+          scopes: m.scopes,
+          products: m.products,
+        };
       }),
     }),
   );
@@ -61,13 +73,15 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
     const orgId = str(body, "orgId") ?? store.core.memberships.find((m) => m.userId === user.id)?.enterpriseId;
     if (!orgId) fail(400, "user has no enterprise");
     const data = body.data;
-    if (data !== undefined && (data === null || typeof data !== "object" || Array.isArray(data))) fail(400, "data must be an object");
+    if (data !== undefined && (data === null || typeof data !== "object" || Array.isArray(data)))
+      fail(400, "data must be an object");
     const n = createNotification(ctx, {
       userId: user.id,
       orgId,
       title: str(body, "title") ?? "测试通知",
       body: str(body, "body") ?? "",
-      severity: (str(body, "severity", { oneOf: ["info", "success", "warning", "critical"] }) ?? "info") as Notification["severity"],
+      severity: (str(body, "severity", { oneOf: ["info", "success", "warning", "critical"] }) ??
+        "info") as Notification["severity"],
       type: str(body, "type") ?? "system.test",
       category: str(body, "category"),
       data: data as Record<string, unknown> | undefined,

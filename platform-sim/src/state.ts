@@ -282,12 +282,23 @@ function seedCore(s: SeedContext): CoreData {
 
   const demoOrg = SEED_IDS.demoOrg;
   addUser(
-    { id: SEED_IDS.admin, username: demo.user, displayName: "林晓", email: "lin.xiao@demo.example", phone: "+86 138 0000 0001" },
+    {
+      id: SEED_IDS.admin,
+      username: demo.user,
+      displayName: "林晓",
+      email: "lin.xiao@demo.example",
+      phone: "+86 138 0000 0001",
+    },
     { enterpriseId: demoOrg, roles: ["owner", "enterprise_admin"], scopes: [...ADMIN_SCOPES], products: ["quorin"] },
   );
   addUser(
     { id: SEED_IDS.operator, username: "operator", displayName: "赵一鸣", email: "zhao.yiming@demo.example" },
-    { enterpriseId: demoOrg, roles: ["operator"], scopes: [PRODUCT_READ_SCOPE, "quorin:code:create"], products: ["quorin"] },
+    {
+      enterpriseId: demoOrg,
+      roles: ["operator"],
+      scopes: [PRODUCT_READ_SCOPE, "quorin:code:create"],
+      products: ["quorin"],
+    },
   );
   addUser(
     { id: SEED_IDS.noscope, username: "noscope", displayName: "孙悦", email: "sun.yue@demo.example" },
@@ -352,14 +363,69 @@ interface NotificationTemplate {
 }
 
 const NOTIFICATION_TEMPLATES: NotificationTemplate[] = [
-  { title: "发码批次已完成", body: "批次 B-2024-0612 共 10,000 枚码已生成,可前往码库查看。", severity: "success", type: "code.batch.completed", category: "code", data: { link: "/code-library" } },
-  { title: "检测到异常扫码", body: "同一码在 10 分钟内于 3 个城市被扫描,疑似串货。", severity: "warning", type: "risk.anomaly.detected", category: "risk", data: { link: "/antiforgery", action: "dispose" } },
-  { title: "假冒风险预警", body: "华东区域出现批量无效码扫描,请尽快核查。", severity: "critical", type: "risk.counterfeit.alert", category: "risk", data: { link: "/antiforgery", region: "华东" } },
-  { title: "营销活动待审批", body: "「夏日扫码赢好礼」已提交审批。", severity: "info", type: "campaign.approval.requested", category: "campaign", data: { link: "/campaigns", action: "approve" } },
-  { title: "小票待复核", body: "有 12 张小票等待人工复核。", severity: "info", type: "receipt.review.pending", category: "receipt", data: { link: "/receipts" } },
-  { title: "平台版本更新", body: "控制台新版本已发布,建议升级以获得最新功能。", severity: "info", type: "system.release", category: "system" },
-  { title: "Webhook 投递失败", body: "端点 https://hooks.demo.example/scan 连续 5 次投递失败。", severity: "warning", type: "devportal.webhook.failed", category: "integration", data: { link: "/devportal" } },
-  { title: "成员加入企业", body: "新成员已接受邀请加入企业。", severity: "info", type: "team.member.joined", category: "team", data: { link: "/members" } },
+  {
+    title: "发码批次已完成",
+    body: "批次 B-2024-0612 共 10,000 枚码已生成,可前往码库查看。",
+    severity: "success",
+    type: "code.batch.completed",
+    category: "code",
+    data: { link: "/code-library" },
+  },
+  {
+    title: "检测到异常扫码",
+    body: "同一码在 10 分钟内于 3 个城市被扫描,疑似串货。",
+    severity: "warning",
+    type: "risk.anomaly.detected",
+    category: "risk",
+    data: { link: "/antiforgery", action: "dispose" },
+  },
+  {
+    title: "假冒风险预警",
+    body: "华东区域出现批量无效码扫描,请尽快核查。",
+    severity: "critical",
+    type: "risk.counterfeit.alert",
+    category: "risk",
+    data: { link: "/antiforgery", region: "华东" },
+  },
+  {
+    title: "营销活动待审批",
+    body: "「夏日扫码赢好礼」已提交审批。",
+    severity: "info",
+    type: "campaign.approval.requested",
+    category: "campaign",
+    data: { link: "/campaigns", action: "approve" },
+  },
+  {
+    title: "小票待复核",
+    body: "有 12 张小票等待人工复核。",
+    severity: "info",
+    type: "receipt.review.pending",
+    category: "receipt",
+    data: { link: "/receipts" },
+  },
+  {
+    title: "平台版本更新",
+    body: "控制台新版本已发布,建议升级以获得最新功能。",
+    severity: "info",
+    type: "system.release",
+    category: "system",
+  },
+  {
+    title: "Webhook 投递失败",
+    body: "端点 https://hooks.demo.example/scan 连续 5 次投递失败。",
+    severity: "warning",
+    type: "devportal.webhook.failed",
+    category: "integration",
+    data: { link: "/devportal" },
+  },
+  {
+    title: "成员加入企业",
+    body: "新成员已接受邀请加入企业。",
+    severity: "info",
+    type: "team.member.joined",
+    category: "team",
+    data: { link: "/members" },
+  },
 ];
 
 function seedNotifications(s: SeedContext): Notification[] {
@@ -401,7 +467,14 @@ function seedReleaseTrains(s: SeedContext): Map<string, ReleaseTrain> {
     channel: "stable",
     publishedAt: s.ago(3 * DAY),
     components: [
-      { component: "quorin", componentType: "desktop", version: "1.4.0", minVersion: "0.1.0", enforcement: "recommended", notes: "扫码地图与合规导出改进" },
+      {
+        component: "quorin",
+        componentType: "desktop",
+        version: "1.4.0",
+        minVersion: "0.1.0",
+        enforcement: "recommended",
+        notes: "扫码地图与合规导出改进",
+      },
       { component: "quorin", componentType: "service", version: "2.7.3" },
       { component: "pelkor", componentType: "cli", version: "0.9.2", enforcement: "optional" },
     ],
@@ -411,7 +484,13 @@ function seedReleaseTrains(s: SeedContext): Map<string, ReleaseTrain> {
     channel: "beta",
     publishedAt: s.ago(1 * DAY),
     components: [
-      { component: "quorin", componentType: "desktop", version: "1.5.0-beta.1", minVersion: "0.1.0", enforcement: "optional" },
+      {
+        component: "quorin",
+        componentType: "desktop",
+        version: "1.5.0-beta.1",
+        minVersion: "0.1.0",
+        enforcement: "optional",
+      },
     ],
   });
   return trains;

@@ -26,8 +26,7 @@ export function testSim(options: SimOptions = {}) {
 
   /** A `fetch` that reaches the in-process app (relative paths are under SIM_BASE). */
   const fetch = (input: string | URL | Request, init?: RequestInit): Promise<Response> => {
-    const req =
-      input instanceof Request ? input : new Request(new URL(String(input), SIM_BASE).toString(), init);
+    const req = input instanceof Request ? input : new Request(new URL(String(input), SIM_BASE).toString(), init);
     return Promise.resolve(sim.app.fetch(req));
   };
 

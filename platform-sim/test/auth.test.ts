@@ -6,15 +6,47 @@ import { jwtPayload, testSim } from "../src/testing.ts";
 describe("headless sign-in", () => {
   const cases: Array<{ name: string; body: Record<string, unknown>; status: number; message?: RegExp }> = [
     { name: "right password", body: { companyName: "demo", username: "admin", password: "demo1234" }, status: 200 },
-    { name: "company by display name, any case, padded", body: { companyName: " 启衡演示企业 ", username: "ADMIN", password: "demo1234" }, status: 200 },
-    { name: "wrong password", body: { companyName: "demo", username: "admin", password: "demo12345" }, status: 401, message: /公司名称、用户名或密码错误/ },
-    { name: "unknown user", body: { companyName: "demo", username: "nobody", password: "demo1234" }, status: 401, message: /公司名称、用户名或密码错误/ },
-    { name: "unknown company", body: { companyName: "acme", username: "admin", password: "demo1234" }, status: 401, message: /公司名称、用户名或密码错误/ },
-    { name: "member without a password of their own", body: { companyName: "demo", username: "member01", password: "demo1234" }, status: 401 },
-    { name: "password with spaces is not trimmed", body: { companyName: "demo", username: "admin", password: " demo1234" }, status: 401 },
+    {
+      name: "company by display name, any case, padded",
+      body: { companyName: " 启衡演示企业 ", username: "ADMIN", password: "demo1234" },
+      status: 200,
+    },
+    {
+      name: "wrong password",
+      body: { companyName: "demo", username: "admin", password: "demo12345" },
+      status: 401,
+      message: /公司名称、用户名或密码错误/,
+    },
+    {
+      name: "unknown user",
+      body: { companyName: "demo", username: "nobody", password: "demo1234" },
+      status: 401,
+      message: /公司名称、用户名或密码错误/,
+    },
+    {
+      name: "unknown company",
+      body: { companyName: "acme", username: "admin", password: "demo1234" },
+      status: 401,
+      message: /公司名称、用户名或密码错误/,
+    },
+    {
+      name: "member without a password of their own",
+      body: { companyName: "demo", username: "member01", password: "demo1234" },
+      status: 401,
+    },
+    {
+      name: "password with spaces is not trimmed",
+      body: { companyName: "demo", username: "admin", password: " demo1234" },
+      status: 401,
+    },
     { name: "missing fields", body: { companyName: "demo" }, status: 400, message: /请填写公司名称、用户名和密码/ },
     { name: "wrong field type", body: { companyName: "demo", username: 7, password: "demo1234" }, status: 400 },
-    { name: "SSO-enforced company", body: { companyName: "northstar", username: "sso.user", password: "demo1234" }, status: 403, message: /强制 SSO/ },
+    {
+      name: "SSO-enforced company",
+      body: { companyName: "northstar", username: "sso.user", password: "demo1234" },
+      status: 403,
+      message: /强制 SSO/,
+    },
   ];
   for (const tc of cases) {
     test(tc.name, async () => {
@@ -29,7 +61,10 @@ describe("headless sign-in", () => {
   test("a body that is not a JSON object is refused with a message", async () => {
     const sim = testSim();
     for (const body of ["not json", "[1,2]", "null"]) {
-      const r = await sim.call("POST", "/auth/headless-login", { body, headers: { "Content-Type": "application/json" } });
+      const r = await sim.call("POST", "/auth/headless-login", {
+        body,
+        headers: { "Content-Type": "application/json" },
+      });
       assert.equal(r.status, 400);
       assert.equal(typeof r.json.message, "string");
     }
@@ -72,9 +107,13 @@ describe("headless sign-in", () => {
 
   test("demo credentials come from settings", async () => {
     const sim = testSim({ demo: { company: "acme", user: "boss", password: "s3cret!" } });
-    const ok = await sim.call("POST", "/auth/headless-login", { body: { companyName: "acme", username: "boss", password: "s3cret!" } });
+    const ok = await sim.call("POST", "/auth/headless-login", {
+      body: { companyName: "acme", username: "boss", password: "s3cret!" },
+    });
     assert.equal(ok.status, 200);
-    const old = await sim.call("POST", "/auth/headless-login", { body: { companyName: "demo", username: "admin", password: "demo1234" } });
+    const old = await sim.call("POST", "/auth/headless-login", {
+      body: { companyName: "demo", username: "admin", password: "demo1234" },
+    });
     assert.equal(old.status, 401);
   });
 
@@ -94,7 +133,9 @@ describe("refresh", () => {
     const sim = testSim();
     const first = await sim.signIn();
     sim.clock.advance(60_000);
-    const r1 = await sim.call("POST", "/auth/refresh", { body: { organizationId: SEED_IDS.demoOrg, refreshToken: first.refresh_token } });
+    const r1 = await sim.call("POST", "/auth/refresh", {
+      body: { organizationId: SEED_IDS.demoOrg, refreshToken: first.refresh_token },
+    });
     assert.equal(r1.status, 200);
     assert.notEqual(r1.json.refresh_token, first.refresh_token);
     assert.notEqual(r1.json.access_token, first.access_token);
@@ -118,7 +159,9 @@ describe("refresh", () => {
   test("native wire: organizationId present but empty keeps the token's organisation", async () => {
     const sim = testSim();
     const set = await sim.signIn();
-    const r = await sim.call("POST", "/auth/refresh", { body: { organizationId: "", refreshToken: set.refresh_token } });
+    const r = await sim.call("POST", "/auth/refresh", {
+      body: { organizationId: "", refreshToken: set.refresh_token },
+    });
     assert.equal(r.status, 200);
     assert.equal(r.json.org_id, SEED_IDS.demoOrg);
   });
@@ -132,7 +175,9 @@ describe("refresh", () => {
     assert.equal(unknown.status, 401);
 
     // A foreign organisation is refused without spending the token.
-    const foreign = await sim.call("POST", "/auth/refresh", { body: { organizationId: SEED_IDS.ssoOrg, refreshToken: set.refresh_token } });
+    const foreign = await sim.call("POST", "/auth/refresh", {
+      body: { organizationId: SEED_IDS.ssoOrg, refreshToken: set.refresh_token },
+    });
     assert.equal(foreign.status, 403);
     assert.equal((await sim.call("POST", "/auth/refresh", { body: { refreshToken: set.refresh_token } })).status, 200);
 
@@ -152,7 +197,10 @@ describe("refresh", () => {
     assert.equal(out.status, 204);
     const r = await sim.call("POST", "/auth/refresh", { body: { refreshToken: set.refresh_token } });
     assert.equal(r.status, 401);
-    const junk = await sim.call("POST", "/auth/logout", { body: "{broken", headers: { "Content-Type": "application/json" } });
+    const junk = await sim.call("POST", "/auth/logout", {
+      body: "{broken",
+      headers: { "Content-Type": "application/json" },
+    });
     assert.equal(junk.status, 204);
   });
 });
@@ -177,9 +225,12 @@ describe("single sign-on", () => {
   test("authorize redirects only to allow-listed origins", async () => {
     const sim = testSim({ ssoReturnOrigins: ["https://console.example"] });
     const go = (provider: string, returnTo: string, slug = "northstar") =>
-      sim.fetch(`/api/v1/auth/sso/${provider}/authorize?returnTo=${encodeURIComponent(returnTo)}&slug=${encodeURIComponent(slug)}&app=quorin`, {
-        redirect: "manual",
-      });
+      sim.fetch(
+        `/api/v1/auth/sso/${provider}/authorize?returnTo=${encodeURIComponent(returnTo)}&slug=${encodeURIComponent(slug)}&app=quorin`,
+        {
+          redirect: "manual",
+        },
+      );
 
     for (const returnTo of ["quorin://localhost", "http://127.0.0.1:5113", "https://console.example/login"]) {
       const r = await go("feishu", returnTo);

@@ -9,7 +9,8 @@ async function setup() {
   const get = (path: string) => sim.call("GET", path, { token });
   const post = (path: string, body: unknown = {}) => sim.call("POST", path, { token, body });
   const issue = async (count: number) =>
-    (await post("/quorin/codes/batch", { segmentPrefix: "C3", count, idempotencyKey: crypto.randomUUID() })).json.tokens as string[];
+    (await post("/quorin/codes/batch", { segmentPrefix: "C3", count, idempotencyKey: crypto.randomUUID() })).json
+      .tokens as string[];
   return { sim, get, post, issue, seed };
 }
 
@@ -19,21 +20,33 @@ describe("product catalogue", () => {
     const product = await post("/products", { title: "  测试商品  " });
     assert.equal(product.status, 201);
     assert.equal(product.json.title, "测试商品");
-    const sku = await post(`/products/${product.json.id}/variants/default/skus`, { skuCode: "TEST-abc12", skuName: "测试商品" });
+    const sku = await post(`/products/${product.json.id}/variants/default/skus`, {
+      skuCode: "TEST-abc12",
+      skuName: "测试商品",
+    });
     assert.equal(sku.status, 201);
-    assert.equal((await post(`/products/${product.json.id}/variants/default/skus`, { skuCode: "TEST-abc12" })).status, 409);
+    assert.equal(
+      (await post(`/products/${product.json.id}/variants/default/skus`, { skuCode: "TEST-abc12" })).status,
+      409,
+    );
     const skus = (await get("/products/skus")).json;
     assert.deepEqual(
       skus.find((s: any) => s.id === sku.json.id),
       { ...sku.json, productName: "测试商品" },
     );
-    assert.equal((await get("/products?pageSize=200")).json.data.some((p: any) => p.id === product.json.id), true);
+    assert.equal(
+      (await get("/products?pageSize=200")).json.data.some((p: any) => p.id === product.json.id),
+      true,
+    );
     const token = (await sim.signIn()).access_token;
     await sim.call("PATCH", `/products/${product.json.id}`, { token, body: { title: "改名" } });
     assert.equal((await get(`/products/${product.json.id}`)).json.skus[0].productName, "改名");
     assert.equal((await sim.call("DELETE", `/products/${product.json.id}`, { token })).status, 204);
     assert.equal((await get(`/products/${product.json.id}`)).status, 404);
-    assert.equal((await get("/products/skus")).json.some((s: any) => s.id === sku.json.id), false);
+    assert.equal(
+      (await get("/products/skus")).json.some((s: any) => s.id === sku.json.id),
+      false,
+    );
   });
 });
 
@@ -75,7 +88,10 @@ describe("serial import", () => {
     assert.deepEqual([code.status, code.resolutionType], ["assigned", "item"]);
     const items = (await get(`/quorin/serialization/items?skuId=${seed.waterSkuId}`)).json;
     const item = items.find((i: any) => i.serial === "X-1");
-    assert.deepEqual([item.boundToken, item.boundStatus, item.lot, item.mfgDate, item.id], [t1, "assigned", "L1", "2026-06-01", code.targetRef]);
+    assert.deepEqual(
+      [item.boundToken, item.boundStatus, item.lot, item.mfgDate, item.id],
+      [t1, "assigned", "L1", "2026-06-01", code.targetRef],
+    );
 
     const again = await post("/quorin/serialization/items/bulk", { skuId: seed.waterSkuId, rows: rows.slice(0, 1) });
     assert.equal(again.json.bound, 0);
@@ -84,7 +100,11 @@ describe("serial import", () => {
 
   it("refuses an unknown SKU and an empty table", async () => {
     const { post, seed } = await setup();
-    assert.equal((await post("/quorin/serialization/items/bulk", { skuId: "sku_nope", rows: [{ token: "x", serial: "y" }] })).status, 404);
+    assert.equal(
+      (await post("/quorin/serialization/items/bulk", { skuId: "sku_nope", rows: [{ token: "x", serial: "y" }] }))
+        .status,
+      404,
+    );
     assert.equal((await post("/quorin/serialization/items/bulk", { skuId: seed.waterSkuId, rows: [] })).status, 400);
   });
 });
@@ -102,6 +122,9 @@ describe("domains", () => {
     assert.equal((await post(`/quorin/domains/${added.json.id}/refresh`)).json.tlsStatus, "active");
     const token = (await sim.signIn()).access_token;
     assert.equal((await sim.call("DELETE", `/quorin/domains/${added.json.id}`, { token })).status, 200);
-    assert.equal((await get("/quorin/domains")).json.some((d: any) => d.id === added.json.id), false);
+    assert.equal(
+      (await get("/quorin/domains")).json.some((d: any) => d.id === added.json.id),
+      false,
+    );
   });
 });

@@ -21,7 +21,10 @@ async function setup() {
     put: (path: string, body: unknown) => sim.call("PUT", path, { token, body }),
   });
   const issue = (body: Record<string, unknown>, token = admin) =>
-    sim.call("POST", "/quorin/codes/batch", { token, body: { segmentPrefix: "A1", count: 10, idempotencyKey: crypto.randomUUID(), ...body } });
+    sim.call("POST", "/quorin/codes/batch", {
+      token,
+      body: { segmentPrefix: "A1", count: 10, idempotencyKey: crypto.randomUUID(), ...body },
+    });
   const scan = (token: string) => sim.call("POST", "/__sim/codes/scan", { body: { token, channel: "wechat" } });
   return { sim, admin: as(admin), operator: as(operator), noscope: as(noscope), issue, scan, seed };
 }
@@ -74,7 +77,11 @@ describe("issuing batches", () => {
     const { issue } = await setup();
     const typed = await issue({ resolutionType: "sku", ref: " SKU-AB-123 " });
     assert.equal(typed.json.bound, "sku:SKU-AB-123");
-    for (const body of [{ resolutionType: "url", ref: "x" }, { resolutionType: "item" }, { resolutionType: "pallet", ref: "x" }]) {
+    for (const body of [
+      { resolutionType: "url", ref: "x" },
+      { resolutionType: "item" },
+      { resolutionType: "pallet", ref: "x" },
+    ]) {
       assert.equal((await issue(body)).status, 400, JSON.stringify(body));
     }
   });
@@ -110,8 +117,15 @@ describe("issuing batches", () => {
 describe("segments", () => {
   it("renames, sets a default type, archives and restores", async () => {
     const { admin } = await setup();
-    const edited = await admin.put("/quorin/codes/segments/C3", { name: "渠道", note: "经销", defaultResolutionType: "group" });
-    assert.deepEqual([edited.json.name, edited.json.note, edited.json.defaultResolutionType], ["渠道", "经销", "group"]);
+    const edited = await admin.put("/quorin/codes/segments/C3", {
+      name: "渠道",
+      note: "经销",
+      defaultResolutionType: "group",
+    });
+    assert.deepEqual(
+      [edited.json.name, edited.json.note, edited.json.defaultResolutionType],
+      ["渠道", "经销", "group"],
+    );
     assert.equal((await admin.put("/quorin/codes/segments/C3", { defaultResolutionType: "blank" })).status, 400);
     assert.equal((await admin.put("/quorin/codes/segments/C3", { status: "archived" })).json.status, "archived");
     assert.equal((await admin.put("/quorin/codes/segments/C3", { status: "active" })).json.status, "active");
@@ -128,7 +142,13 @@ describe("code lifecycle", () => {
       ["rebind before bind", `/quorin/codes/${token}/rebind`, target, 409],
       ["bind", `/quorin/codes/${token}/bind`, target, 200, "assigned"],
       ["bind twice", `/quorin/codes/${token}/bind`, target, 409],
-      ["rebind while assigned", `/quorin/codes/${token}/rebind`, { resolutionType: "group", ref: "grp_1" }, 200, "assigned"],
+      [
+        "rebind while assigned",
+        `/quorin/codes/${token}/rebind`,
+        { resolutionType: "group", ref: "grp_1" },
+        200,
+        "assigned",
+      ],
     ];
     for (const [label, path, body, status, after] of steps) {
       const r = await admin.post(path, body);
@@ -170,7 +190,12 @@ describe("code lifecycle", () => {
   it("keeps url bindings on the default or a verified domain, over https", async () => {
     const { admin, seed } = await setup();
     const bind = (url: string) => admin.post(`/quorin/codes/${seed.printedToken}/bind`, { resolutionType: "url", url });
-    for (const url of ["https://evil.example/promo", "http://qr.quorin.example/x", "javascript:alert(1)", "https://m.brand-demo.example/x"]) {
+    for (const url of [
+      "https://evil.example/promo",
+      "http://qr.quorin.example/x",
+      "javascript:alert(1)",
+      "https://m.brand-demo.example/x",
+    ]) {
       assert.equal((await bind(url)).status, 400, url);
     }
     const ok = await bind("https://scan.brand-demo.example/promo/spring");
@@ -183,12 +208,18 @@ describe("code lifecycle", () => {
     const r = await issue({ count: 5 });
     await admin.post(`/quorin/codes/${r.json.tokens[0]}/bind`, { resolutionType: "sku", ref: "a" });
     await admin.post(`/quorin/codes/${r.json.tokens[1]}/void`, {});
-    const bound = await admin.post(`/quorin/codes/batch/${r.json.batchId}/bind`, { resolutionType: "url", url: `https://${DEFAULT_SCAN_DOMAIN}` });
+    const bound = await admin.post(`/quorin/codes/batch/${r.json.batchId}/bind`, {
+      resolutionType: "url",
+      url: `https://${DEFAULT_SCAN_DOMAIN}`,
+    });
     assert.deepEqual(bound.json, { bound: 3 });
     const stats = (await admin.get(`/quorin/codes/batch/${r.json.batchId}/stats`)).json;
     assert.deepEqual(stats.byStatus, { printed: 0, assigned: 4, active: 0, void: 1 });
     assert.equal((await admin.get(`/quorin/codes/${r.json.tokens[0]}`)).json.targetRef, "a");
-    assert.equal((await admin.post(`/quorin/codes/batch/${seed.blankBatchId}/bind`, { resolutionType: "sku" })).status, 400);
+    assert.equal(
+      (await admin.post(`/quorin/codes/batch/${seed.blankBatchId}/bind`, { resolutionType: "sku" })).status,
+      400,
+    );
   });
 });
 
@@ -200,9 +231,15 @@ describe("library listing", () => {
     await admin.post(`/quorin/codes/${a.json.tokens[3]}/void`, {});
     const page = (q: string) => admin.get(`/quorin/codes?${q}`).then((r) => r.json.map((c: any) => c.token));
     assert.deepEqual(await page("segment=L1&limit=20&offset=0"), b.json.tokens.slice(0, 20));
-    assert.deepEqual(await page("segment=L1&limit=20&offset=20"), [...b.json.tokens.slice(20), ...a.json.tokens.slice(0, 10)]);
+    assert.deepEqual(await page("segment=L1&limit=20&offset=20"), [
+      ...b.json.tokens.slice(20),
+      ...a.json.tokens.slice(0, 10),
+    ]);
     assert.deepEqual(await page("segment=L1&status=void"), [a.json.tokens[3]]);
-    assert.deepEqual(await page(`batchId=${a.json.batchId}&status=printed&limit=2&offset=3`), [a.json.tokens[4], a.json.tokens[5]]);
+    assert.deepEqual(await page(`batchId=${a.json.batchId}&status=printed&limit=2&offset=3`), [
+      a.json.tokens[4],
+      a.json.tokens[5],
+    ]);
     assert.deepEqual(await page("segment=L1&limit=0"), []);
     assert.equal((await admin.get("/quorin/codes?status=lost")).status, 400);
   });
@@ -217,16 +254,23 @@ describe("exports", () => {
     assert.equal(lines[0], "seq,token,url");
     assert.deepEqual(
       lines.slice(1).map((l) => l.split(",")),
-      r.json.tokens.map((t: string, i: number) => [String(r.json.seqStart + i), t, `https://${DEFAULT_SCAN_DOMAIN}/q/${t}`]),
+      r.json.tokens.map((t: string, i: number) => [
+        String(r.json.seqStart + i),
+        t,
+        `https://${DEFAULT_SCAN_DOMAIN}/q/${t}`,
+      ]),
     );
   });
 
   it("builds a ZIP of QR PNGs for a verified domain, refuses others and oversized batches", async () => {
     const { sim, admin, issue } = await setup();
     const r = await issue({ count: 4 });
-    const res = await sim.fetch(`/api/v1/quorin/codes/batch/${r.json.batchId}/export-qr?domain=scan.brand-demo.example`, {
-      headers: { Authorization: `Bearer ${(await sim.signIn()).access_token}` },
-    });
+    const res = await sim.fetch(
+      `/api/v1/quorin/codes/batch/${r.json.batchId}/export-qr?domain=scan.brand-demo.example`,
+      {
+        headers: { Authorization: `Bearer ${(await sim.signIn()).access_token}` },
+      },
+    );
     assert.equal(res.status, 200);
     assert.equal(res.headers.get("content-type"), "application/zip");
     assert.match(res.headers.get("content-disposition") ?? "", new RegExp(`quorin-qr-${r.json.batchId}\\.zip`));
@@ -236,7 +280,10 @@ describe("exports", () => {
     names.forEach((name, i) => assert.ok(name.endsWith(`${r.json.tokens[i]}.png`), name));
     for (const bytes of Object.values(files)) assert.deepEqual([...bytes.subarray(1, 4)], [0x50, 0x4e, 0x47]);
 
-    assert.equal((await admin.get(`/quorin/codes/batch/${r.json.batchId}/export-qr?domain=m.brand-demo.example`)).status, 400);
+    assert.equal(
+      (await admin.get(`/quorin/codes/batch/${r.json.batchId}/export-qr?domain=m.brand-demo.example`)).status,
+      400,
+    );
     const big = await issue({ count: MAX_QR_ARCHIVE_CODES + 1 });
     const refused = await admin.get(`/quorin/codes/batch/${big.json.batchId}/export-qr`);
     assert.equal(refused.status, 413);
@@ -249,19 +296,38 @@ describe("scopes and tenancy", () => {
     const { operator, noscope, seed } = await setup();
     const target = { resolutionType: "sku", ref: "x" };
     const cases: [string, typeof operator, string, unknown, number][] = [
-      ["operator issues", operator, "/quorin/codes/batch", { segmentPrefix: "A1", count: 1, idempotencyKey: "op-1" }, 201],
-      ["noscope issues", noscope, "/quorin/codes/batch", { segmentPrefix: "A1", count: 1, idempotencyKey: "ns-1" }, 403],
+      [
+        "operator issues",
+        operator,
+        "/quorin/codes/batch",
+        { segmentPrefix: "A1", count: 1, idempotencyKey: "op-1" },
+        201,
+      ],
+      [
+        "noscope issues",
+        noscope,
+        "/quorin/codes/batch",
+        { segmentPrefix: "A1", count: 1, idempotencyKey: "ns-1" },
+        403,
+      ],
       ["operator binds", operator, `/quorin/codes/${seed.printedToken}/bind`, target, 403],
       ["operator rebinds", operator, `/quorin/codes/${seed.assignedToken}/rebind`, target, 403],
       ["operator batch-binds", operator, `/quorin/codes/batch/${seed.blankBatchId}/bind`, target, 403],
       ["operator voids", operator, `/quorin/codes/${seed.printedToken}/void`, {}, 403],
       ["operator covert", operator, "/quorin/covert/assign", { token: seed.printedToken }, 403],
       ["operator trace", operator, "/quorin/trace/nodes", { token: seed.printedToken, stage: "qc" }, 403],
-      ["operator import", operator, "/quorin/serialization/items/bulk", { skuId: seed.waterSkuId, rows: [], dryRun: true }, 403],
+      [
+        "operator import",
+        operator,
+        "/quorin/serialization/items/bulk",
+        { skuId: seed.waterSkuId, rows: [], dryRun: true },
+        403,
+      ],
       ["operator product", operator, "/products", { title: "x" }, 403],
       ["operator domain", operator, "/quorin/domains", { hostname: "a.example.com" }, 403],
     ];
-    for (const [label, who, path, body, status] of cases) assert.equal((await who.post(path, body)).status, status, label);
+    for (const [label, who, path, body, status] of cases)
+      assert.equal((await who.post(path, body)).status, status, label);
     assert.equal((await operator.put("/quorin/codes/segments/A1", { name: "x" })).status, 403);
   });
 
@@ -276,10 +342,17 @@ describe("covert marks", () => {
   it("shows the mark once and checks it later", async () => {
     const { admin, seed } = await setup();
     const token = seed.assignedToken;
-    assert.deepEqual((await admin.post("/quorin/covert/verify", { token, covert: "X" })).json, { token, hasCovert: false, genuine: false });
+    assert.deepEqual((await admin.post("/quorin/covert/verify", { token, covert: "X" })).json, {
+      token,
+      hasCovert: false,
+      genuine: false,
+    });
     const { covert } = (await admin.post("/quorin/covert/assign", { token })).json;
     assert.match(covert, /^[0-9A-Z]{10}$/);
-    assert.equal((await admin.post("/quorin/covert/verify", { token, covert: ` ${covert.toLowerCase()} ` })).json.genuine, true);
+    assert.equal(
+      (await admin.post("/quorin/covert/verify", { token, covert: ` ${covert.toLowerCase()} ` })).json.genuine,
+      true,
+    );
     assert.equal((await admin.post("/quorin/covert/verify", { token, covert: "WRONG" })).json.genuine, false);
     assert.equal(JSON.stringify((await admin.get(`/quorin/codes/${token}`)).json).includes(covert), false);
   });
@@ -294,7 +367,10 @@ describe("trace nodes", () => {
     const second = await admin.post("/quorin/trace/nodes", { token, stage: "qc", data: { note: "合格" } });
     assert.deepEqual(second.json.data, { note: "合格" });
     const chain = (await admin.get(`/quorin/trace/tokens/${token}`)).json;
-    assert.deepEqual(chain.map((n: any) => n.stage), ["production", "qc"]);
+    assert.deepEqual(
+      chain.map((n: any) => n.stage),
+      ["production", "qc"],
+    );
     assert.equal((await admin.post("/quorin/trace/nodes", { token, stage: "shipping" })).status, 400);
     assert.equal((await admin.post("/quorin/trace/nodes", { token: "A1ZZZZZZZZZZZZ", stage: "qc" })).status, 404);
   });

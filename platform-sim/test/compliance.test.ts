@@ -11,7 +11,11 @@ async function setup() {
     list: async () => (await sim.call("GET", "/quorin/suppression", { token })).json as any[],
     optOut: (body: unknown) => sim.call("POST", "/quorin/suppression/opt-out", { token, body }),
     lift: (id: string, reason?: string) =>
-      sim.call("DELETE", `/quorin/suppression/${encodeURIComponent(id)}${reason === undefined ? "" : `?reason=${encodeURIComponent(reason)}`}`, { token }),
+      sim.call(
+        "DELETE",
+        `/quorin/suppression/${encodeURIComponent(id)}${reason === undefined ? "" : `?reason=${encodeURIComponent(reason)}`}`,
+        { token },
+      ),
     entry: (id: string) => sim.call("GET", `/quorin/suppression/${encodeURIComponent(id)}`, { token }),
   });
   return { sim, admin: as(admin), operator: as((await sim.signIn("operator")).access_token) };
@@ -41,7 +45,14 @@ describe("suppression list", () => {
 
   it("refuses opt-outs without an identifier, malformed ones and members without the scope", async () => {
     const { admin, operator } = await setup();
-    for (const body of [{}, { email: "  " }, { reason: "x" }, { email: "not-an-address" }, { phone: "12" }, { email: 5 }]) {
+    for (const body of [
+      {},
+      { email: "  " },
+      { reason: "x" },
+      { email: "not-an-address" },
+      { phone: "12" },
+      { email: 5 },
+    ]) {
       const r = await admin.optOut(body);
       assert.equal(r.status, 400, JSON.stringify(body));
       assert.equal(typeof r.json.message, "string");
@@ -56,7 +67,10 @@ describe("suppression list", () => {
     const [entry] = await admin.list();
     for (const reason of [undefined, "", "   "]) assert.equal((await admin.lift(entry.id, reason)).status, 400);
     assert.equal((await operator.lift(entry.id, "同意")).status, 403);
-    assert.ok((await admin.list()).some((e) => e.id === entry.id), "refused lifts change nothing");
+    assert.ok(
+      (await admin.list()).some((e) => e.id === entry.id),
+      "refused lifts change nothing",
+    );
 
     const lifted = await admin.lift(entry.id, "用户书面同意重新接收 & 已核验");
     assert.equal(lifted.status, 200);

@@ -29,17 +29,20 @@ describe("inspection panel", () => {
     const { admin } = await setup();
     const stats = (await admin.get("/quorin/audit-panel/stats")).json as { kind: string; count: number }[];
     const all = (await admin.get("/quorin/audit-panel/anomalies")).json as any[];
-    assert.deepEqual(
-      stats.map((s) => s.kind).sort(),
-      ["amazon_hijack_suspect", "channel_mismatch", "region_mismatch"],
+    assert.deepEqual(stats.map((s) => s.kind).sort(), ["amazon_hijack_suspect", "channel_mismatch", "region_mismatch"]);
+    assert.equal(
+      stats.reduce((n, s) => n + s.count, 0),
+      all.length,
     );
-    assert.equal(stats.reduce((n, s) => n + s.count, 0), all.length);
     for (const { kind, count } of stats) {
       const filtered = (await admin.get(`/quorin/audit-panel/anomalies?kind=${kind}`)).json;
       assert.equal(filtered.length, count);
       assert.ok(filtered.every((x: any) => x.kind === kind));
     }
-    assert.deepEqual(all.map((x) => x.ts), [...all.map((x) => x.ts)].sort((x, y) => y - x));
+    assert.deepEqual(
+      all.map((x) => x.ts),
+      [...all.map((x) => x.ts)].sort((x, y) => y - x),
+    );
     // Every cross-region alert is a real scan of a real code from outside the authorised region.
     const sample = all.filter((x) => x.kind === "region_mismatch").slice(0, 5);
     for (const anomaly of sample) {
@@ -58,7 +61,11 @@ describe("inspection panel", () => {
     const [t1, t2] = tokens as [string, string];
     await scan(t1, "alipay", { cc: "CN", region: "上海" }); // before the authorisation: not counted
     sim.clock.advance(1000);
-    const r = await admin.post("/quorin/audit-panel/authorize", { tokens: [t1, t2.toLowerCase(), "C3NOSUCHCODE00"], authorizedChannel: "amazon-us", authorizedRegion: "US" });
+    const r = await admin.post("/quorin/audit-panel/authorize", {
+      tokens: [t1, t2.toLowerCase(), "C3NOSUCHCODE00"],
+      authorizedChannel: "amazon-us",
+      authorizedRegion: "US",
+    });
     assert.deepEqual(r.json, { updated: 2, unknown: ["C3NOSUCHCODE00"] });
     await scan(t1, "AMAZON-US", { cc: "US", region: "CA" }); // matches both (case-insensitive)
     await scan(t1, "tiktok", { cc: "US" });
@@ -80,12 +87,18 @@ describe("inspection panel", () => {
     // A region-only grant for one code keeps the batch's channel.
     await admin.post("/quorin/audit-panel/authorize", { tokens: [tokens[0]], authorizedRegion: "浙江" });
     await scan(tokens[0]!, "alipay", { region: "江苏" });
-    assert.deepEqual((await anomaliesOf(tokens[0]!)).map((x: any) => x.kind).sort(), ["channel_mismatch", "region_mismatch"]);
+    assert.deepEqual((await anomaliesOf(tokens[0]!)).map((x: any) => x.kind).sort(), [
+      "channel_mismatch",
+      "region_mismatch",
+    ]);
     // The batch re-authorised later overrides the code's own channel.
     await admin.post("/quorin/audit-panel/authorize", { tokens: [tokens[1]], authorizedChannel: "alipay" });
     await admin.post("/quorin/audit-panel/authorize", { batchId, authorizedChannel: "douyin" });
     await scan(tokens[1]!, "alipay", {});
-    assert.deepEqual((await anomaliesOf(tokens[1]!)).map((x: any) => x.detail.authorizedChannel), ["douyin"]);
+    assert.deepEqual(
+      (await anomaliesOf(tokens[1]!)).map((x: any) => x.detail.authorizedChannel),
+      ["douyin"],
+    );
   });
 
   it("validates authorisations and checks the scope", async () => {
@@ -102,7 +115,10 @@ describe("inspection panel", () => {
     for (const [body, status] of cases) {
       assert.equal((await admin.post("/quorin/audit-panel/authorize", body)).status, status, JSON.stringify(body));
     }
-    const denied = await operator.post("/quorin/audit-panel/authorize", { batchId: seed.blankBatchId, authorizedRegion: "US" });
+    const denied = await operator.post("/quorin/audit-panel/authorize", {
+      batchId: seed.blankBatchId,
+      authorizedRegion: "US",
+    });
     assert.equal(denied.status, 403);
   });
 });
@@ -112,7 +128,10 @@ describe("risk events", () => {
     const { admin } = await setup();
     const events = (await admin.get("/quorin/risk/events")).json as any[];
     assert.ok(events.length >= 8);
-    assert.deepEqual(events.map((e) => e.ts), [...events.map((e) => e.ts)].sort((a, b) => b - a));
+    assert.deepEqual(
+      events.map((e) => e.ts),
+      [...events.map((e) => e.ts)].sort((a, b) => b - a),
+    );
     for (const e of events) {
       const tier = e.score >= 80 ? "high" : e.score >= 50 ? "medium" : "low";
       assert.equal(e.tier, tier);
@@ -144,9 +163,16 @@ describe("risk events", () => {
       [{}, 400],
     ];
     for (const [body, status] of cases) {
-      assert.equal((await admin.post(`/quorin/risk/events/${second.id}/dispose`, body)).status, status, JSON.stringify(body));
+      assert.equal(
+        (await admin.post(`/quorin/risk/events/${second.id}/dispose`, body)).status,
+        status,
+        JSON.stringify(body),
+      );
     }
-    const black = await admin.post(`/quorin/risk/events/${second.id}/dispose`, { action: "blacklist", reason: " 黄牛 " });
+    const black = await admin.post(`/quorin/risk/events/${second.id}/dispose`, {
+      action: "blacklist",
+      reason: " 黄牛 ",
+    });
     assert.equal(black.json.disposedReason, "黄牛");
     assert.equal((await admin.post("/quorin/risk/events/rsk_none/dispose", { action: "confirm" })).status, 404);
   });

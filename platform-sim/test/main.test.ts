@@ -12,7 +12,13 @@ describe("npm start", () => {
   test("prints its address and demo credentials, serves, logs no token, stops on SIGTERM", async (t) => {
     const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts"], {
       cwd: root,
-      env: { ...process.env, SIM_PORT: "0", SIM_LOG: "1", SIM_DEMO_PASSWORD: "Pw-for-test-1", SIM_DEMO_COMPANY: "testco" },
+      env: {
+        ...process.env,
+        SIM_PORT: "0",
+        SIM_LOG: "1",
+        SIM_DEMO_PASSWORD: "Pw-for-test-1",
+        SIM_DEMO_COMPANY: "testco",
+      },
       stdio: ["ignore", "pipe", "pipe"],
     });
     t.after(() => {
@@ -37,7 +43,12 @@ describe("npm start", () => {
     const login = await fetch(`${base}/api/v1/auth/headless-login`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ companyName: "testco", username: "admin", password: "Pw-for-test-1", productId: "quorin" }),
+      body: JSON.stringify({
+        companyName: "testco",
+        username: "admin",
+        password: "Pw-for-test-1",
+        productId: "quorin",
+      }),
     });
     assert.equal(login.status, 200);
     const set = (await login.json()) as { access_token: string; refresh_token: string };

@@ -90,7 +90,14 @@ describe("notifications", () => {
   test("the test router pushes a notification to a member", async () => {
     const { sim, call } = await adminSim();
     const r = await sim.call("POST", "/__sim/notify", {
-      body: { username: "admin", title: "新预警", body: "第二行\n第三行", severity: "critical", category: "risk", data: { link: "/antiforgery" } },
+      body: {
+        username: "admin",
+        title: "新预警",
+        body: "第二行\n第三行",
+        severity: "critical",
+        category: "risk",
+        data: { link: "/antiforgery" },
+      },
     });
     assert.equal(r.status, 200);
     const top = (await call("GET", "/notifications?limit=1")).json;
@@ -151,10 +158,13 @@ describe("notification stream over a real socket", () => {
     const sim = createApp({ streamHeartbeatSeconds: 1 });
     const server = serve({ fetch: sim.app.fetch, hostname: "127.0.0.1", port: 0 });
     await new Promise<void>((resolve) => server.once("listening", () => resolve()));
-    t.after(() => new Promise<void>((resolve) => {
-      (server as unknown as { closeAllConnections(): void }).closeAllConnections();
-      server.close(() => resolve());
-    }));
+    t.after(
+      () =>
+        new Promise<void>((resolve) => {
+          (server as unknown as { closeAllConnections(): void }).closeAllConnections();
+          server.close(() => resolve());
+        }),
+    );
     const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
 
     const login = await fetch(`${base}/api/v1/auth/headless-login`, {
@@ -192,7 +202,10 @@ describe("notification stream over a real socket", () => {
     assert.deepEqual(await stream.next(), { kind: "unread", payload: { count: 6 } });
 
     // Marking read elsewhere updates the open stream's count.
-    await fetch(`${base}/api/v1/notifications/${msg.payload.id}/read`, { method: "PATCH", headers: { Authorization: `Bearer ${token}` } });
+    await fetch(`${base}/api/v1/notifications/${msg.payload.id}/read`, {
+      method: "PATCH",
+      headers: { Authorization: `Bearer ${token}` },
+    });
     assert.deepEqual(await stream.next(), { kind: "unread", payload: { count: 5 } });
 
     // Closing the stream unsubscribes it.

@@ -15,11 +15,14 @@ async function setup() {
   });
   const a = as(admin);
   const issue = async (count: number) =>
-    (await a.post("/quorin/codes/batch", { segmentPrefix: "C3", count, idempotencyKey: crypto.randomUUID() })).json.tokens as string[];
-  const container = async (level: string) => (await a.post("/quorin/packages/container", { level })).json.token as string;
+    (await a.post("/quorin/codes/batch", { segmentPrefix: "C3", count, idempotencyKey: crypto.randomUUID() })).json
+      .tokens as string[];
+  const container = async (level: string) =>
+    (await a.post("/quorin/packages/container", { level })).json.token as string;
   const link = (parentToken: string, childTokens: string[], level: string) =>
     a.post("/quorin/packages/link-batch", { parentToken, childTokens, level });
-  const children = async (token: string) => (await a.get(`/quorin/packages/${token}/children`)).json.map((n: any) => n.token);
+  const children = async (token: string) =>
+    (await a.get(`/quorin/packages/${token}/children`)).json.map((n: any) => n.token);
   return { sim, admin: a, operator: as(operator), codes, seed, issue, container, link, children };
 }
 
@@ -57,7 +60,11 @@ describe("packaging", () => {
     const box = await container("box");
     const [t1, t2, t3] = await issue(3);
     const voided = codes.voidToken;
-    const r = await link(box, [t1!, t2!.toLowerCase(), t1!, box, "C3NOSUCHCODE00", voided, seed.items[0], ` ${t3} `], "box");
+    const r = await link(
+      box,
+      [t1!, t2!.toLowerCase(), t1!, box, "C3NOSUCHCODE00", voided, seed.items[0], ` ${t3} `],
+      "box",
+    );
     assert.equal(r.status, 200);
     assert.equal(r.json.linked, 3);
     assert.deepEqual(
@@ -98,10 +105,7 @@ describe("packaging", () => {
     // Any code may become a container on first use.
     const [plain, child] = await issue(2);
     assert.equal((await link(plain!, [child!], "box")).json.linked, 1);
-    assert.deepEqual(
-      (await admin.get(`/quorin/packages/${child}/ancestors`)).json,
-      [{ token: plain, level: "box" }],
-    );
+    assert.deepEqual((await admin.get(`/quorin/packages/${child}/ancestors`)).json, [{ token: plain, level: "box" }]);
   });
 
   it("unlinks a direct child only", async () => {
@@ -109,7 +113,10 @@ describe("packaging", () => {
     const [box] = seed.boxes;
     const r = await admin.post("/quorin/packages/unlink", { parentToken: seed.cases[0], childToken: seed.items[0] });
     assert.equal(r.status, 404);
-    const ok = await admin.post("/quorin/packages/unlink", { parentToken: box, childToken: seed.items[0].toLowerCase() });
+    const ok = await admin.post("/quorin/packages/unlink", {
+      parentToken: box,
+      childToken: seed.items[0].toLowerCase(),
+    });
     assert.equal(ok.status, 200);
     assert.deepEqual(await children(box), seed.items.slice(1, 4));
     assert.deepEqual((await admin.get(`/quorin/packages/${seed.items[0]}/ancestors`)).json, []);
@@ -117,9 +124,17 @@ describe("packaging", () => {
 
   it("refuses writes without a packing scope and validates bodies", async () => {
     const { operator, admin, seed } = await setup();
-    const denied = await operator.post("/quorin/packages/link-batch", { parentToken: seed.boxes[0], childTokens: ["X"], level: "box" });
+    const denied = await operator.post("/quorin/packages/link-batch", {
+      parentToken: seed.boxes[0],
+      childTokens: ["X"],
+      level: "box",
+    });
     assert.equal(denied.status, 403);
-    assert.equal((await operator.post("/quorin/packages/unlink", { parentToken: seed.boxes[0], childToken: seed.items[0] })).status, 403);
+    assert.equal(
+      (await operator.post("/quorin/packages/unlink", { parentToken: seed.boxes[0], childToken: seed.items[0] }))
+        .status,
+      403,
+    );
     // The operator may issue codes, so it may draw a container code.
     assert.equal((await operator.post("/quorin/packages/container", { level: "box" })).status, 201);
     const cases: [unknown, number][] = [

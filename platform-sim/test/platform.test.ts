@@ -36,7 +36,10 @@ describe("product access check", () => {
     const set = await sim.signIn("operator");
     const check = () => sim.call("GET", "/platform/products/quorin/access", { token: set.access_token });
     assert.equal((await check()).status, 200);
-    assert.equal((await sim.call("POST", "/__sim/grant", { body: { username: "operator", granted: false } })).status, 200);
+    assert.equal(
+      (await sim.call("POST", "/__sim/grant", { body: { username: "operator", granted: false } })).status,
+      200,
+    );
     assert.equal((await check()).status, 403);
     await sim.call("POST", "/__sim/grant", { body: { username: "operator", granted: true } });
     assert.equal((await check()).status, 200);
@@ -56,7 +59,11 @@ describe("token checks on /api/v1", () => {
       ["no header", {}, "未登录或缺少访问令牌"],
       ["not bearer", { Authorization: `Basic ${set.access_token}` }, "未登录或缺少访问令牌"],
       ["garbage", { Authorization: "Bearer abc.def" }, "访问令牌无效"],
-      ["payload changed", { Authorization: `Bearer ${h}.${widened}.${set.access_token.split(".")[2]}` }, "访问令牌无效"],
+      [
+        "payload changed",
+        { Authorization: `Bearer ${h}.${widened}.${set.access_token.split(".")[2]}` },
+        "访问令牌无效",
+      ],
       ["alg none", { Authorization: `Bearer ${none}.${p}.` }, "访问令牌无效"],
       ["id token as bearer", { Authorization: `Bearer ${set.id_token}` }, "访问令牌无效"],
     ];
@@ -248,7 +255,10 @@ describe("identity and release train", () => {
   test("avatar preset accepts web images only", async () => {
     const sim = testSim();
     const token = (await sim.signIn("noscope")).access_token;
-    const ok = await sim.call("POST", "/users/me/avatar/preset", { token, body: { presetUrl: "https://avatars.example/p/7.svg" } });
+    const ok = await sim.call("POST", "/users/me/avatar/preset", {
+      token,
+      body: { presetUrl: "https://avatars.example/p/7.svg" },
+    });
     assert.equal(ok.status, 200);
     assert.equal(ok.json.avatarUrl, "https://avatars.example/p/7.svg");
     const desktop = await sim.call("POST", "/users/me/avatar/preset", {
@@ -256,7 +266,14 @@ describe("identity and release train", () => {
       body: { presetUrl: "quorin://localhost/avatars/presets/a1.svg" },
     });
     assert.equal(desktop.status, 200);
-    for (const presetUrl of ["quorin://evil.example/x.svg", "javascript:alert(1)", "data:image/png;base64,AAAA", "relative/path.png", "", 42]) {
+    for (const presetUrl of [
+      "quorin://evil.example/x.svg",
+      "javascript:alert(1)",
+      "data:image/png;base64,AAAA",
+      "relative/path.png",
+      "",
+      42,
+    ]) {
       const r = await sim.call("POST", "/users/me/avatar/preset", { token, body: { presetUrl } });
       assert.equal(r.status, 400, String(presetUrl));
     }
@@ -276,7 +293,17 @@ describe("identity and release train", () => {
     assert.equal((await sim.call("GET", "/platform/release-train/current")).status, 401);
 
     await sim.call("PUT", "/__sim/release-train/stable", {
-      body: { components: [{ component: "quorin", componentType: "desktop", version: "9.0.0", minVersion: "9.0.0", enforcement: "optional" }] },
+      body: {
+        components: [
+          {
+            component: "quorin",
+            componentType: "desktop",
+            version: "9.0.0",
+            minVersion: "9.0.0",
+            enforcement: "optional",
+          },
+        ],
+      },
     });
     const forced = await sim.call("GET", "/platform/release-train/current?channel=stable", { token });
     assert.equal(forced.json.components[0].minVersion, "9.0.0");

@@ -1,3 +1,3 @@
-import { heroui } from '@heroui/theme'
+import { heroui } from "@heroui/theme";
 
-export default heroui()
+export default heroui();

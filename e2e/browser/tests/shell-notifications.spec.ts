@@ -11,7 +11,14 @@ test("a notification pushed by the platform shows a toast and raises the badge",
   const before = Number(await badge.textContent());
 
   const title = `批次完成 ${Date.now()}`;
-  await sim("/notify", { username: "operator", title, body: "共 100 枚码已生成", severity: "warning", type: "code.batch.completed", category: "code" });
+  await sim("/notify", {
+    username: "operator",
+    title,
+    body: "共 100 枚码已生成",
+    severity: "warning",
+    type: "code.batch.completed",
+    category: "code",
+  });
 
   const toast = page.getByTestId("notification-toast").filter({ hasText: title });
   await expect(toast).toBeVisible({ timeout: 10_000 });

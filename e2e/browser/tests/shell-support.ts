@@ -36,5 +36,7 @@ export async function signIn(page: Page, username: string, expectConsole = true)
 /** Visible labels of the rail's group buttons, in rail order. */
 export async function railGroups(page: Page): Promise<string[]> {
   const rail = page.getByRole("navigation", { name: "主导航" });
-  return rail.locator("button[data-group]").evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset.group ?? ""));
+  return rail
+    .locator("button[data-group]")
+    .evaluateAll((els) => els.map((e) => (e as HTMLElement).dataset.group ?? ""));
 }

@@ -57,7 +57,9 @@ function text(v: unknown): string | undefined {
 /** The places a scan names, broadest first (country code, country, region, city). */
 function scanPlaces(scan: ScanRecord): string[] {
   const geo = scan.geo ?? {};
-  return [geo.cc, geo.country, geo.region, geo.province, geo.city].map(text).filter((v): v is string => v !== undefined);
+  return [geo.cc, geo.country, geo.region, geo.province, geo.city]
+    .map(text)
+    .filter((v): v is string => v !== undefined);
 }
 
 export class AuditStore {
@@ -95,7 +97,8 @@ export class AuditStore {
       return { updated: batch.count };
     }
     if (target.tokens.length === 0) throw new StoreError(400, "tokens 不能为空");
-    if (target.tokens.length > MAX_AUTHORIZE_TOKENS) throw new StoreError(413, `一次最多授权 ${MAX_AUTHORIZE_TOKENS} 个码`);
+    if (target.tokens.length > MAX_AUTHORIZE_TOKENS)
+      throw new StoreError(413, `一次最多授权 ${MAX_AUTHORIZE_TOKENS} 个码`);
     const known = new Set<string>();
     const unknown: string[] = [];
     for (const raw of target.tokens) {
@@ -142,7 +145,9 @@ export class AuditStore {
   stats(): { kind: string; count: number }[] {
     const counts = new Map<string, number>();
     for (const a of this.anomalies()) counts.set(a.kind, (counts.get(a.kind) ?? 0) + 1);
-    return [...counts].map(([kind, count]) => ({ kind, count })).sort((a, b) => b.count - a.count || a.kind.localeCompare(b.kind));
+    return [...counts]
+      .map(([kind, count]) => ({ kind, count }))
+      .sort((a, b) => b.count - a.count || a.kind.localeCompare(b.kind));
   }
 
   count(): number {
@@ -182,7 +187,12 @@ export class AuditStore {
             ts: scan.ts,
           });
         }
-        if (grant.region && scan.ts >= grant.region.at && places.length > 0 && !places.some((p) => same(p, grant.region!.value))) {
+        if (
+          grant.region &&
+          scan.ts >= grant.region.at &&
+          places.length > 0 &&
+          !places.some((p) => same(p, grant.region!.value))
+        ) {
           out.push({
             id: `anm_${scan.id}_rg`,
             token,

@@ -36,10 +36,21 @@ export const auditSlice = orgSlice<AuditStore>(
 
     const listings: [number, Record<string, unknown>][] = [
       [30, { marketplace: "amazon-us", asin: "B0CQR7T2LM", seller: "QuickDeal Store", price: "USD 18.99" }],
-      [34, { marketplace: "amazon-us", asin: "B0CQR7T2LM", seller: 'Best "Tea", Deals LLC', price: "USD 15.50", note: "跟卖页价格低于授权价 40%" }],
+      [
+        34,
+        {
+          marketplace: "amazon-us",
+          asin: "B0CQR7T2LM",
+          seller: 'Best "Tea", Deals LLC',
+          price: "USD 15.50",
+          note: "跟卖页价格低于授权价 40%",
+        },
+      ],
       [38, { marketplace: "amazon-de", asin: "B0D1XK9QFE", seller: "Handelshaus Ost", price: "EUR 21.00" }],
     ];
-    listings.forEach(([i, detail], k) => store.report(gift[i]!, "amazon_hijack_suspect", detail, s.anchor - (9 - k * 3) * DAY - 5 * HOUR));
+    listings.forEach(([i, detail], k) =>
+      store.report(gift[i]!, "amazon_hijack_suspect", detail, s.anchor - (9 - k * 3) * DAY - 5 * HOUR),
+    );
     clock.done();
     return store;
   },

@@ -26,7 +26,10 @@ export function register(api: SimApp, ctx: SimContext): void {
     // Same answer for unknown company, unknown user and wrong password.
     if (!enterprise || !member || !checkPassword(member.user, password)) fail(401, BAD_CREDENTIALS);
     if (enterprise.ssoEnforced) {
-      fail(403, "该企业已启用强制 SSO 登录,请使用第三方账号登录", { ssoEnforced: true, provider: enterprise.ssoProvider });
+      fail(403, "该企业已启用强制 SSO 登录,请使用第三方账号登录", {
+        ssoEnforced: true,
+        provider: enterprise.ssoProvider,
+      });
     }
     if (member.user.status !== "active") fail(403, "账号尚未激活");
 

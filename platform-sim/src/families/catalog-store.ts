@@ -156,7 +156,10 @@ export class CatalogStore {
     if (!this.getSku(skuId)) throw new StoreError(404, `SKU ${skuId} 不存在`);
     return (this.items.get(skuId) ?? [])
       .map((item) => {
-        const status = item.boundToken && this.codes.hasCode(item.boundToken) ? this.codes.getCode(item.boundToken).status : undefined;
+        const status =
+          item.boundToken && this.codes.hasCode(item.boundToken)
+            ? this.codes.getCode(item.boundToken).status
+            : undefined;
         return { ...item, ...(status ? { boundStatus: status } : {}) };
       })
       .sort((a, b) => b.createdAt - a.createdAt);

@@ -145,7 +145,10 @@ function seed(s: SeedContext, liveNow: () => number): OrgMap {
 
   // Spring batch: blank codes, the first 40 imported as serial items of the water SKU.
   at(60 * DAY);
-  const spring = codes.issue({ segmentPrefix: "A1", count: 400, idempotencyKey: "seed-spring", label: "2026 春季首发", note: "华东首批" }, random).batch;
+  const spring = codes.issue(
+    { segmentPrefix: "A1", count: 400, idempotencyKey: "seed-spring", label: "2026 春季首发", note: "华东首批" },
+    random,
+  ).batch;
   const springTokens = codes.batchTokens(spring.batchId);
   at(58 * DAY);
   catalog.importRows(
@@ -166,20 +169,31 @@ function seed(s: SeedContext, liveNow: () => number): OrgMap {
       ["qc", "出厂抽检合格", 55 * DAY + 4 * HOUR],
       ["logistics", "发往上海仓", 53 * DAY],
     ];
-    for (const [stage, note, ago] of stages.slice(0, 2 + (i % 3))) codes.addTraceNode(token, stage, { note }, s.anchor - ago);
+    for (const [stage, note, ago] of stages.slice(0, 2 + (i % 3)))
+      codes.addTraceNode(token, stage, { note }, s.anchor - ago);
   }
 
   // SKU batch: bound at issue to the tea gift box.
   at(40 * DAY);
   const gift = codes.issue(
-    { segmentPrefix: "B2", count: 300, idempotencyKey: "seed-gift", label: "礼盒 Q1", resolutionType: "sku", ref: teaSku.id },
+    {
+      segmentPrefix: "B2",
+      count: 300,
+      idempotencyKey: "seed-gift",
+      label: "礼盒 Q1",
+      resolutionType: "sku",
+      ref: teaSku.id,
+    },
     random,
   ).batch;
   const giftTokens = codes.batchTokens(gift.batchId);
 
   // Blank batch waiting for a meaning.
   at(12 * DAY);
-  const blank = codes.issue({ segmentPrefix: "C3", count: 200, idempotencyKey: "seed-blank", label: "经销备用码" }, random).batch;
+  const blank = codes.issue(
+    { segmentPrefix: "C3", count: 200, idempotencyKey: "seed-blank", label: "经销备用码" },
+    random,
+  ).batch;
   const blankTokens = codes.batchTokens(blank.batchId);
 
   // Consumer scans: a share of the bound codes is activated, some scanned again.

@@ -204,7 +204,10 @@ export class CodeStore {
     return [...this.segments.values()].map((s) => ({ ...s }));
   }
 
-  createSegment(prefix: string, fields: Partial<Pick<Segment, "name" | "note" | "defaultResolutionType">> = {}): Segment {
+  createSegment(
+    prefix: string,
+    fields: Partial<Pick<Segment, "name" | "note" | "defaultResolutionType">> = {},
+  ): Segment {
     if (!isSegmentPrefix(prefix)) throw new StoreError(400, "号段前缀需恰好 2 位大写字母或数字");
     if (this.segments.has(prefix)) throw new StoreError(409, `号段 ${prefix} 已存在`);
     const segment: Segment = { prefix, status: "active", issuedCount: 0, createdAt: this.now(), ...fields };
@@ -219,7 +222,8 @@ export class CodeStore {
     const segment = this.segments.get(prefix);
     if (!segment) throw new StoreError(404, `号段 ${prefix} 不存在`);
     if (patch.status !== undefined) {
-      if (patch.status !== "active" && patch.status !== "archived") throw new StoreError(400, "status 只能是 active 或 archived");
+      if (patch.status !== "active" && patch.status !== "archived")
+        throw new StoreError(400, "status 只能是 active 或 archived");
       segment.status = patch.status;
     }
     if (patch.name !== undefined) segment.name = patch.name.trim() || undefined;
@@ -239,7 +243,10 @@ export class CodeStore {
    * Issues a batch. The same idempotency key always answers with the batch it
    * first created, so a retry after a lost answer never issues a second batch.
    */
-  issue(req: IssueRequest, random: (size: number) => Uint8Array = randomBytes): { batch: BatchRecord; replayed: boolean } {
+  issue(
+    req: IssueRequest,
+    random: (size: number) => Uint8Array = randomBytes,
+  ): { batch: BatchRecord; replayed: boolean } {
     const key = req.idempotencyKey?.trim();
     if (!key) throw new StoreError(400, "缺少 idempotencyKey");
     const earlier = this.idempotency.get(key);
@@ -315,7 +322,12 @@ export class CodeStore {
     return this.batchRecord(this.requireBatch(batchId));
   }
 
-  batchStats(batchId: string): { batchId: string; total: number; byStatus: Record<CodeStatus, number>; activatedRate: number } {
+  batchStats(batchId: string): {
+    batchId: string;
+    total: number;
+    byStatus: Record<CodeStatus, number>;
+    activatedRate: number;
+  } {
     const b = this.batchRecord(this.requireBatch(batchId));
     return { batchId, total: b.count, byStatus: b.byStatus, activatedRate: b.activatedRate };
   }
@@ -400,7 +412,13 @@ export class CodeStore {
     return this.record(this.requireCode(token));
   }
 
-  listCodes(filter: { status?: string; segment?: string; batchId?: string; limit?: number; offset?: number }): CodeRecord[] {
+  listCodes(filter: {
+    status?: string;
+    segment?: string;
+    batchId?: string;
+    limit?: number;
+    offset?: number;
+  }): CodeRecord[] {
     const limit = Math.max(0, Math.min(filter.limit ?? 50, 500));
     let skip = Math.max(0, filter.offset ?? 0);
     const wanted = filter.status !== undefined ? STATUS_BY_NAME[filter.status as CodeStatus] : undefined;
@@ -471,7 +489,9 @@ export class CodeStore {
 
   /** Every code that has scans, with its scans as recorded (read-only; the reports family aggregates these). */
   *scannedCodes(): Generator<{ token: string; status: CodeStatus; voidedAt?: number; scans: readonly ScanRecord[] }> {
-    for (const [n, e] of this.extras) if (e.scans?.length) yield { token: this.tokenAt(n), status: CODE_STATUSES[this.status[n]!]!, voidedAt: e.voidedAt, scans: e.scans };
+    for (const [n, e] of this.extras)
+      if (e.scans?.length)
+        yield { token: this.tokenAt(n), status: CODE_STATUSES[this.status[n]!]!, voidedAt: e.voidedAt, scans: e.scans };
   }
 
   scans(token: string): ScanRecord[] {
@@ -540,7 +560,8 @@ export class CodeStore {
 
   private makeBinding(target: BindTarget): Binding {
     const type = target?.resolutionType;
-    if (!(RESOLUTION_TYPES as readonly string[]).includes(type)) throw new StoreError(400, `未知的绑定类型:${String(type)}`);
+    if (!(RESOLUTION_TYPES as readonly string[]).includes(type))
+      throw new StoreError(400, `未知的绑定类型:${String(type)}`);
     const at = this.now();
     if (type === "url") {
       const url = target.url?.trim();
@@ -702,7 +723,15 @@ export class CodeStore {
         let i = fnv1a(this.tokens, at) & mask;
         let duplicate = false;
         while (this.slots[i] !== 0) {
-          if (this.tokens.compare(this.tokens, (this.slots[i]! - 1) * TOKEN_LENGTH, this.slots[i]! * TOKEN_LENGTH, at, at + TOKEN_LENGTH) === 0) {
+          if (
+            this.tokens.compare(
+              this.tokens,
+              (this.slots[i]! - 1) * TOKEN_LENGTH,
+              this.slots[i]! * TOKEN_LENGTH,
+              at,
+              at + TOKEN_LENGTH,
+            ) === 0
+          ) {
             duplicate = true;
             break;
           }

@@ -50,7 +50,8 @@ export function readTarget(body: JsonObject, scanHosts: string[]): BindTarget {
       fail(400, `落地链接不是合法网址:${url}`);
     }
     if (parsed.protocol !== "https:") fail(400, "落地链接必须使用 https");
-    if (!scanHosts.includes(parsed.hostname)) fail(400, `落地域名 ${parsed.hostname} 不在白名单(平台默认域名或已验证的品牌域名)`);
+    if (!scanHosts.includes(parsed.hostname))
+      fail(400, `落地域名 ${parsed.hostname} 不在白名单(平台默认域名或已验证的品牌域名)`);
     return { resolutionType, url: parsed.toString() };
   }
   const ref = str(body, "ref", { max: 200 });
@@ -94,7 +95,8 @@ export function register(api: SimApp, ctx: SimContext): void {
     const idempotencyKey = str(body, "idempotencyKey", { required: true, max: 200 });
     const segmentPrefix = str(body, "segmentPrefix", { required: true, max: 10 });
     const count = int(body, "count", { required: true, min: 1, max: MAX_BATCH_COUNT });
-    const resolutionType = str(body, "resolutionType", { oneOf: ["item", "sku", "group"] }) as ResolutionType | undefined;
+    const resolutionType = str(body, "resolutionType", { oneOf: ["item", "sku", "group"] }) as
+      ResolutionType | undefined;
     const { codes } = P(c);
     const { batch, replayed } = codes.issue({
       idempotencyKey,
@@ -167,7 +169,8 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.get("/quorin/codes", (c) => {
     const status = c.req.query("status") || undefined;
-    if (status !== undefined && !(CODE_STATUSES as readonly string[]).includes(status)) fail(400, `未知的状态:${status}`);
+    if (status !== undefined && !(CODE_STATUSES as readonly string[]).includes(status))
+      fail(400, `未知的状态:${status}`);
     return c.json(
       P(c).codes.listCodes({
         status,

@@ -61,7 +61,9 @@ export function suppressionList(ctx: SimContext, orgId: string): SuppressionEntr
 /** Whether an identifier is suppressed now (for families that upload or reach out). */
 export function isSuppressed(ctx: SimContext, orgId: string, type: IdentifierType, value: string): boolean {
   const v = normalise(type, value);
-  return suppressionList(ctx, orgId).some((e) => e.liftedAt === undefined && e.identifierType === type && e.identifierValue === v);
+  return suppressionList(ctx, orgId).some(
+    (e) => e.liftedAt === undefined && e.identifierType === type && e.identifierValue === v,
+  );
 }
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -104,7 +106,12 @@ export function register(api: SimApp, ctx: SimContext): void {
   const list = (c: Context) => suppressionList(ctx, authOf(c).orgId);
 
   api.get("/quorin/suppression", (c) =>
-    c.json(list(c).filter((e) => e.liftedAt === undefined).sort((a, b) => b.ts - a.ts).map((e) => publicEntry(e))),
+    c.json(
+      list(c)
+        .filter((e) => e.liftedAt === undefined)
+        .sort((a, b) => b.ts - a.ts)
+        .map((e) => publicEntry(e)),
+    ),
   );
 
   api.get("/quorin/suppression/:id", (c) => {
@@ -126,11 +133,16 @@ export function register(api: SimApp, ctx: SimContext): void {
     const entries = list(c);
     const now = ctx.now();
     const touched: SuppressionEntry[] = [];
-    for (const [type, raw] of [["email", email], ["phone", phone]] as const) {
+    for (const [type, raw] of [
+      ["email", email],
+      ["phone", phone],
+    ] as const) {
       if (!raw) continue;
       const value = normalise(type, raw);
       // Opting out twice keeps one entry: the list is per identifier.
-      const existing = entries.find((e) => e.liftedAt === undefined && e.identifierType === type && e.identifierValue === value);
+      const existing = entries.find(
+        (e) => e.liftedAt === undefined && e.identifierType === type && e.identifierValue === value,
+      );
       if (existing) {
         touched.push(existing);
         continue;

@@ -38,7 +38,8 @@ export class DomainStore {
     const hostname = hostnameRaw.trim().toLowerCase().replace(/\.$/, "");
     if (!isHostname(hostname)) throw new StoreError(400, `域名格式不正确:${hostnameRaw}`);
     if (hostname === DEFAULT_SCAN_DOMAIN) throw new StoreError(409, "平台默认域名无需添加");
-    for (const d of this.domains.values()) if (d.hostname === hostname) throw new StoreError(409, `域名 ${hostname} 已添加`);
+    for (const d of this.domains.values())
+      if (d.hostname === hostname) throw new StoreError(409, `域名 ${hostname} 已添加`);
     const domain: CustomDomain = {
       id: this.newId("dom"),
       hostname,
@@ -77,7 +78,9 @@ export class DomainStore {
   scanHosts(): string[] {
     return [
       DEFAULT_SCAN_DOMAIN,
-      ...[...this.domains.values()].filter((d) => d.status === "active" || d.verifiedAt !== undefined).map((d) => d.hostname),
+      ...[...this.domains.values()]
+        .filter((d) => d.status === "active" || d.verifiedAt !== undefined)
+        .map((d) => d.hostname),
     ];
   }
 

@@ -111,7 +111,9 @@ export function register(api: SimApp, ctx: SimContext): void {
   api.delete("/notifications/:id", selfService, (c) => {
     const { auth } = mine(c);
     const id = c.req.param("id");
-    const idx = ctx.store.core.notifications.findIndex((n) => n.id === id && n.userId === auth.userId && n.orgId === auth.orgId);
+    const idx = ctx.store.core.notifications.findIndex(
+      (n) => n.id === id && n.userId === auth.userId && n.orgId === auth.orgId,
+    );
     if (idx < 0) fail(404, "通知不存在");
     ctx.store.core.notifications.splice(idx, 1);
     publishUnread(ctx, auth.userId, auth.orgId);
@@ -135,7 +137,9 @@ export function register(api: SimApp, ctx: SimContext): void {
             cleanup();
           }
         };
-        const unsubscribe = ctx.bus.subscribe(auth.userId, auth.orgId, (msg) => send(`data: ${JSON.stringify(msg)}\n\n`));
+        const unsubscribe = ctx.bus.subscribe(auth.userId, auth.orgId, (msg) =>
+          send(`data: ${JSON.stringify(msg)}\n\n`),
+        );
         const heartbeat = setInterval(() => send(": keep-alive\n\n"), ctx.options.streamHeartbeatSeconds * 1000);
         heartbeat.unref?.();
         cleanup = () => {
@@ -151,7 +155,9 @@ export function register(api: SimApp, ctx: SimContext): void {
         };
         c.req.raw.signal?.addEventListener("abort", () => cleanup(), { once: true });
         send(`retry: 3000\n\n`);
-        send(`data: ${JSON.stringify({ kind: "unread", payload: { count: unreadCount(ctx, auth.userId, auth.orgId) } })}\n\n`);
+        send(
+          `data: ${JSON.stringify({ kind: "unread", payload: { count: unreadCount(ctx, auth.userId, auth.orgId) } })}\n\n`,
+        );
       },
       cancel() {
         cleanup();

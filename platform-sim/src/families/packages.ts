@@ -38,7 +38,11 @@ export const packageSlice = orgSlice<PackageStore>(
     clock.at(50 * DAY);
     const pallet = store.createContainer("pallet").token;
     const cases = [store.createContainer("case").token, store.createContainer("case").token];
-    const boxes = [store.createContainer("box").token, store.createContainer("box").token, store.createContainer("box").token];
+    const boxes = [
+      store.createContainer("box").token,
+      store.createContainer("box").token,
+      store.createContainer("box").token,
+    ];
     boxes.forEach((box, i) => store.linkBatch(box, items.slice(i * 4, i * 4 + 4), "box"));
     clock.at(49 * DAY);
     store.linkBatch(cases[0]!, boxes.slice(0, 2), "case");
@@ -83,7 +87,10 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/packages/unlink", requireScope(...WRITE), async (c) => {
     const body = await readJsonObject(c);
-    P(c).unlink(str(body, "parentToken", { required: true, max: 100 }), str(body, "childToken", { required: true, max: 100 }));
+    P(c).unlink(
+      str(body, "parentToken", { required: true, max: 100 }),
+      str(body, "childToken", { required: true, max: 100 }),
+    );
     return c.json({ ok: true });
   });
 

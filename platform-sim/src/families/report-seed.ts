@@ -91,23 +91,176 @@ export function reportDomains(ctx: SimContext, orgId: string): ReportDomains {
 // ---------------------------------------------------------------------------
 
 /** Places outside mainland China where the demo's exported goods are scanned. */
-export const ABROAD: ReadonlyArray<{ cc: string; country: string; region: string; regionCode: string; city: string; lat: number; lon: number; weight: number }> = [
-  { cc: "US", country: "United States", region: "California", regionCode: "US-CA", city: "Los Angeles", lat: 34.05, lon: -118.24, weight: 9 },
-  { cc: "US", country: "United States", region: "California", regionCode: "US-CA", city: "San Francisco", lat: 37.77, lon: -122.42, weight: 5 },
-  { cc: "US", country: "United States", region: "New York", regionCode: "US-NY", city: "New York", lat: 40.71, lon: -74.01, weight: 7 },
-  { cc: "US", country: "United States", region: "Texas", regionCode: "US-TX", city: "Houston", lat: 29.76, lon: -95.37, weight: 4 },
-  { cc: "US", country: "United States", region: "Washington", regionCode: "US-WA", city: "Seattle", lat: 47.61, lon: -122.33, weight: 3 },
-  { cc: "US", country: "United States", region: "Florida", regionCode: "US-FL", city: "Miami", lat: 25.76, lon: -80.19, weight: 2 },
-  { cc: "JP", country: "Japan", region: "Tokyo", regionCode: "JP-13", city: "Tokyo", lat: 35.68, lon: 139.69, weight: 5 },
-  { cc: "KR", country: "Korea", region: "Seoul", regionCode: "KR-11", city: "Seoul", lat: 37.57, lon: 126.98, weight: 3 },
-  { cc: "SG", country: "Singapore", region: "Singapore", regionCode: "SG-01", city: "Singapore", lat: 1.35, lon: 103.82, weight: 3 },
-  { cc: "DE", country: "Germany", region: "Berlin", regionCode: "DE-BE", city: "Berlin", lat: 52.52, lon: 13.4, weight: 3 },
-  { cc: "GB", country: "United Kingdom", region: "England", regionCode: "GB-ENG", city: "London", lat: 51.51, lon: -0.13, weight: 3 },
-  { cc: "FR", country: "France", region: "Île-de-France", regionCode: "FR-IDF", city: "Paris", lat: 48.86, lon: 2.35, weight: 2 },
-  { cc: "AU", country: "Australia", region: "New South Wales", regionCode: "AU-NSW", city: "Sydney", lat: -33.87, lon: 151.21, weight: 2 },
-  { cc: "CA", country: "Canada", region: "Ontario", regionCode: "CA-ON", city: "Toronto", lat: 43.65, lon: -79.38, weight: 2 },
-  { cc: "VN", country: "Vietnam", region: "Ho Chi Minh City", regionCode: "VN-SG", city: "Ho Chi Minh City", lat: 10.82, lon: 106.63, weight: 1 },
-  { cc: "RU", country: "Russia", region: "Moscow", regionCode: "RU-MOW", city: "Moscow", lat: 55.76, lon: 37.62, weight: 1 },
+export const ABROAD: ReadonlyArray<{
+  cc: string;
+  country: string;
+  region: string;
+  regionCode: string;
+  city: string;
+  lat: number;
+  lon: number;
+  weight: number;
+}> = [
+  {
+    cc: "US",
+    country: "United States",
+    region: "California",
+    regionCode: "US-CA",
+    city: "Los Angeles",
+    lat: 34.05,
+    lon: -118.24,
+    weight: 9,
+  },
+  {
+    cc: "US",
+    country: "United States",
+    region: "California",
+    regionCode: "US-CA",
+    city: "San Francisco",
+    lat: 37.77,
+    lon: -122.42,
+    weight: 5,
+  },
+  {
+    cc: "US",
+    country: "United States",
+    region: "New York",
+    regionCode: "US-NY",
+    city: "New York",
+    lat: 40.71,
+    lon: -74.01,
+    weight: 7,
+  },
+  {
+    cc: "US",
+    country: "United States",
+    region: "Texas",
+    regionCode: "US-TX",
+    city: "Houston",
+    lat: 29.76,
+    lon: -95.37,
+    weight: 4,
+  },
+  {
+    cc: "US",
+    country: "United States",
+    region: "Washington",
+    regionCode: "US-WA",
+    city: "Seattle",
+    lat: 47.61,
+    lon: -122.33,
+    weight: 3,
+  },
+  {
+    cc: "US",
+    country: "United States",
+    region: "Florida",
+    regionCode: "US-FL",
+    city: "Miami",
+    lat: 25.76,
+    lon: -80.19,
+    weight: 2,
+  },
+  {
+    cc: "JP",
+    country: "Japan",
+    region: "Tokyo",
+    regionCode: "JP-13",
+    city: "Tokyo",
+    lat: 35.68,
+    lon: 139.69,
+    weight: 5,
+  },
+  {
+    cc: "KR",
+    country: "Korea",
+    region: "Seoul",
+    regionCode: "KR-11",
+    city: "Seoul",
+    lat: 37.57,
+    lon: 126.98,
+    weight: 3,
+  },
+  {
+    cc: "SG",
+    country: "Singapore",
+    region: "Singapore",
+    regionCode: "SG-01",
+    city: "Singapore",
+    lat: 1.35,
+    lon: 103.82,
+    weight: 3,
+  },
+  {
+    cc: "DE",
+    country: "Germany",
+    region: "Berlin",
+    regionCode: "DE-BE",
+    city: "Berlin",
+    lat: 52.52,
+    lon: 13.4,
+    weight: 3,
+  },
+  {
+    cc: "GB",
+    country: "United Kingdom",
+    region: "England",
+    regionCode: "GB-ENG",
+    city: "London",
+    lat: 51.51,
+    lon: -0.13,
+    weight: 3,
+  },
+  {
+    cc: "FR",
+    country: "France",
+    region: "Île-de-France",
+    regionCode: "FR-IDF",
+    city: "Paris",
+    lat: 48.86,
+    lon: 2.35,
+    weight: 2,
+  },
+  {
+    cc: "AU",
+    country: "Australia",
+    region: "New South Wales",
+    regionCode: "AU-NSW",
+    city: "Sydney",
+    lat: -33.87,
+    lon: 151.21,
+    weight: 2,
+  },
+  {
+    cc: "CA",
+    country: "Canada",
+    region: "Ontario",
+    regionCode: "CA-ON",
+    city: "Toronto",
+    lat: 43.65,
+    lon: -79.38,
+    weight: 2,
+  },
+  {
+    cc: "VN",
+    country: "Vietnam",
+    region: "Ho Chi Minh City",
+    regionCode: "VN-SG",
+    city: "Ho Chi Minh City",
+    lat: 10.82,
+    lon: 106.63,
+    weight: 1,
+  },
+  {
+    cc: "RU",
+    country: "Russia",
+    region: "Moscow",
+    regionCode: "RU-MOW",
+    city: "Moscow",
+    lat: 55.76,
+    lon: 37.62,
+    weight: 1,
+  },
 ];
 
 /** Mainland places for history scans (the code platform's own seed uses these provinces too). */
@@ -161,12 +314,24 @@ export function addCrossBorderScans(codes: CodeStore, prng: Prng, anchor: number
     for (let k = 0; k < repeats; k++) {
       const ts = first + HOUR + Math.floor(prng.next() * (span - HOUR));
       const place = pickWeighted(prng, ABROAD);
-      codes.scan(code.token, { ts, channel: prng.pick(ABROAD_CHANNELS), geo: abroadGeo(place), device: { ...prng.pick(DEVICES) } });
+      codes.scan(code.token, {
+        ts,
+        channel: prng.pick(ABROAD_CHANNELS),
+        geo: abroadGeo(place),
+        device: { ...prng.pick(DEVICES) },
+      });
       // Now and then the same code turns up elsewhere minutes later: diversion.
       if (pairs < 18 && prng.chance(0.12)) {
         pairs++;
-        const other = pickWeighted(prng, ABROAD.filter((p) => p.cc !== place.cc));
-        codes.scan(code.token, { ts: Math.min(ts + prng.int(2, 20) * MINUTE, anchor - MINUTE), channel: "amazon", geo: abroadGeo(other) });
+        const other = pickWeighted(
+          prng,
+          ABROAD.filter((p) => p.cc !== place.cc),
+        );
+        codes.scan(code.token, {
+          ts: Math.min(ts + prng.int(2, 20) * MINUTE, anchor - MINUTE),
+          channel: "amazon",
+          geo: abroadGeo(other),
+        });
       }
     }
   }
@@ -174,7 +339,11 @@ export function addCrossBorderScans(codes: CodeStore, prng: Prng, anchor: number
   for (let i = 0; i < 5 && candidates.length; i++) {
     const code = candidates[prng.int(0, candidates.length - 1)]!;
     const place = pickWeighted(prng, ABROAD);
-    codes.scan(code.token, { ts: anchor - prng.int(2, 55) * MINUTE, channel: prng.pick(ABROAD_CHANNELS), geo: abroadGeo(place) });
+    codes.scan(code.token, {
+      ts: anchor - prng.int(2, 55) * MINUTE,
+      channel: prng.pick(ABROAD_CHANNELS),
+      geo: abroadGeo(place),
+    });
   }
 }
 
@@ -197,7 +366,14 @@ export function addScanHistory(
   };
   const resolutionType: ResolutionType = "sku";
   const { batch } = codes.issue(
-    { segmentPrefix: "C3", count: codeCount, idempotencyKey: opts.idempotencyKey, label: "扫码历史(演示)", resolutionType, ref: opts.ref ?? "sku_history" },
+    {
+      segmentPrefix: "C3",
+      count: codeCount,
+      idempotencyKey: opts.idempotencyKey,
+      label: "扫码历史(演示)",
+      resolutionType,
+      ref: opts.ref ?? "sku_history",
+    },
     random,
   );
   const tokens = codes.batchTokens(batch.batchId);
@@ -207,7 +383,8 @@ export function addScanHistory(
     const dayStart = opts.now - d * DAY;
     // Gentle growth over the year plus a weekly rhythm.
     const weekday = new Date(dayStart).getDay();
-    const level = opts.perDay * (0.55 + 0.45 * (1 - d / Math.max(1, opts.days))) * (weekday === 0 || weekday === 6 ? 1.25 : 1);
+    const level =
+      opts.perDay * (0.55 + 0.45 * (1 - d / Math.max(1, opts.days))) * (weekday === 0 || weekday === 6 ? 1.25 : 1);
     const n = Math.max(0, Math.round(level * (0.8 + 0.4 * prng.next())));
     for (let i = 0; i < n; i++) {
       const ts = Math.min(dayStart + Math.floor(prng.next() * DAY), opts.now - MINUTE);
@@ -216,7 +393,11 @@ export function addScanHistory(
       seen.add(token);
       if (firstTime || prng.chance(0.5)) {
         const place = prng.pick(MAINLAND);
-        codes.scan(token, { ts, channel: prng.pick(["wechat", "wechat", "alipay", "qr", "offline"]), geo: { country: "中国", cc: "CN", ...place } });
+        codes.scan(token, {
+          ts,
+          channel: prng.pick(["wechat", "wechat", "alipay", "qr", "offline"]),
+          geo: { country: "中国", cc: "CN", ...place },
+        });
       } else {
         codes.scan(token, { ts, channel: prng.pick(ABROAD_CHANNELS), geo: abroadGeo(pickWeighted(prng, ABROAD)) });
       }
@@ -250,8 +431,16 @@ function seed(s: SeedContext, ctx: SimContext): Slice {
         source: prng.pick(["scan", "scan", "scan", "receipt", "warranty"] as const),
       });
     }
-    for (let i = prng.int(0, 3); i > 0; i--) demo.receipts.push({ ts: anchor - d * DAY - prng.int(0, 23) * HOUR, status: prng.pick(["approved", "approved", "pending", "rejected"]) });
-    for (let i = prng.int(0, 2); i > 0; i--) demo.redemptions.push({ ts: anchor - d * DAY - prng.int(0, 23) * HOUR, status: prng.pick(["redeemed", "redeemed", "pending"]) });
+    for (let i = prng.int(0, 3); i > 0; i--)
+      demo.receipts.push({
+        ts: anchor - d * DAY - prng.int(0, 23) * HOUR,
+        status: prng.pick(["approved", "approved", "pending", "rejected"]),
+      });
+    for (let i = prng.int(0, 2); i > 0; i--)
+      demo.redemptions.push({
+        ts: anchor - d * DAY - prng.int(0, 23) * HOUR,
+        status: prng.pick(["redeemed", "redeemed", "pending"]),
+      });
     for (let i = prng.int(2, 9); i > 0; i--) {
       demo.conversions.push({
         ts: anchor - d * DAY - prng.int(0, 23) * HOUR,
@@ -266,7 +455,12 @@ function seed(s: SeedContext, ctx: SimContext): Slice {
   // Something for the live pulse.
   for (let i = 0; i < 3; i++) demo.receipts.push({ ts: anchor - prng.int(3, 50) * MINUTE, status: "pending" });
   demo.conversions.push({ ts: anchor - 20 * MINUTE, status: "matched", platform: "meta" });
-  demo.campaigns = CAMPAIGNS.map(([name, status, ago]) => ({ id: prng.id("cmp"), name, status, createdAt: anchor - ago * DAY }));
+  demo.campaigns = CAMPAIGNS.map(([name, status, ago]) => ({
+    id: prng.id("cmp"),
+    name,
+    status,
+    createdAt: anchor - ago * DAY,
+  }));
   demo.giftCardOutstanding = 1_286_450;
 
   const demoCodes = codePlatform(ctx, SEED_IDS.demoOrg).codes;
@@ -274,11 +468,18 @@ function seed(s: SeedContext, ctx: SimContext): Slice {
   // Someone still scans a withdrawn code: the invalid verdicts. The seed
   // index's own void code is left as it is.
   const voidToken = codeSeedIndex(ctx).voidToken;
-  const withdrawn = demoCodes.listCodes({ status: "void", limit: 10 }).find((c) => c.token !== voidToken && c.voidedAt !== undefined);
+  const withdrawn = demoCodes
+    .listCodes({ status: "void", limit: 10 })
+    .find((c) => c.token !== voidToken && c.voidedAt !== undefined);
   if (withdrawn) {
     for (let i = 0; i < 3; i++) {
       const ts = withdrawn.voidedAt! + (i + 1) * prng.int(1, 5) * DAY;
-      if (ts < anchor) demoCodes.scan(withdrawn.token, { ts, channel: "offline", geo: { country: "中国", cc: "CN", region: "上海", city: "上海" } });
+      if (ts < anchor)
+        demoCodes.scan(withdrawn.token, {
+          ts,
+          channel: "offline",
+          geo: { country: "中国", cc: "CN", region: "上海", city: "上海" },
+        });
     }
   }
 

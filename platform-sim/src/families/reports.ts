@@ -75,7 +75,8 @@ export function parseDay(text: string): number | undefined {
   const m = DAY_RE.exec(text);
   if (!m) return undefined;
   const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
-  if (d.getFullYear() !== Number(m[1]) || d.getMonth() !== Number(m[2]) - 1 || d.getDate() !== Number(m[3])) return undefined;
+  if (d.getFullYear() !== Number(m[1]) || d.getMonth() !== Number(m[2]) - 1 || d.getDate() !== Number(m[3]))
+    return undefined;
   return d.getTime();
 }
 
@@ -162,7 +163,12 @@ export function judgeScans(
     else {
       const a = countryOf(previous?.geo);
       const b = countryOf(s.geo);
-      const elsewhere = previous !== undefined && a !== undefined && b !== undefined && a !== b && s.ts - previous.ts <= DIVERSION_WINDOW_MS;
+      const elsewhere =
+        previous !== undefined &&
+        a !== undefined &&
+        b !== undefined &&
+        a !== b &&
+        s.ts - previous.ts <= DIVERSION_WINDOW_MS;
       verdict = elsewhere || flagged?.(s.ts) ? "suspicious" : "activated";
     }
     if (verdict !== "invalid") seenValid = true;
@@ -189,7 +195,8 @@ export function judgedScans(codes: CodeStore, anomalies: readonly AnomalyFact[] 
   const out: JudgedScan[] = [];
   for (const code of codes.scannedCodes()) {
     const set = flaggedAt.get(code.token);
-    for (const s of judgeScans(code.token, code.scans, code.voidedAt, set ? (ts) => set.has(ts) : undefined)) out.push(s);
+    for (const s of judgeScans(code.token, code.scans, code.voidedAt, set ? (ts) => set.has(ts) : undefined))
+      out.push(s);
   }
   return out;
 }
@@ -198,17 +205,52 @@ export function judgedScans(codes: CodeStore, anomalies: readonly AnomalyFact[] 
 
 /** Mainland provinces as the platform's scan records name them, to ISO 3166-2 codes. */
 const CN_REGIONS: Record<string, string> = {
-  安徽: "CN-AH", 北京: "CN-BJ", 重庆: "CN-CQ", 福建: "CN-FJ", 广东: "CN-GD", 甘肃: "CN-GS", 广西: "CN-GX", 贵州: "CN-GZ",
-  河南: "CN-HA", 湖北: "CN-HB", 河北: "CN-HE", 海南: "CN-HI", 香港: "CN-HK", 黑龙江: "CN-HL", 湖南: "CN-HN", 吉林: "CN-JL",
-  江苏: "CN-JS", 江西: "CN-JX", 辽宁: "CN-LN", 澳门: "CN-MO", 内蒙古: "CN-NM", 宁夏: "CN-NX", 青海: "CN-QH", 四川: "CN-SC",
-  山东: "CN-SD", 上海: "CN-SH", 陕西: "CN-SN", 山西: "CN-SX", 天津: "CN-TJ", 台湾: "CN-TW", 新疆: "CN-XJ", 西藏: "CN-XZ",
-  云南: "CN-YN", 浙江: "CN-ZJ",
+  安徽: "CN-AH",
+  北京: "CN-BJ",
+  重庆: "CN-CQ",
+  福建: "CN-FJ",
+  广东: "CN-GD",
+  甘肃: "CN-GS",
+  广西: "CN-GX",
+  贵州: "CN-GZ",
+  河南: "CN-HA",
+  湖北: "CN-HB",
+  河北: "CN-HE",
+  海南: "CN-HI",
+  香港: "CN-HK",
+  黑龙江: "CN-HL",
+  湖南: "CN-HN",
+  吉林: "CN-JL",
+  江苏: "CN-JS",
+  江西: "CN-JX",
+  辽宁: "CN-LN",
+  澳门: "CN-MO",
+  内蒙古: "CN-NM",
+  宁夏: "CN-NX",
+  青海: "CN-QH",
+  四川: "CN-SC",
+  山东: "CN-SD",
+  上海: "CN-SH",
+  陕西: "CN-SN",
+  山西: "CN-SX",
+  天津: "CN-TJ",
+  台湾: "CN-TW",
+  新疆: "CN-XJ",
+  西藏: "CN-XZ",
+  云南: "CN-YN",
+  浙江: "CN-ZJ",
 };
 
 /** Coordinates of cities the seed's scans name without them. */
 const CITY_COORDS: Record<string, [number, number]> = {
-  杭州: [30.27, 120.16], 上海: [31.23, 121.47], 深圳: [22.54, 114.06], 广州: [23.13, 113.26], 成都: [30.57, 104.07],
-  南京: [32.06, 118.8], 北京: [39.9, 116.41], 武汉: [30.59, 114.31],
+  杭州: [30.27, 120.16],
+  上海: [31.23, 121.47],
+  深圳: [22.54, 114.06],
+  广州: [23.13, 113.26],
+  成都: [30.57, 104.07],
+  南京: [32.06, 118.8],
+  北京: [39.9, 116.41],
+  武汉: [30.59, 114.31],
 };
 
 export interface GeoPlace {
@@ -230,7 +272,10 @@ export function placeOf(geo: Record<string, unknown> | undefined): GeoPlace | un
   const countryCode = countryOf(geo);
   if (!countryCode) return undefined;
   const regionName = text(geo?.region) ?? "未知";
-  const regionCode = text(geo?.regionCode) ?? (countryCode === "CN" ? CN_REGIONS[regionName] : undefined) ?? `${countryCode}-${regionName}`;
+  const regionCode =
+    text(geo?.regionCode) ??
+    (countryCode === "CN" ? CN_REGIONS[regionName] : undefined) ??
+    `${countryCode}-${regionName}`;
   const cityName = text(geo?.city) ?? regionName;
   const coords = CITY_COORDS[cityName];
   const lat = num(geo?.lat) ?? coords?.[0];
@@ -256,7 +301,12 @@ export interface GeoBucket {
   lon?: number;
 }
 
-export function geoBuckets(scans: Iterable<JudgedScan>, level: GeoLevel, country?: string, region?: string): GeoBucket[] {
+export function geoBuckets(
+  scans: Iterable<JudgedScan>,
+  level: GeoLevel,
+  country?: string,
+  region?: string,
+): GeoBucket[] {
   const buckets = new Map<string, GeoBucket>();
   for (const s of scans) {
     const p = placeOf(s.geo);
@@ -264,7 +314,11 @@ export function geoBuckets(scans: Iterable<JudgedScan>, level: GeoLevel, country
     if (level !== "country" && p.countryCode !== country) continue;
     if (level === "city" && region !== undefined && p.regionCode !== region) continue;
     const [code, name] =
-      level === "country" ? [p.countryCode, p.countryName] : level === "region" ? [p.regionCode, p.regionName] : [p.cityCode, p.cityName];
+      level === "country"
+        ? [p.countryCode, p.countryName]
+        : level === "region"
+          ? [p.regionCode, p.regionName]
+          : [p.cityCode, p.cityName];
     let b = buckets.get(code);
     if (!b) {
       b = { code, name, count: 0 };
@@ -361,7 +415,10 @@ function metricTimes(f: Facts, metric: TrendMetric): Array<{ ts: number; count: 
   }
 }
 
-export function dailySeries(events: Iterable<{ ts: number; count: number }>, r: DayRange): Array<{ day: string; count: number }> {
+export function dailySeries(
+  events: Iterable<{ ts: number; count: number }>,
+  r: DayRange,
+): Array<{ day: string; count: number }> {
   const counts = new Map(r.days.map((d) => [d, 0]));
   for (const e of events) {
     if (!within(e.ts, r)) continue;
@@ -381,9 +438,24 @@ function periodFigures(f: Facts, r: DayRange) {
     anomalies: f.anomalies.filter((a) => within(a.ts, r)).length,
     registrations: f.domains.registrations.filter((ts) => within(ts, r)).length,
     newSegments: f.domains.segments.filter((ts) => within(ts, r)).length,
-    receipts: { byStatus: byKey(f.domains.receipts.filter((e) => within(e.ts, r)), (e) => e.status) },
-    redemptions: { byStatus: byKey(f.domains.redemptions.filter((e) => within(e.ts, r)), (e) => e.status) },
-    conversions: { byStatus: byKey(f.domains.conversions.filter((e) => within(e.ts, r)), (e) => e.status) },
+    receipts: {
+      byStatus: byKey(
+        f.domains.receipts.filter((e) => within(e.ts, r)),
+        (e) => e.status,
+      ),
+    },
+    redemptions: {
+      byStatus: byKey(
+        f.domains.redemptions.filter((e) => within(e.ts, r)),
+        (e) => e.status,
+      ),
+    },
+    conversions: {
+      byStatus: byKey(
+        f.domains.conversions.filter((e) => within(e.ts, r)),
+        (e) => e.status,
+      ),
+    },
     verifications: { byVerdict: byVerdict(scans) },
   };
 }
@@ -423,7 +495,12 @@ export function summaryOverview(f: Facts) {
 export function matchRate(f: Facts, r?: DayRange) {
   const sent = f.domains.conversions.filter((c) => !r || within(c.ts, r));
   const matched = sent.filter((c) => c.status === "matched").length;
-  return { matchRate: sent.length ? matched / sent.length : 0, matched, sent: sent.length, ...(r ? { from: r.from, to: r.to } : {}) };
+  return {
+    matchRate: sent.length ? matched / sent.length : 0,
+    matched,
+    sent: sent.length,
+    ...(r ? { from: r.from, to: r.to } : {}),
+  };
 }
 
 export function livePulse(f: Facts, now: number) {
@@ -452,8 +529,17 @@ export function livePulse(f: Facts, now: number) {
 }
 
 const CHANNEL_LABELS: Record<string, string> = {
-  amazon: "Amazon", tiktok: "TikTok", wechat: "微信", offline: "线下", dtc_store: "独立站", qr: "二维码",
-  nfc: "NFC", short_link: "短链", direct: "直接", web: "网页", none: "直接",
+  amazon: "Amazon",
+  tiktok: "TikTok",
+  wechat: "微信",
+  offline: "线下",
+  dtc_store: "独立站",
+  qr: "二维码",
+  nfc: "NFC",
+  short_link: "短链",
+  direct: "直接",
+  web: "网页",
+  none: "直接",
 };
 
 export function insights(f: Facts, now: number) {
@@ -466,7 +552,8 @@ export function insights(f: Facts, now: number) {
   const p7 = f.domains.profiles.filter((p) => within(p.createdAt, last7)).length;
   const pp7 = f.domains.profiles.filter((p) => within(p.createdAt, prev7)).length;
   if (p7 > 0) {
-    const change = pp7 > 0 ? `,较前 7 天${p7 >= pp7 ? "增长" : "下降"} ${Math.round((Math.abs(p7 - pp7) / pp7) * 100)}%` : "";
+    const change =
+      pp7 > 0 ? `,较前 7 天${p7 >= pp7 ? "增长" : "下降"} ${Math.round((Math.abs(p7 - pp7) / pp7) * 100)}%` : "";
     out.push({ kind: "new_profiles", text: `近 7 天新增第一方画像 ${p7} 个${change}。` });
   }
   const rate = matchRate(f, last30);
@@ -482,7 +569,9 @@ export function insights(f: Facts, now: number) {
   }
   const scans30 = f.scans.filter((s) => within(s.ts, last30));
   if (scans30.length > 0) {
-    const channels = Object.entries(byKey(scans30, (s) => s.channel ?? "none")).sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]));
+    const channels = Object.entries(byKey(scans30, (s) => s.channel ?? "none")).sort(
+      (a, b) => b[1] - a[1] || a[0].localeCompare(b[0]),
+    );
     const [top, n] = channels[0]!;
     out.push({
       kind: "top_channel",
@@ -498,14 +587,24 @@ export function insights(f: Facts, now: number) {
     }
   }
   const alerts = f.anomalies.filter((a) => within(a.ts, last7)).length;
-  if (alerts > 0) out.push({ kind: "anomalies", text: `近 7 天有 ${alerts} 条渠道异常告警(窜货/跨区/跟卖),建议到防伪稽查核查处置。` });
+  if (alerts > 0)
+    out.push({
+      kind: "anomalies",
+      text: `近 7 天有 ${alerts} 条渠道异常告警(窜货/跨区/跟卖),建议到防伪稽查核查处置。`,
+    });
   return { insights: out };
 }
 
 // ---- CSV ------------------------------------------------------------------------
 
 function csv(rows: Array<Array<string | number>>): string {
-  return rows.map((r) => r.map((v) => (typeof v === "string" && /[",\n]/.test(v) ? `"${v.replace(/"/g, '""')}"` : String(v))).join(",")).join("\n") + "\n";
+  return (
+    rows
+      .map((r) =>
+        r.map((v) => (typeof v === "string" && /[",\n]/.test(v) ? `"${v.replace(/"/g, '""')}"` : String(v))).join(","),
+      )
+      .join("\n") + "\n"
+  );
 }
 
 export function trendCsv(f: Facts, metric: TrendMetric, r: DayRange): string {
@@ -585,7 +684,10 @@ export function register(api: SimApp, ctx: SimContext): void {
     } else {
       fail(400, `未知的导出类型 kind:${kind ?? ""}`);
     }
-    return c.body(body, 200, { "Content-Type": "text/csv; charset=utf-8", "Content-Disposition": `attachment; filename="${name}"` });
+    return c.body(body, 200, {
+      "Content-Type": "text/csv; charset=utf-8",
+      "Content-Disposition": `attachment; filename="${name}"`,
+    });
   });
 }
 
@@ -601,7 +703,12 @@ export function registerSim(sim: SimApp, ctx: SimContext): void {
     const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
     const seed = int(body, "seed", { min: 0 }) ?? 1;
     const { codes } = codePlatform(ctx, orgId);
-    const result = addScanHistory(codes, new Prng(seed), { now: ctx.now(), days, perDay, idempotencyKey: `sim-history-${days}-${perDay}-${seed}` });
+    const result = addScanHistory(codes, new Prng(seed), {
+      now: ctx.now(),
+      days,
+      perDay,
+      idempotencyKey: `sim-history-${days}-${perDay}-${seed}`,
+    });
     return c.json(result);
   });
 }

@@ -18,7 +18,8 @@ export function register(api: SimApp, ctx: SimContext): void {
     const token = str(body, "token", { required: true, max: 100 });
     const stage = str(body, "stage", { required: true, oneOf: TRACE_STAGES });
     const data = body.data;
-    if (data !== undefined && (data === null || typeof data !== "object" || Array.isArray(data))) fail(400, "data 必须是对象");
+    if (data !== undefined && (data === null || typeof data !== "object" || Array.isArray(data)))
+      fail(400, "data 必须是对象");
     const node = platformOf(ctx, c).codes.addTraceNode(token, stage, data as Record<string, unknown> | undefined);
     return c.json(node, 201);
   });

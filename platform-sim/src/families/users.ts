@@ -85,7 +85,8 @@ export function register(api: SimApp, ctx: SimContext): void {
     // Only web images, or the desktop console's own compiled-in gallery
     // (quorin://localhost): the URL ends up in <img src> for every colleague.
     const desktopAsset = url.protocol === "quorin:" && url.host === "localhost";
-    if (url.protocol !== "https:" && url.protocol !== "http:" && !desktopAsset) fail(400, "presetUrl 必须是 http(s) 地址");
+    if (url.protocol !== "https:" && url.protocol !== "http:" && !desktopAsset)
+      fail(400, "presetUrl 必须是 http(s) 地址");
     user.avatarUrl = url.toString();
     return c.json({ avatarUrl: user.avatarUrl });
   });

@@ -1,60 +1,67 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
-import { startLoopback, type Answer, type Seen } from '../test/loopback'
-import { liftSuppression, optOut } from './compliance'
-import { exportReport, getGeo, getPeriodOverview } from './reports'
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startLoopback, type Answer, type Seen } from "../test/loopback";
+import { liftSuppression, optOut } from "./compliance";
+import { exportReport, getGeo, getPeriodOverview } from "./reports";
 
-let next: (seen: Seen) => Answer = () => ({ status: 200, body: '{}' })
-let server: Awaited<ReturnType<typeof startLoopback>>
+let next: (seen: Seen) => Answer = () => ({ status: 200, body: "{}" });
+let server: Awaited<ReturnType<typeof startLoopback>>;
 
 beforeAll(async () => {
-  server = await startLoopback((s) => next(s))
-})
-afterAll(() => server.close())
+  server = await startLoopback((s) => next(s));
+});
+afterAll(() => server.close());
 beforeEach(() => {
-  server.seen.length = 0
-  next = () => ({ status: 200, body: '{"suppressed":1}' })
-  vi.stubEnv('VITE_API_BASE', `${server.origin}/api/v1`)
-  return () => vi.unstubAllEnvs()
-})
+  server.seen.length = 0;
+  next = () => ({ status: 200, body: '{"suppressed":1}' });
+  vi.stubEnv("VITE_API_BASE", `${server.origin}/api/v1`);
+  return () => vi.unstubAllEnvs();
+});
 
-describe('suppression requests', () => {
+describe("suppression requests", () => {
   it.each([
-    [{ phone: ' +86 139 0000 1234 ' }, { phone: '+86 139 0000 1234' }],
-    [{ email: ' a@example.com', phone: '   ', reason: '' }, { email: 'a@example.com' }],
-    [{ email: 'a@example.com', reason: ' 来电 ' }, { email: 'a@example.com', reason: '来电' }],
-  ])('opt-out %j sends %j', async (req, body) => {
-    await optOut(req)
-    expect(server.seen[0]).toMatchObject({ method: 'POST', url: '/api/v1/quorin/suppression/opt-out' })
-    expect(JSON.parse(server.seen[0].body)).toEqual(body)
-  })
+    [{ phone: " +86 139 0000 1234 " }, { phone: "+86 139 0000 1234" }],
+    [{ email: " a@example.com", phone: "   ", reason: "" }, { email: "a@example.com" }],
+    [
+      { email: "a@example.com", reason: " 来电 " },
+      { email: "a@example.com", reason: "来电" },
+    ],
+  ])("opt-out %j sends %j", async (req, body) => {
+    await optOut(req);
+    expect(server.seen[0]).toMatchObject({ method: "POST", url: "/api/v1/quorin/suppression/opt-out" });
+    expect(JSON.parse(server.seen[0].body)).toEqual(body);
+  });
 
-  it('sends the lift reason with the removal and raises the platform refusal', async () => {
-    await liftSuppression('sup/1 x', ' 书面同意 & 核验 ')
-    expect(server.seen[0].method).toBe('DELETE')
-    const url = new URL(server.seen[0].url, 'http://x')
-    expect(url.pathname).toBe('/api/v1/quorin/suppression/sup%2F1%20x')
-    expect(url.searchParams.get('reason')).toBe('书面同意 & 核验')
+  it("sends the lift reason with the removal and raises the platform refusal", async () => {
+    await liftSuppression("sup/1 x", " 书面同意 & 核验 ");
+    expect(server.seen[0].method).toBe("DELETE");
+    const url = new URL(server.seen[0].url, "http://x");
+    expect(url.pathname).toBe("/api/v1/quorin/suppression/sup%2F1%20x");
+    expect(url.searchParams.get("reason")).toBe("书面同意 & 核验");
 
-    next = () => ({ status: 403, body: '{"message":"权限不足"}' })
-    await expect(liftSuppression('sup_1', 'x')).rejects.toThrow('quorin API 403: {"message":"权限不足"}')
-  })
-})
+    next = () => ({ status: 403, body: '{"message":"权限不足"}' });
+    await expect(liftSuppression("sup_1", "x")).rejects.toThrow('quorin API 403: {"message":"权限不足"}');
+  });
+});
 
-describe('report requests', () => {
-  it('address ranges, levels and exports as the simulator reads them', async () => {
-    next = () => ({ status: 200, body: '{}' })
-    await getPeriodOverview({ from: '2026-03-01', to: '2026-03-31' })
-    await getGeo({ level: 'city', country: 'US', region: 'US-CA', from: '2026-03-01', to: '2026-03-31' })
-    await getGeo({ level: 'country' })
-    next = () => ({ status: 200, body: 'day,scans\n' })
-    await expect(exportReport({ kind: 'trend', metric: 'scans', from: '2026-03-01', to: '2026-03-31' })).resolves.toBe('day,scans\n')
+describe("report requests", () => {
+  it("address ranges, levels and exports as the simulator reads them", async () => {
+    next = () => ({ status: 200, body: "{}" });
+    await getPeriodOverview({ from: "2026-03-01", to: "2026-03-31" });
+    await getGeo({ level: "city", country: "US", region: "US-CA", from: "2026-03-01", to: "2026-03-31" });
+    await getGeo({ level: "country" });
+    next = () => ({ status: 200, body: "day,scans\n" });
+    await expect(exportReport({ kind: "trend", metric: "scans", from: "2026-03-01", to: "2026-03-31" })).resolves.toBe(
+      "day,scans\n",
+    );
     expect(server.seen.map((s) => s.url)).toEqual([
-      '/api/v1/quorin/reports/overview?from=2026-03-01&to=2026-03-31',
-      '/api/v1/quorin/reports/geo?level=city&country=US&region=US-CA&from=2026-03-01&to=2026-03-31',
-      '/api/v1/quorin/reports/geo?level=country',
-      '/api/v1/quorin/reports/export?kind=trend&metric=scans&from=2026-03-01&to=2026-03-31',
-    ])
-    next = () => ({ status: 500, body: 'boom' })
-    await expect(exportReport({ kind: 'match-rate', from: '2026-03-01', to: '2026-03-31' })).rejects.toThrow(/^quorin API 500$/)
-  })
-})
+      "/api/v1/quorin/reports/overview?from=2026-03-01&to=2026-03-31",
+      "/api/v1/quorin/reports/geo?level=city&country=US&region=US-CA&from=2026-03-01&to=2026-03-31",
+      "/api/v1/quorin/reports/geo?level=country",
+      "/api/v1/quorin/reports/export?kind=trend&metric=scans&from=2026-03-01&to=2026-03-31",
+    ]);
+    next = () => ({ status: 500, body: "boom" });
+    await expect(exportReport({ kind: "match-rate", from: "2026-03-01", to: "2026-03-31" })).rejects.toThrow(
+      /^quorin API 500$/,
+    );
+  });
+});

@@ -1,30 +1,30 @@
 // White-label scan domains of the enterprise.
-import { getJson, path, postJson, callNoContent } from './endpoint'
+import { getJson, path, postJson, callNoContent } from "./endpoint";
 
 /** The platform's default scan domain, printed on codes unless a brand domain is chosen. */
-export const DEFAULT_SCAN_DOMAIN = 'qr.quorin.example'
+export const DEFAULT_SCAN_DOMAIN = "qr.quorin.example";
 
 export interface CustomDomain {
-  id: string
-  hostname: string
-  status: string
-  tlsStatus?: string
-  cnameTarget?: string
-  verifyToken?: string
-  verifiedAt?: number | string
+  id: string;
+  hostname: string;
+  status: string;
+  tlsStatus?: string;
+  cnameTarget?: string;
+  verifyToken?: string;
+  verifiedAt?: number | string;
 }
 
 /** GET /quorin/domains */
-export const listDomains = (signal?: AbortSignal) => getJson<CustomDomain[]>('/quorin/domains', { signal })
+export const listDomains = (signal?: AbortSignal) => getJson<CustomDomain[]>("/quorin/domains", { signal });
 
 /** POST /quorin/domains */
-export const addDomain = (hostname: string) => postJson<CustomDomain>('/quorin/domains', { hostname })
+export const addDomain = (hostname: string) => postJson<CustomDomain>("/quorin/domains", { hostname });
 
 /** POST /quorin/domains/{id}/verify */
-export const verifyDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/verify`)
+export const verifyDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/verify`);
 
 /** POST /quorin/domains/{id}/refresh */
-export const refreshDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/refresh`)
+export const refreshDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/refresh`);
 
 /** DELETE /quorin/domains/{id} */
-export const deleteDomain = (id: string) => callNoContent('DELETE', path`/quorin/domains/${id}`)
+export const deleteDomain = (id: string) => callNoContent("DELETE", path`/quorin/domains/${id}`);

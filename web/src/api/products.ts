@@ -1,55 +1,57 @@
 // The shared product catalogue: products and SKUs, under the catalogue base
 // (outside the product's /quorin namespace).
-import { callNoContent, catalogUrl, getJson, patchJson, path, postJson } from './endpoint'
+import { callNoContent, catalogUrl, getJson, patchJson, path, postJson } from "./endpoint";
 
 export interface Product {
-  id: string
-  title: string
-  productCode?: string
-  status?: string
+  id: string;
+  title: string;
+  productCode?: string;
+  status?: string;
 }
 
 export interface Sku {
-  id: string
-  skuCode: string
-  skuName?: string
-  productId?: string
-  productName?: string
+  id: string;
+  skuCode: string;
+  skuName?: string;
+  productId?: string;
+  productName?: string;
 }
 
 export interface ProductDetail extends Product {
-  skus: Sku[]
+  skus: Sku[];
 }
 
 /** GET /products?pageSize=200: the list is the answer's `data` (empty when absent). */
 export async function listProducts(signal?: AbortSignal): Promise<Product[]> {
-  const answer = await getJson<{ data?: Product[] }>(catalogUrl('/products?pageSize=200'), { signal })
-  return answer?.data ?? []
+  const answer = await getJson<{ data?: Product[] }>(catalogUrl("/products?pageSize=200"), { signal });
+  return answer?.data ?? [];
 }
 
 /** GET /products/{id} */
-export const getProduct = (id: string, signal?: AbortSignal) => getJson<ProductDetail>(catalogUrl(path`/products/${id}`), { signal })
+export const getProduct = (id: string, signal?: AbortSignal) =>
+  getJson<ProductDetail>(catalogUrl(path`/products/${id}`), { signal });
 
 /** GET /products/skus (a list, or `{ data }`). */
 export async function listSkus(signal?: AbortSignal): Promise<Sku[]> {
-  const answer = await getJson<Sku[] | { data?: Sku[] }>(catalogUrl('/products/skus'), { signal })
-  return Array.isArray(answer) ? answer : (answer?.data ?? [])
+  const answer = await getJson<Sku[] | { data?: Sku[] }>(catalogUrl("/products/skus"), { signal });
+  return Array.isArray(answer) ? answer : (answer?.data ?? []);
 }
 
 /** POST /products */
-export const createProduct = (title: string) => postJson<Product>(catalogUrl('/products'), { title })
+export const createProduct = (title: string) => postJson<Product>(catalogUrl("/products"), { title });
 
 /** POST /products/{id}/variants/default/skus */
 export const createDefaultSku = (productId: string, sku: { skuCode: string; skuName: string }) =>
-  postJson<Sku>(catalogUrl(path`/products/${productId}/variants/default/skus`), { ...sku })
+  postJson<Sku>(catalogUrl(path`/products/${productId}/variants/default/skus`), { ...sku });
 
 /** PATCH /products/{id} */
-export const renameProduct = (id: string, title: string) => patchJson<Product>(catalogUrl(path`/products/${id}`), { title })
+export const renameProduct = (id: string, title: string) =>
+  patchJson<Product>(catalogUrl(path`/products/${id}`), { title });
 
 /** DELETE /products/{id}: no body expected. */
-export const deleteProduct = (id: string) => callNoContent('DELETE', catalogUrl(path`/products/${id}`))
+export const deleteProduct = (id: string) => callNoContent("DELETE", catalogUrl(path`/products/${id}`));
 
 /** Display name of a SKU: "{skuName or productName}({skuCode})". */
 export function skuLabel(sku: Sku): string {
-  return `${sku.skuName || sku.productName || ''}(${sku.skuCode})`
+  return `${sku.skuName || sku.productName || ""}(${sku.skuCode})`;
 }

@@ -1,26 +1,26 @@
 // Code segments: two-character prefixes that group codes by product line.
-import { getJson, path, putJson } from './endpoint'
+import { getJson, path, putJson } from "./endpoint";
 
-export type ResolutionType = 'item' | 'sku' | 'group' | 'url'
+export type ResolutionType = "item" | "sku" | "group" | "url";
 
 export interface Segment {
-  prefix: string
-  name?: string
-  note?: string
-  defaultResolutionType?: ResolutionType
-  status: 'active' | 'archived' | string
-  issuedCount: number
+  prefix: string;
+  name?: string;
+  note?: string;
+  defaultResolutionType?: ResolutionType;
+  status: "active" | "archived" | string;
+  issuedCount: number;
 }
 
 export interface SegmentEdit {
-  name: string
-  note: string
+  name: string;
+  note: string;
   /** Empty: no default type (left out of the request). */
-  defaultResolutionType?: ResolutionType | ''
+  defaultResolutionType?: ResolutionType | "";
 }
 
 /** GET /quorin/codes/segments */
-export const listSegments = (signal?: AbortSignal) => getJson<Segment[]>('/quorin/codes/segments', { signal })
+export const listSegments = (signal?: AbortSignal) => getJson<Segment[]>("/quorin/codes/segments", { signal });
 
 /** PUT /quorin/codes/segments/{prefix} with the name, note and default type. */
 export const updateSegment = (prefix: string, edit: SegmentEdit) =>
@@ -28,8 +28,8 @@ export const updateSegment = (prefix: string, edit: SegmentEdit) =>
     name: edit.name,
     note: edit.note,
     defaultResolutionType: edit.defaultResolutionType || undefined,
-  })
+  });
 
 /** PUT /quorin/codes/segments/{prefix} with `{ status }`: archive or restore. */
-export const setSegmentStatus = (prefix: string, status: 'archived' | 'active') =>
-  putJson<Segment>(path`/quorin/codes/segments/${prefix}`, { status })
+export const setSegmentStatus = (prefix: string, status: "archived" | "active") =>
+  putJson<Segment>(path`/quorin/codes/segments/${prefix}`, { status });

@@ -1,33 +1,33 @@
 // Serialised items of a SKU and the code ↔ serial bulk import.
-import { getJson, postJson, withQuery } from './endpoint'
+import { getJson, postJson, withQuery } from "./endpoint";
 
 export interface SerialItem {
-  id: string
-  serial: string
-  lot?: string
-  mfgDate?: string
-  boundToken?: string
-  boundStatus?: string
-  createdAt: number | string
+  id: string;
+  serial: string;
+  lot?: string;
+  mfgDate?: string;
+  boundToken?: string;
+  boundStatus?: string;
+  createdAt: number | string;
 }
 
 export interface ImportRow {
-  token: string
-  serial: string
-  lot?: string
-  mfgDate?: string
+  token: string;
+  serial: string;
+  lot?: string;
+  mfgDate?: string;
 }
 
 export interface ImportAnswer {
-  dryRun: boolean
-  bound: number
-  errors: { token?: string; serial?: string; reason: string }[]
+  dryRun: boolean;
+  bound: number;
+  errors: { token?: string; serial?: string; reason: string }[];
 }
 
 /** POST /quorin/serialization/items/bulk; `dryRun` false imports. */
 export const importSerialItems = (skuId: string, rows: ImportRow[], dryRun = false) =>
-  postJson<ImportAnswer>('/quorin/serialization/items/bulk', { skuId, rows, dryRun })
+  postJson<ImportAnswer>("/quorin/serialization/items/bulk", { skuId, rows, dryRun });
 
 /** GET /quorin/serialization/items?skuId= */
 export const listSerialItems = (skuId: string, signal?: AbortSignal) =>
-  getJson<SerialItem[]>(withQuery('/quorin/serialization/items', { skuId }), { signal })
+  getJson<SerialItem[]>(withQuery("/quorin/serialization/items", { skuId }), { signal });

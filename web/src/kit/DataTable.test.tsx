@@ -35,23 +35,51 @@ describe("DataTable", () => {
     expect(screen.queryByLabelText("分页")).toBeNull();
     const onPage = vi.fn();
     rerender(
-      <DataTable ariaLabel="清单" columns={columns} items={rows(25)} rowKey={(r) => r.id} totalPages={3} page={2} onPageChange={onPage} />,
+      <DataTable
+        ariaLabel="清单"
+        columns={columns}
+        items={rows(25)}
+        rowKey={(r) => r.id}
+        totalPages={3}
+        page={2}
+        onPageChange={onPage}
+      />,
     );
     expect(screen.getByLabelText("分页")).toBeTruthy();
   });
 
   it("shows four skeleton rows while loading and the empty state when done", () => {
-    const { rerender } = render(<DataTable ariaLabel="清单" columns={columns} items={[]} rowKey={(r) => r.id} isLoading />);
+    const { rerender } = render(
+      <DataTable ariaLabel="清单" columns={columns} items={[]} rowKey={(r) => r.id} isLoading />,
+    );
     // header row + four skeleton rows
     expect(screen.getAllByRole("row")).toHaveLength(5);
-    rerender(<DataTable ariaLabel="清单" columns={columns} items={[]} rowKey={(r) => r.id} emptyTitle="还没有码" emptyHint="先去发码" />);
+    rerender(
+      <DataTable
+        ariaLabel="清单"
+        columns={columns}
+        items={[]}
+        rowKey={(r) => r.id}
+        emptyTitle="还没有码"
+        emptyHint="先去发码"
+      />,
+    );
     expect(screen.getByText("还没有码")).toBeTruthy();
     expect(screen.getByText("先去发码")).toBeTruthy();
   });
 
   it("replaces the table by the error state with retry", async () => {
     const onRetry = vi.fn();
-    render(<DataTable ariaLabel="清单" columns={columns} items={rows(3)} rowKey={(r) => r.id} error="quorin API 500" onRetry={onRetry} />);
+    render(
+      <DataTable
+        ariaLabel="清单"
+        columns={columns}
+        items={rows(3)}
+        rowKey={(r) => r.id}
+        error="quorin API 500"
+        onRetry={onRetry}
+      />,
+    );
     expect(screen.queryByRole("grid")).toBeNull();
     expect(screen.getByText("加载失败")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "重试" }));

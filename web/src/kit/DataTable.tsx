@@ -175,11 +175,25 @@ export function DataTable<T>(props: DataTableProps<T>) {
       <TableBody
         items={rows}
         emptyContent={
-          <StateView state="empty" emptyTitle={props.emptyTitle} emptyHint={props.emptyHint} emptyAction={props.emptyAction} />
+          <StateView
+            state="empty"
+            emptyTitle={props.emptyTitle}
+            emptyHint={props.emptyHint}
+            emptyAction={props.emptyAction}
+          />
         }
       >
         {(r) => (
-          <TableRow key={r.key}>{(colKey) => <TableCell>{cell(r, cols.find((c) => c.key === colKey)!)}</TableCell>}</TableRow>
+          <TableRow key={r.key}>
+            {(colKey) => (
+              <TableCell>
+                {cell(
+                  r,
+                  cols.find((c) => c.key === colKey)!,
+                )}
+              </TableCell>
+            )}
+          </TableRow>
         )}
       </TableBody>
     </Table>

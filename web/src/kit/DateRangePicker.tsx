@@ -48,14 +48,7 @@ export function DateRangePicker({ value, onChange }: DateRangePickerProps) {
             </Button>
           ))}
           <div className="mt-2 border-t border-divider pt-2 text-xs font-medium text-default-500">自定义区间</div>
-          <Input
-            type="date"
-            size="sm"
-            label="开始日期"
-            value={start}
-            max={end || undefined}
-            onValueChange={setStart}
-          />
+          <Input type="date" size="sm" label="开始日期" value={start} max={end || undefined} onValueChange={setStart} />
           <Input type="date" size="sm" label="结束日期" value={end} min={start || undefined} onValueChange={setEnd} />
           <Button
             size="sm"

@@ -22,7 +22,14 @@ export function pagerItems(page: number, total: number): Array<number | "gap"> {
 export function Pager({ page, total, onChange }: { page: number; total: number; onChange(page: number): void }) {
   return (
     <nav aria-label="分页" className="flex items-center gap-1">
-      <Button isIconOnly size="sm" variant="light" aria-label="上一页" isDisabled={page <= 1} onPress={() => onChange(page - 1)}>
+      <Button
+        isIconOnly
+        size="sm"
+        variant="light"
+        aria-label="上一页"
+        isDisabled={page <= 1}
+        onPress={() => onChange(page - 1)}
+      >
         <ChevronLeft className="h-4 w-4" />
       </Button>
       {pagerItems(page, total).map((p, i) =>
@@ -45,7 +52,14 @@ export function Pager({ page, total, onChange }: { page: number; total: number; 
           </Button>
         ),
       )}
-      <Button isIconOnly size="sm" variant="light" aria-label="下一页" isDisabled={page >= total} onPress={() => onChange(page + 1)}>
+      <Button
+        isIconOnly
+        size="sm"
+        variant="light"
+        aria-label="下一页"
+        isDisabled={page >= total}
+        onPress={() => onChange(page + 1)}
+      >
         <ChevronRight className="h-4 w-4" />
       </Button>
     </nav>

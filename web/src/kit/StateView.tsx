@@ -24,7 +24,13 @@ const ERROR = "#DC2626";
 const AMBER = "#F59E0B";
 const PINK = "#db2777";
 
-function Block({ color, icon, title, hint, children }: {
+function Block({
+  color,
+  icon,
+  title,
+  hint,
+  children,
+}: {
   color: string;
   icon: ReactNode;
   title: ReactNode;
@@ -48,7 +54,9 @@ function Block({ color, icon, title, hint, children }: {
 
 function ConfigButton({ href, label }: { href: string; label: string }) {
   const inRouter = useInRouterContext();
-  return inRouter ? <RoutedConfigButton href={href} label={label} /> : (
+  return inRouter ? (
+    <RoutedConfigButton href={href} label={label} />
+  ) : (
     <Button color="primary" variant="flat" size="sm" onPress={() => window.location.assign(href)}>
       {label}
     </Button>
@@ -79,7 +87,12 @@ export function StateView(props: StateViewProps) {
     }
     case "error":
       return (
-        <Block color={ERROR} icon={<CircleExclamationPoint size={22} />} title="加载失败" hint={props.errorMessage ?? "请稍后重试。"}>
+        <Block
+          color={ERROR}
+          icon={<CircleExclamationPoint size={22} />}
+          title="加载失败"
+          hint={props.errorMessage ?? "请稍后重试。"}
+        >
           {props.onRetry ? (
             <Button size="sm" variant="flat" startContent={<RefreshCw size={14} />} onPress={props.onRetry}>
               重试

@@ -7,14 +7,21 @@ import { pagerItems } from "./Pager";
 
 describe("mini bar chart geometry", () => {
   it("all zeros draw at 2% with opacity 0.55", () => {
-    for (const bar of barGeometry([{ label: "a", value: 0 }, { label: "b", value: 0 }])) {
+    for (const bar of barGeometry([
+      { label: "a", value: 0 },
+      { label: "b", value: 0 },
+    ])) {
       expect(bar.heightPct).toBe(2);
       expect(bar.opacity).toBeCloseTo(0.55);
     }
   });
 
   it("scales to the largest value and labels tooltips", () => {
-    const bars = barGeometry([{ label: "一", value: 1 }, { label: "二", value: 100 }, { label: "三", value: 50 }]);
+    const bars = barGeometry([
+      { label: "一", value: 1 },
+      { label: "二", value: 100 },
+      { label: "三", value: 50 },
+    ]);
     expect(bars.map((b) => b.heightPct)).toEqual([2, 100, 50]);
     expect(bars[1].opacity).toBeCloseTo(1);
     expect(bars[2].opacity).toBeCloseTo(0.775);
@@ -52,7 +59,11 @@ describe("date ranges", () => {
   });
 
   it("mtd on the first of the month covers one day", () => {
-    expect(presetRange("mtd", new Date(2026, 3, 1, 0, 5))).toEqual({ preset: "mtd", from: "2026-04-01", to: "2026-04-02" });
+    expect(presetRange("mtd", new Date(2026, 3, 1, 0, 5))).toEqual({
+      preset: "mtd",
+      from: "2026-04-01",
+      to: "2026-04-02",
+    });
   });
 
   it("a one-day custom range ends the next day and is labelled by its last day", () => {
@@ -65,7 +76,11 @@ describe("date ranges", () => {
 
   it("labels presets and guards the custom form", () => {
     expect(rangeLabel(presetRange("7d", now))).toBe("近 7 天");
-    expect([canApplyCustom("", "2026-01-01"), canApplyCustom("2026-01-02", "2026-01-01"), canApplyCustom("2026-01-01", "2026-01-01")]).toEqual([false, false, true]);
+    expect([
+      canApplyCustom("", "2026-01-01"),
+      canApplyCustom("2026-01-02", "2026-01-01"),
+      canApplyCustom("2026-01-01", "2026-01-01"),
+    ]).toEqual([false, false, true]);
   });
 });
 

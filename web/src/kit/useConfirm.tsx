@@ -43,13 +43,7 @@ export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<Confir
   const trimmed = reason.trim();
   const blocked = !!request?.reasonRequired && trimmed === "";
   const dialog = (
-    <Modal
-      isOpen={request !== null}
-      onClose={() => settle(false)}
-      size="sm"
-      placement="center"
-      backdrop="blur"
-    >
+    <Modal isOpen={request !== null} onClose={() => settle(false)} size="sm" placement="center" backdrop="blur">
       <ModalContent>
         {request ? (
           <>

@@ -1,19 +1,27 @@
-import { act, render, screen } from '@testing-library/react'
-import { MemoryRouter, Route, Routes } from 'react-router'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { AuthProvider, useAuth } from './AuthProvider'
-import { RequireAuth } from './RequireAuth'
-import { commitSignIn, readStoredTokens, registerDefaultProduct, resetSessionClientForTesting, setPageNavigator, signIn, storeTokens } from './client'
-import { installFakeBridge, removeFakeBridge } from '../test/fakeBridge'
-import { DEMO, startSim, type SimHandle } from '../test/sim'
+import { act, render, screen } from "@testing-library/react";
+import { MemoryRouter, Route, Routes } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { AuthProvider, useAuth } from "./AuthProvider";
+import { RequireAuth } from "./RequireAuth";
+import {
+  commitSignIn,
+  readStoredTokens,
+  registerDefaultProduct,
+  resetSessionClientForTesting,
+  setPageNavigator,
+  signIn,
+  storeTokens,
+} from "./client";
+import { installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
+import { DEMO, startSim, type SimHandle } from "../test/sim";
 
-const REFRESH = '/api/v1/auth/refresh'
-let sim: SimHandle
+const REFRESH = "/api/v1/auth/refresh";
+let sim: SimHandle;
 
 function App() {
   return (
     <AuthProvider>
-      <MemoryRouter initialEntries={['/']}>
+      <MemoryRouter initialEntries={["/"]}>
         <Routes>
           <Route path="/login" element={<p>sign-in page</p>} />
           <Route
@@ -27,86 +35,86 @@ function App() {
         </Routes>
       </MemoryRouter>
     </AuthProvider>
-  )
+  );
 }
 
 function Who() {
-  const { displayName } = useAuth()
-  return <p>hello {displayName}</p>
+  const { displayName } = useAuth();
+  return <p>hello {displayName}</p>;
 }
 
 const flush = async () => {
-  for (let i = 0; i < 10; i++) await act(() => vi.advanceTimersByTimeAsync(0))
-}
+  for (let i = 0; i < 10; i++) await act(() => vi.advanceTimersByTimeAsync(0));
+};
 
 beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
-  resetSessionClientForTesting()
-  registerDefaultProduct('quorin')
-  setPageNavigator(() => {})
-  sim = await startSim()
-})
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  resetSessionClientForTesting();
+  registerDefaultProduct("quorin");
+  setPageNavigator(() => {});
+  sim = await startSim();
+});
 
 afterEach(() => {
-  removeFakeBridge()
-  vi.useRealTimers()
-  vi.unstubAllGlobals()
-})
+  removeFakeBridge();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
 
-describe('AuthProvider and the sign-in guard', () => {
-  it('useAuth outside the provider throws', () => {
-    vi.spyOn(console, 'error').mockImplementation(() => {})
-    expect(() => render(<Who />)).toThrow('useAuth() must be called inside <AuthProvider>')
-  })
+describe("AuthProvider and the sign-in guard", () => {
+  it("useAuth outside the provider throws", () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() => render(<Who />)).toThrow("useAuth() must be called inside <AuthProvider>");
+  });
 
-  it('waits for the first reconciliation, then shows the console or the sign-in page', async () => {
-    render(<App />)
-    expect(screen.getByText('waiting')).toBeInTheDocument()
-    await flush()
-    expect(screen.getByText('sign-in page')).toBeInTheDocument()
-  })
+  it("waits for the first reconciliation, then shows the console or the sign-in page", async () => {
+    render(<App />);
+    expect(screen.getByText("waiting")).toBeInTheDocument();
+    await flush();
+    expect(screen.getByText("sign-in page")).toBeInTheDocument();
+  });
 
-  it('renews through the keep-alive when the token expires within five minutes', async () => {
-    const set = await signIn(DEMO)
-    await commitSignIn({ ...set, expiresAt: Date.now() + 6.5 * 60_000 }, 'demo · admin')
-    render(<App />)
-    await flush()
-    expect(screen.getByText('hello demo · admin')).toBeInTheDocument()
+  it("renews through the keep-alive when the token expires within five minutes", async () => {
+    const set = await signIn(DEMO);
+    await commitSignIn({ ...set, expiresAt: Date.now() + 6.5 * 60_000 }, "demo · admin");
+    render(<App />);
+    await flush();
+    expect(screen.getByText("hello demo · admin")).toBeInTheDocument();
 
-    await act(() => vi.advanceTimersByTimeAsync(60_000))
-    await flush()
-    expect(sim.count('POST', REFRESH)).toBe(0) // five and a half minutes left: not yet
-    await act(() => vi.advanceTimersByTimeAsync(60_000))
-    await flush()
-    expect(sim.count('POST', REFRESH)).toBe(1)
-    expect(readStoredTokens()!.expiresAt).toBeGreaterThan(Date.now() + 30 * 60_000)
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    await flush();
+    expect(sim.count("POST", REFRESH)).toBe(0); // five and a half minutes left: not yet
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    await flush();
+    expect(sim.count("POST", REFRESH)).toBe(1);
+    expect(readStoredTokens()!.expiresAt).toBeGreaterThan(Date.now() + 30 * 60_000);
 
     // Focus, online and a visible document tick too; a fresh token is left alone.
-    window.dispatchEvent(new Event('focus'))
-    await flush()
-    expect(sim.count('POST', REFRESH)).toBe(1)
-  })
+    window.dispatchEvent(new Event("focus"));
+    await flush();
+    expect(sim.count("POST", REFRESH)).toBe(1);
+  });
 
-  it('an expired session with a refresh token is renewed at mount', async () => {
-    const set = await signIn(DEMO)
-    storeTokens({ ...set, expiresAt: Date.now() - 60_000 }, 'demo · admin', false)
-    render(<App />)
-    await flush()
+  it("an expired session with a refresh token is renewed at mount", async () => {
+    const set = await signIn(DEMO);
+    storeTokens({ ...set, expiresAt: Date.now() - 60_000 }, "demo · admin", false);
+    render(<App />);
+    await flush();
     // The mount reconciliation already renewed with the stored refresh token.
-    expect(sim.count('POST', REFRESH)).toBe(1)
-    expect(screen.getByText('hello demo · admin')).toBeInTheDocument()
-  })
+    expect(sim.count("POST", REFRESH)).toBe(1);
+    expect(screen.getByText("hello demo · admin")).toBeInTheDocument();
+  });
 
-  it('a sign-out by the command-line tool sends the user to the sign-in page', async () => {
-    const native = installFakeBridge()
-    const set = await signIn(DEMO)
-    await commitSignIn(set, 'demo · admin')
-    render(<App />)
-    await flush()
-    expect(screen.getByText('hello demo · admin')).toBeInTheDocument()
-    await act(async () => native.externalClear())
-    await flush()
-    expect(screen.getByText('sign-in page')).toBeInTheDocument()
-    expect(readStoredTokens()).toBeNull()
-  })
-})
+  it("a sign-out by the command-line tool sends the user to the sign-in page", async () => {
+    const native = installFakeBridge();
+    const set = await signIn(DEMO);
+    await commitSignIn(set, "demo · admin");
+    render(<App />);
+    await flush();
+    expect(screen.getByText("hello demo · admin")).toBeInTheDocument();
+    await act(async () => native.externalClear());
+    await flush();
+    expect(screen.getByText("sign-in page")).toBeInTheDocument();
+    expect(readStoredTokens()).toBeNull();
+  });
+});

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   commitSignIn,
   isSignedIn,
@@ -13,45 +13,45 @@ import {
   storedDisplayName,
   type Credentials,
   type TokenSet,
-} from './client'
-import { startKeepAlive } from './keepAlive'
-import { KEYS, storageSet } from './storage'
+} from "./client";
+import { startKeepAlive } from "./keepAlive";
+import { KEYS, storageSet } from "./storage";
 
 export interface AuthState {
-  isAuthenticated: boolean
-  isLoading: boolean
-  tokens: TokenSet | null
-  displayName: string | null
-  error: string | null
+  isAuthenticated: boolean;
+  isLoading: boolean;
+  tokens: TokenSet | null;
+  displayName: string | null;
+  error: string | null;
 }
 
 export interface AuthContextValue extends AuthState {
-  login(credentials: Credentials): Promise<void>
-  logout(): Promise<boolean>
-  refresh(orgId?: string): Promise<TokenSet>
-  sync(): void
+  login(credentials: Credentials): Promise<void>;
+  logout(): Promise<boolean>;
+  refresh(orgId?: string): Promise<TokenSet>;
+  sync(): void;
 }
 
-const AuthContext = createContext<AuthContextValue | null>(null)
+const AuthContext = createContext<AuthContextValue | null>(null);
 
 export interface AuthProviderProps {
-  children?: ReactNode
+  children?: ReactNode;
   /** Called once at mount with the initial (empty) tokens. */
-  onAuthInit?: (tokens: TokenSet | null) => void
+  onAuthInit?: (tokens: TokenSet | null) => void;
   /** Name of the build setting holding the API base. */
-  apiBaseEnv?: string
+  apiBaseEnv?: string;
 }
 
-const INITIAL: AuthState = { isAuthenticated: false, isLoading: true, tokens: null, displayName: null, error: null }
+const INITIAL: AuthState = { isAuthenticated: false, isLoading: true, tokens: null, displayName: null, error: null };
 
 function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error)
+  return error instanceof Error ? error.message : String(error);
 }
 
 export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderProps) {
-  const [state, setState] = useState<AuthState>(INITIAL)
-  const initRef = useRef(onAuthInit)
-  const options = useMemo(() => (apiBaseEnv ? { apiBaseEnv } : {}), [apiBaseEnv])
+  const [state, setState] = useState<AuthState>(INITIAL);
+  const initRef = useRef(onAuthInit);
+  const options = useMemo(() => (apiBaseEnv ? { apiBaseEnv } : {}), [apiBaseEnv]);
 
   const sync = useCallback(() => {
     setState({
@@ -60,78 +60,78 @@ export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderP
       tokens: readStoredTokens(),
       displayName: storedDisplayName(),
       error: null,
-    })
-  }, [])
+    });
+  }, []);
 
   useEffect(() => {
-    initRef.current?.(INITIAL.tokens)
-  }, [])
+    initRef.current?.(INITIAL.tokens);
+  }, []);
 
   useEffect(() => {
-    let alive = true
+    let alive = true;
     reconcileWithNative(options)
       .catch(() => false)
       .then(() => {
-        if (alive) sync()
-      })
-    const offTokens = onTokensChanged(() => sync())
-    const offNative = listenNativeChanges(options)
-    const stopKeepAlive = startKeepAlive(options)
+        if (alive) sync();
+      });
+    const offTokens = onTokensChanged(() => sync());
+    const offNative = listenNativeChanges(options);
+    const stopKeepAlive = startKeepAlive(options);
     return () => {
-      alive = false
-      offTokens()
-      offNative()
-      stopKeepAlive()
-    }
-  }, [options, sync])
+      alive = false;
+      offTokens();
+      offNative();
+      stopKeepAlive();
+    };
+  }, [options, sync]);
 
   const login = useCallback(
     async (credentials: Credentials) => {
-      setState((s) => ({ ...s, isLoading: true, error: null }))
+      setState((s) => ({ ...s, isLoading: true, error: null }));
       try {
-        const set = await signIn(credentials, options)
-        await commitSignIn(set, `${credentials.companyName} · ${credentials.username}`)
-        storageSet('session', KEYS.authSource, 'login')
-        sync()
-        if (!isSignedIn()) throw new Error(SESSION_CHANGED)
+        const set = await signIn(credentials, options);
+        await commitSignIn(set, `${credentials.companyName} · ${credentials.username}`);
+        storageSet("session", KEYS.authSource, "login");
+        sync();
+        if (!isSignedIn()) throw new Error(SESSION_CHANGED);
       } catch (error) {
-        setState((s) => ({ ...s, isLoading: false, error: messageOf(error) || '登录失败' }))
-        throw error
+        setState((s) => ({ ...s, isLoading: false, error: messageOf(error) || "登录失败" }));
+        throw error;
       }
     },
     [options, sync],
-  )
+  );
 
   const logout = useCallback(async () => {
     try {
-      await signOut({ ...options, redirectTo: null })
-      return true
+      await signOut({ ...options, redirectTo: null });
+      return true;
     } catch (error) {
-      setState((s) => ({ ...s, error: messageOf(error) }))
-      return false
+      setState((s) => ({ ...s, error: messageOf(error) }));
+      return false;
     }
-  }, [options])
+  }, [options]);
 
   const refresh = useCallback(
     async (orgId?: string) => {
       try {
-        return await refreshSession(orgId, options)
+        return await refreshSession(orgId, options);
       } finally {
-        sync()
+        sync();
       }
     },
     [options, sync],
-  )
+  );
 
   const value = useMemo<AuthContextValue>(
     () => ({ ...state, login, logout, refresh, sync }),
     [state, login, logout, refresh, sync],
-  )
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>
+  );
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 
 export function useAuth(): AuthContextValue {
-  const value = useContext(AuthContext)
-  if (!value) throw new Error('useAuth() must be called inside <AuthProvider>')
-  return value
+  const value = useContext(AuthContext);
+  if (!value) throw new Error("useAuth() must be called inside <AuthProvider>");
+  return value;
 }

@@ -14,8 +14,8 @@
 //   expected-session guard, so the console never overwrites a session that the
 //   command-line tool or a native renewal stored meanwhile.
 
-import { buildSetting, resolveApiBase, type ApiBaseOptions } from '../api/config'
-import { decodeTokenPayload, tokenScopes } from './jwt'
+import { buildSetting, resolveApiBase, type ApiBaseOptions } from "../api/config";
+import { decodeTokenPayload, tokenScopes } from "./jwt";
 import {
   invoke,
   isDesktopShell,
@@ -25,267 +25,267 @@ import {
   type SessionReadView,
   type SessionWriteGuard,
   type Unlisten,
-} from './native'
-import { KEYS, storageGet, storageRemove, storageSet, type StorageKind } from './storage'
+} from "./native";
+import { KEYS, storageGet, storageRemove, storageSet, type StorageKind } from "./storage";
 
 // ---------------------------------------------------------------------------
 // Types and options
 
 export interface TokenSet {
-  accessToken: string
-  refreshToken: string
-  idToken: string
-  expiresAt: number
-  orgId: string
-  scopes?: string[]
+  accessToken: string;
+  refreshToken: string;
+  idToken: string;
+  expiresAt: number;
+  orgId: string;
+  scopes?: string[];
 }
 
 export interface Credentials {
-  companyName: string
-  username: string
-  password: string
+  companyName: string;
+  username: string;
+  password: string;
 }
 
 export interface SessionOptions extends ApiBaseOptions {
   /** Name of the mock switch (default "VITE_MOCK_AUTH"). */
-  mockEnv?: string
+  mockEnv?: string;
   /** Product checked at sign-in; defaults to the registered product. */
-  productId?: string
+  productId?: string;
 }
 
 export interface SignOutOptions extends SessionOptions {
   /** Where to go afterwards by a full page load; null or "" stays (default "/login"). */
-  redirectTo?: string | null
-  onAfterClear?: () => void
+  redirectTo?: string | null;
+  onAfterClear?: () => void;
 }
 
-export type TokensListener = (tokens: TokenSet | null) => void
-export type UserListener = (identity: string | null, previous: string | null) => void
+export type TokensListener = (tokens: TokenSet | null) => void;
+export type UserListener = (identity: string | null, previous: string | null) => void;
 
 // Failure texts shown to the user.
-export const SESSION_CHANGED = 'session changed'
-export const TEXT_LOGIN_FAILED = '登录失败，请检查公司名称、用户名和密码'
-export const TEXT_NOT_AUTHORISED = '当前账号未获授权使用此应用，请联系管理员单独授权。'
-export const TEXT_RENEW_STALE_REQUEST = '会话已变更，忽略旧续期请求'
-export const TEXT_RENEW_STALE_RESPONSE = '会话已变更，忽略旧续期响应'
-export const TEXT_SESSION_EXPIRED = '会话已过期，请重新登录'
-export const renewFailedText = (status: number) => `会话续期暂时失败（HTTP ${status}），请稍后重试`
+export const SESSION_CHANGED = "session changed";
+export const TEXT_LOGIN_FAILED = "登录失败，请检查公司名称、用户名和密码";
+export const TEXT_NOT_AUTHORISED = "当前账号未获授权使用此应用，请联系管理员单独授权。";
+export const TEXT_RENEW_STALE_REQUEST = "会话已变更，忽略旧续期请求";
+export const TEXT_RENEW_STALE_RESPONSE = "会话已变更，忽略旧续期响应";
+export const TEXT_SESSION_EXPIRED = "会话已过期，请重新登录";
+export const renewFailedText = (status: number) => `会话续期暂时失败（HTTP ${status}），请稍后重试`;
 
 /** A token that expired less than this long ago is still sent with requests. */
-export const GRACE_MS = 30_000
-const MOCK_SIGN_IN_DELAY_MS = 800
-const MOCK_LIFETIME_MS = 86_400_000
-const BUSY_RETRY_DELAYS_MS = [100, 200]
+export const GRACE_MS = 30_000;
+const MOCK_SIGN_IN_DELAY_MS = 800;
+const MOCK_LIFETIME_MS = 86_400_000;
+const BUSY_RETRY_DELAYS_MS = [100, 200];
 
 // ---------------------------------------------------------------------------
 // In-memory state (one per page)
 
-let generation = 0
-let pendingWrite: Promise<unknown> = Promise.resolve()
-let nativeTail: Promise<unknown> = Promise.resolve()
-const renewals = new Map<string, Promise<TokenSet>>()
-const tokenListeners = new Set<TokensListener>()
-const userListeners = new Set<UserListener>()
-let defaultProduct: string | undefined
+let generation = 0;
+let pendingWrite: Promise<unknown> = Promise.resolve();
+let nativeTail: Promise<unknown> = Promise.resolve();
+const renewals = new Map<string, Promise<TokenSet>>();
+const tokenListeners = new Set<TokensListener>();
+const userListeners = new Set<UserListener>();
+let defaultProduct: string | undefined;
 // The identity the page booted with counts as announced: otherwise the first
 // renewal after a reload would look like a user change and remount the console.
-let lastIdentity: string | null = identityOf(readStoredTokens())
+let lastIdentity: string | null = identityOf(readStoredTokens());
 
-type Navigate = (url: string) => void
-let navigate: Navigate = (url) => window.location.assign(url)
+type Navigate = (url: string) => void;
+let navigate: Navigate = (url) => window.location.assign(url);
 
 /** Current value of the generation counter. */
 export function sessionGeneration(): number {
-  return generation
+  return generation;
 }
 
 /** The console registers its product at boot; sign-in checks access to it. */
 export function registerDefaultProduct(productId: string | undefined): void {
-  defaultProduct = productId
+  defaultProduct = productId;
 }
 
 /** Replaces full page loads (tests, embedding). Returns the previous navigator. */
 export function setPageNavigator(fn: Navigate): Navigate {
-  const previous = navigate
-  navigate = fn
-  return previous
+  const previous = navigate;
+  navigate = fn;
+  return previous;
 }
 
 /** Full page load of `url` through the current navigator. */
 export function pageNavigate(url: string): void {
-  navigate(url)
+  navigate(url);
 }
 
 /** Forgets all in-memory state; storage is left alone. For tests. */
 export function resetSessionClientForTesting(): void {
-  generation = 0
-  pendingWrite = Promise.resolve()
-  nativeTail = Promise.resolve()
-  renewals.clear()
-  tokenListeners.clear()
-  userListeners.clear()
-  defaultProduct = undefined
-  lastIdentity = identityOf(readStoredTokens())
+  generation = 0;
+  pendingWrite = Promise.resolve();
+  nativeTail = Promise.resolve();
+  renewals.clear();
+  tokenListeners.clear();
+  userListeners.clear();
+  defaultProduct = undefined;
+  lastIdentity = identityOf(readStoredTokens());
 }
 
 // ---------------------------------------------------------------------------
 // Small helpers
 
-const now = () => Date.now()
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms))
+const now = () => Date.now();
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 function fail(message: string): never {
-  throw new Error(message)
+  throw new Error(message);
 }
 
 function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error)
+  return error instanceof Error ? error.message : String(error);
 }
 
 /** The mock switch: the named build setting (or process variable) equals "true". */
-export function isMockAuth(options: Pick<SessionOptions, 'mockEnv'> = {}): boolean {
-  const name = options.mockEnv ?? 'VITE_MOCK_AUTH'
-  const fromBuild = buildSetting(name)
-  if (fromBuild !== undefined) return fromBuild === 'true'
-  const proc = (globalThis as { process?: { env?: Record<string, string | undefined> } }).process
-  return proc?.env?.[name] === 'true'
+export function isMockAuth(options: Pick<SessionOptions, "mockEnv"> = {}): boolean {
+  const name = options.mockEnv ?? "VITE_MOCK_AUTH";
+  const fromBuild = buildSetting(name);
+  if (fromBuild !== undefined) return fromBuild === "true";
+  const proc = (globalThis as { process?: { env?: Record<string, string | undefined> } }).process;
+  return proc?.env?.[name] === "true";
 }
 
 function mockTokens(orgId?: string): TokenSet {
   // A readable (unsigned) JWT so that user keys and scopes work as usual.
-  const payload = btoa(JSON.stringify({ sub: 'mock-user', org_id: orgId || 'mock-org', scopes: [] }))
-    .replace(/=+$/, '')
-    .replace(/\+/g, '-')
-    .replace(/\//g, '_')
+  const payload = btoa(JSON.stringify({ sub: "mock-user", org_id: orgId || "mock-org", scopes: [] }))
+    .replace(/=+$/, "")
+    .replace(/\+/g, "-")
+    .replace(/\//g, "_");
   return {
     accessToken: `mock.${payload}.mock`,
-    refreshToken: 'mock-refresh-token',
-    idToken: 'mock-id-token',
+    refreshToken: "mock-refresh-token",
+    idToken: "mock-id-token",
     expiresAt: now() + MOCK_LIFETIME_MS,
-    orgId: orgId || 'mock-org',
+    orgId: orgId || "mock-org",
     scopes: [],
-  }
+  };
 }
 
 // ---------------------------------------------------------------------------
 // Session state queries
 
 function isTokenSet(value: unknown): value is TokenSet {
-  if (value === null || typeof value !== 'object') return false
-  const v = value as Record<string, unknown>
-  return typeof v.accessToken === 'string' && typeof v.expiresAt === 'number'
+  if (value === null || typeof value !== "object") return false;
+  const v = value as Record<string, unknown>;
+  return typeof v.accessToken === "string" && typeof v.expiresAt === "number";
 }
 
 /** The stored token set, or null when absent, unparsable or storage is unusable. */
 export function readStoredTokens(): TokenSet | null {
-  const raw = storageGet('session', KEYS.tokens)
-  if (raw === null) return null
+  const raw = storageGet("session", KEYS.tokens);
+  if (raw === null) return null;
   try {
-    const value: unknown = JSON.parse(raw)
-    if (!isTokenSet(value)) return null
+    const value: unknown = JSON.parse(raw);
+    if (!isTokenSet(value)) return null;
     return {
       accessToken: value.accessToken,
-      refreshToken: typeof value.refreshToken === 'string' ? value.refreshToken : '',
-      idToken: typeof value.idToken === 'string' ? value.idToken : '',
+      refreshToken: typeof value.refreshToken === "string" ? value.refreshToken : "",
+      idToken: typeof value.idToken === "string" ? value.idToken : "",
       expiresAt: value.expiresAt,
-      orgId: typeof value.orgId === 'string' ? value.orgId : '',
-      ...(Array.isArray(value.scopes) ? { scopes: value.scopes.filter((s) => typeof s === 'string') } : {}),
-    }
+      orgId: typeof value.orgId === "string" ? value.orgId : "",
+      ...(Array.isArray(value.scopes) ? { scopes: value.scopes.filter((s) => typeof s === "string") } : {}),
+    };
   } catch {
-    return null
+    return null;
   }
 }
 
 /** The stored set unless it expired more than 30 seconds ago. */
 export function currentTokens(): TokenSet | null {
-  const set = readStoredTokens()
-  if (!set) return null
-  return set.expiresAt <= now() - GRACE_MS ? null : set
+  const set = readStoredTokens();
+  if (!set) return null;
+  return set.expiresAt <= now() - GRACE_MS ? null : set;
 }
 
 export function isSignedIn(): boolean {
-  const set = currentTokens()
-  return set !== null && set.expiresAt > now()
+  const set = currentTokens();
+  return set !== null && set.expiresAt > now();
 }
 
 /** Access token to send with requests (grace period included), or null. */
 export function currentAccessToken(): string | null {
-  return currentTokens()?.accessToken || null
+  return currentTokens()?.accessToken || null;
 }
 
 /** Selected organisation of the current session, or null. */
 export function currentOrgId(): string | null {
-  return currentTokens()?.orgId || null
+  return currentTokens()?.orgId || null;
 }
 
 function rawDisplayName(): string | null {
-  return storageGet('session', KEYS.displayName) ?? storageGet('local', KEYS.displayName)
+  return storageGet("session", KEYS.displayName) ?? storageGet("local", KEYS.displayName);
 }
 
 export function storedDisplayName(): string {
-  return rawDisplayName() || '用户'
+  return rawDisplayName() || "用户";
 }
 
 /** Scopes of the current session: the stored list, else those carried by the token. */
 export function scopeList(): string[] {
-  const set = currentTokens()
-  if (!set) return []
-  if (Array.isArray(set.scopes)) return set.scopes
-  return tokenScopes(set.accessToken)
+  const set = currentTokens();
+  if (!set) return [];
+  if (Array.isArray(set.scopes)) return set.scopes;
+  return tokenScopes(set.accessToken);
 }
 
 /** User key of a token set: token subject, ":", organisation id. */
-export function tokenUserKey(set: Pick<TokenSet, 'accessToken' | 'orgId'> | null | undefined): string {
-  const payload = decodeTokenPayload(set?.accessToken)
-  const sub = payload && typeof payload.sub === 'string' ? payload.sub : ''
-  return `${sub}:${set?.orgId ?? ''}`
+export function tokenUserKey(set: Pick<TokenSet, "accessToken" | "orgId"> | null | undefined): string {
+  const payload = decodeTokenPayload(set?.accessToken);
+  const sub = payload && typeof payload.sub === "string" ? payload.sub : "";
+  return `${sub}:${set?.orgId ?? ""}`;
 }
 
 /** User key of the stored session, else the remembered one, else null. */
 export function localUserKey(): string | null {
-  const set = readStoredTokens()
-  if (set?.accessToken) return tokenUserKey(set)
-  return storageGet('local', KEYS.sessionUserKey) || null
+  const set = readStoredTokens();
+  if (set?.accessToken) return tokenUserKey(set);
+  return storageGet("local", KEYS.sessionUserKey) || null;
 }
 
 function identityOf(set: TokenSet | null): string | null {
-  return set?.accessToken ? tokenUserKey(set) : null
+  return set?.accessToken ? tokenUserKey(set) : null;
 }
 
 // ---------------------------------------------------------------------------
 // Subscriptions
 
 export function onTokensChanged(listener: TokensListener): () => void {
-  tokenListeners.add(listener)
+  tokenListeners.add(listener);
   return () => {
-    tokenListeners.delete(listener)
-  }
+    tokenListeners.delete(listener);
+  };
 }
 
 export function onUserChanged(listener: UserListener): () => void {
-  userListeners.add(listener)
+  userListeners.add(listener);
   return () => {
-    userListeners.delete(listener)
-  }
+    userListeners.delete(listener);
+  };
 }
 
 function notify(set: TokenSet | null): void {
   for (const listener of [...tokenListeners]) {
     try {
-      listener(set)
+      listener(set);
     } catch (error) {
-      console.warn('[auth] onTokensChanged handler error:', error)
+      console.warn("[auth] onTokensChanged handler error:", error);
     }
   }
-  const identity = identityOf(set)
-  if (identity === lastIdentity) return
-  const previous = lastIdentity
-  lastIdentity = identity
+  const identity = identityOf(set);
+  if (identity === lastIdentity) return;
+  const previous = lastIdentity;
+  lastIdentity = identity;
   for (const listener of [...userListeners]) {
     try {
-      listener(identity, previous)
+      listener(identity, previous);
     } catch (error) {
-      console.warn('[auth] onUserChanged handler error:', error)
+      console.warn("[auth] onUserChanged handler error:", error);
     }
   }
 }
@@ -294,28 +294,28 @@ function notify(set: TokenSet | null): void {
 // Local store and clear
 
 function writeLocal(set: TokenSet, displayName?: string): void {
-  generation++
-  storageSet('session', KEYS.tokens, JSON.stringify(set))
+  generation++;
+  storageSet("session", KEYS.tokens, JSON.stringify(set));
   if (displayName !== undefined) {
-    storageSet('local', KEYS.displayName, displayName)
-    storageSet('session', KEYS.displayName, displayName)
+    storageSet("local", KEYS.displayName, displayName);
+    storageSet("session", KEYS.displayName, displayName);
   }
-  if (set.refreshToken) storageSet('local', KEYS.refreshToken, set.refreshToken)
-  storageSet('local', KEYS.sessionUserKey, tokenUserKey(set))
-  if (set.orgId) storageSet('local', KEYS.selectedOrgId, set.orgId)
+  if (set.refreshToken) storageSet("local", KEYS.refreshToken, set.refreshToken);
+  storageSet("local", KEYS.sessionUserKey, tokenUserKey(set));
+  if (set.orgId) storageSet("local", KEYS.selectedOrgId, set.orgId);
 }
 
 function clearLocal(): void {
-  generation++
-  storageRemove('local', KEYS.refreshToken)
-  storageRemove('local', KEYS.selectedOrgId)
-  storageRemove('local', KEYS.sessionUserKey)
-  storageRemove('session', KEYS.tokens)
-  storageRemove('session', KEYS.displayName)
-  storageRemove('session', KEYS.authSource)
-  for (const kind of ['session', 'local'] as const) {
-    storageRemove(kind, KEYS.displayName)
-    storageRemove(kind, KEYS.avatarUrl)
+  generation++;
+  storageRemove("local", KEYS.refreshToken);
+  storageRemove("local", KEYS.selectedOrgId);
+  storageRemove("local", KEYS.sessionUserKey);
+  storageRemove("session", KEYS.tokens);
+  storageRemove("session", KEYS.displayName);
+  storageRemove("session", KEYS.authSource);
+  for (const kind of ["session", "local"] as const) {
+    storageRemove(kind, KEYS.displayName);
+    storageRemove(kind, KEYS.avatarUrl);
   }
 }
 
@@ -324,42 +324,42 @@ function clearLocal(): void {
  * of it. Returns the promise of that write, or a resolved one when none was queued.
  */
 export function storeTokens(set: TokenSet, displayName?: string, writeNative = true): Promise<unknown> {
-  writeLocal(set, displayName)
-  let write: Promise<unknown> = Promise.resolve()
+  writeLocal(set, displayName);
+  let write: Promise<unknown> = Promise.resolve();
   if (writeNative && set.accessToken && set.refreshToken && Number.isFinite(set.expiresAt)) {
-    write = writeNativeSession(set)
+    write = writeNativeSession(set);
   }
-  notify(set)
-  return write
+  notify(set);
+  return write;
 }
 
 export function clearLocalSession(): void {
-  clearLocal()
-  notify(null)
+  clearLocal();
+  notify(null);
 }
 
 // ---------------------------------------------------------------------------
 // Native call queue
 
-const MISSING_COMMAND = [/unknown command/i, /command[\s\S]*not found/i, /not found[\s\S]*command/i]
+const MISSING_COMMAND = [/unknown command/i, /command[\s\S]*not found/i, /not found[\s\S]*command/i];
 
 function isMissingCommand(text: string): boolean {
-  return MISSING_COMMAND.some((re) => re.test(text))
+  return MISSING_COMMAND.some((re) => re.test(text));
 }
 
 async function callWithRetry(command: keyof NativeCommands, args: Record<string, unknown>): Promise<unknown> {
   for (let attempt = 0; ; attempt++) {
     try {
-      return await invoke(command, args as never)
+      return await invoke(command, args as never);
     } catch (error) {
-      const text = messageOf(error)
-      if (isMissingCommand(text)) return null
-      const delay = BUSY_RETRY_DELAYS_MS[attempt]
-      if (text.includes('session lock busy') && delay !== undefined) {
-        await sleep(delay)
-        continue
+      const text = messageOf(error);
+      if (isMissingCommand(text)) return null;
+      const delay = BUSY_RETRY_DELAYS_MS[attempt];
+      if (text.includes("session lock busy") && delay !== undefined) {
+        await sleep(delay);
+        continue;
       }
-      throw error instanceof NativeCommandError ? error : new NativeCommandError(command, text)
+      throw error instanceof NativeCommandError ? error : new NativeCommandError(command, text);
     }
   }
 }
@@ -372,29 +372,29 @@ async function callWithRetry(command: keyof NativeCommands, args: Record<string,
 function nativeCall(
   command: keyof NativeCommands,
   args: Record<string, unknown> = {},
-  kind: 'write' | 'read' = 'write',
+  kind: "write" | "read" = "write",
 ): Promise<unknown> {
-  if (!isDesktopShell()) return Promise.resolve(null)
-  const chained = nativeTail.then(() => callWithRetry(command, args))
-  nativeTail = chained.catch(() => undefined)
-  if (kind === 'write') {
-    pendingWrite = chained
+  if (!isDesktopShell()) return Promise.resolve(null);
+  const chained = nativeTail.then(() => callWithRetry(command, args));
+  nativeTail = chained.catch(() => undefined);
+  if (kind === "write") {
+    pendingWrite = chained;
     // Mark as handled: a caller that wants the failure awaits pendingNativeWrite().
-    chained.catch(() => undefined)
+    chained.catch(() => undefined);
   }
-  return chained
+  return chained;
 }
 
 /** The promise of the latest native write (resolved when none is pending). */
 export function pendingNativeWrite(): Promise<unknown> {
-  return pendingWrite
+  return pendingWrite;
 }
 
 function updatedBy(): string {
   try {
-    return window.location.hostname || 'desktop'
+    return window.location.hostname || "desktop";
   } catch {
-    return 'desktop'
+    return "desktop";
   }
 }
 
@@ -408,99 +408,99 @@ function writeNativeSession(set: TokenSet, guard?: SessionWriteGuard): Promise<u
     userKey: tokenUserKey(set),
     scopes: set.scopes ?? [],
     updatedBy: updatedBy(),
-  }
-  if (guard) args.expectedSession = guard
-  return nativeCall('write_session_credential', args)
+  };
+  if (guard) args.expectedSession = guard;
+  return nativeCall("write_session_credential", args);
 }
 
 async function readNativeView(): Promise<SessionReadView | null> {
-  const reply = await nativeCall('read_session_credential', {}, 'read')
-  return reply && typeof reply === 'object' ? (reply as SessionReadView) : null
+  const reply = await nativeCall("read_session_credential", {}, "read");
+  return reply && typeof reply === "object" ? (reply as SessionReadView) : null;
 }
 
 function viewUserKey(view: SessionReadView): string {
-  return view.userKey || tokenUserKey({ accessToken: view.accessToken, orgId: view.orgId ?? '' })
+  return view.userKey || tokenUserKey({ accessToken: view.accessToken, orgId: view.orgId ?? "" });
 }
 
-const NULL_GUARD: SessionWriteGuard = { accessToken: null, refreshToken: null, userKey: null, updatedAt: null }
+const NULL_GUARD: SessionWriteGuard = { accessToken: null, refreshToken: null, userKey: null, updatedAt: null };
 
 /** Reads what the native file holds now, as the guard for a write-back. */
 async function readNativeGuard(): Promise<SessionWriteGuard | null> {
-  if (!isDesktopShell()) return null
-  const view = await readNativeView()
-  if (!view) return NULL_GUARD
-  const local = localUserKey()
+  if (!isDesktopShell()) return null;
+  const view = await readNativeView();
+  if (!view) return NULL_GUARD;
+  const local = localUserKey();
   if (view.loggedOut || (view.accessToken && local !== null && viewUserKey(view) !== local)) {
-    clearLocalSession()
-    fail(SESSION_CHANGED)
+    clearLocalSession();
+    fail(SESSION_CHANGED);
   }
   return {
     accessToken: view.accessToken || null,
     refreshToken: view.refreshToken || null,
     userKey: view.accessToken ? viewUserKey(view) : null,
-    updatedAt: typeof view.updatedAt === 'number' ? view.updatedAt : null,
-  }
+    updatedAt: typeof view.updatedAt === "number" ? view.updatedAt : null,
+  };
 }
 
 // ---------------------------------------------------------------------------
 // Sign-in
 
 interface PlatformTokens {
-  access_token: string
-  refresh_token?: string
-  id_token?: string
-  expires_in: number
-  org_id?: string
-  scopes?: string[]
+  access_token: string;
+  refresh_token?: string;
+  id_token?: string;
+  expires_in: number;
+  org_id?: string;
+  scopes?: string[];
 }
 
 async function platformMessage(res: Response): Promise<string | null> {
   try {
-    const body: unknown = await res.json()
-    const message = body && typeof body === 'object' ? (body as { message?: unknown }).message : undefined
-    return typeof message === 'string' && message !== '' ? message : null
+    const body: unknown = await res.json();
+    const message = body && typeof body === "object" ? (body as { message?: unknown }).message : undefined;
+    return typeof message === "string" && message !== "" ? message : null;
   } catch {
-    return null
+    return null;
   }
 }
 
 function expiryFrom(expiresIn: unknown): number {
-  return now() + Math.round(Number(expiresIn) * 1000)
+  return now() + Math.round(Number(expiresIn) * 1000);
 }
 
 /** Signs in against the platform and returns the token set; does not store it. */
 export async function signIn(credentials: Credentials, options: SessionOptions = {}): Promise<TokenSet> {
-  const started = ++generation
+  const started = ++generation;
   if (isMockAuth(options)) {
-    await sleep(MOCK_SIGN_IN_DELAY_MS)
-    if (generation !== started) fail(SESSION_CHANGED)
-    return mockTokens()
+    await sleep(MOCK_SIGN_IN_DELAY_MS);
+    if (generation !== started) fail(SESSION_CHANGED);
+    return mockTokens();
   }
-  const productId = options.productId ?? defaultProduct
+  const productId = options.productId ?? defaultProduct;
   const res = await fetch(`${resolveApiBase(options)}/auth/headless-login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    credentials: 'include',
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    credentials: "include",
     body: JSON.stringify({ ...credentials, productId }),
-  })
-  if (!res.ok) fail((await platformMessage(res)) ?? TEXT_LOGIN_FAILED)
-  const body = (await res.json()) as PlatformTokens
-  if (generation !== started) fail(SESSION_CHANGED)
-  if (productId && productId !== 'launcher') {
-    const scopes = Array.isArray(body.scopes) ? body.scopes : []
-    if (!scopes.includes('platform:admin') && !scopes.includes(`launcher:${productId}:read`)) fail(TEXT_NOT_AUTHORISED)
+  });
+  if (!res.ok) fail((await platformMessage(res)) ?? TEXT_LOGIN_FAILED);
+  const body = (await res.json()) as PlatformTokens;
+  if (generation !== started) fail(SESSION_CHANGED);
+  if (productId && productId !== "launcher") {
+    const scopes = Array.isArray(body.scopes) ? body.scopes : [];
+    if (!scopes.includes("platform:admin") && !scopes.includes(`launcher:${productId}:read`)) fail(TEXT_NOT_AUTHORISED);
   }
   return {
     accessToken: body.access_token,
-    refreshToken: body.refresh_token ?? '',
-    idToken: body.id_token || '',
+    refreshToken: body.refresh_token ?? "",
+    idToken: body.id_token || "",
     expiresAt: expiryFrom(body.expires_in),
-    orgId: body.org_id ?? '',
+    orgId: body.org_id ?? "",
     scopes: Array.isArray(body.scopes) ? body.scopes : [],
-  }
+  };
 }
 
-const REMEMBERED_KEYS = [KEYS.displayName, KEYS.avatarUrl, KEYS.authSource] as const
+const REMEMBERED_KEYS = [KEYS.displayName, KEYS.avatarUrl, KEYS.authSource] as const;
 
 /**
  * Stores a fresh sign-in (natively too, unguarded) and returns the native
@@ -508,31 +508,31 @@ const REMEMBERED_KEYS = [KEYS.displayName, KEYS.avatarUrl, KEYS.authSource] as c
  * previous session and its display values come back and the error is rethrown.
  */
 export function commitSignIn(set: TokenSet, displayName: string): Promise<void> {
-  const previous = readStoredTokens()
-  const remembered: Array<[StorageKind, string, string | null]> = []
-  for (const kind of ['session', 'local'] as const) {
-    for (const key of REMEMBERED_KEYS) remembered.push([kind, key, storageGet(kind, key)])
+  const previous = readStoredTokens();
+  const remembered: Array<[StorageKind, string, string | null]> = [];
+  for (const kind of ["session", "local"] as const) {
+    for (const key of REMEMBERED_KEYS) remembered.push([kind, key, storageGet(kind, key)]);
   }
-  const write = storeTokens(set, displayName, true)
-  const noted = generation
+  const write = storeTokens(set, displayName, true);
+  const noted = generation;
   const result = write.then(
     () => undefined,
     (error: unknown) => {
       if (generation === noted) {
-        if (previous) writeLocal(previous)
-        else clearLocal()
+        if (previous) writeLocal(previous);
+        else clearLocal();
         for (const [kind, key, value] of remembered) {
-          if (value === null) storageRemove(kind, key)
-          else storageSet(kind, key, value)
+          if (value === null) storageRemove(kind, key);
+          else storageSet(kind, key, value);
         }
-        notify(previous)
+        notify(previous);
       }
-      throw error
+      throw error;
     },
-  )
-  pendingWrite = result
-  result.catch(() => undefined)
-  return result
+  );
+  pendingWrite = result;
+  result.catch(() => undefined);
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -540,93 +540,98 @@ export function commitSignIn(set: TokenSet, displayName: string): Promise<void> 
 
 /** Renews the token set; identical concurrent requests share one renewal. */
 export function refreshSession(orgId?: string, options: SessionOptions = {}): Promise<TokenSet> {
-  const apiBase = resolveApiBase(options)
-  const stored = readStoredTokens()
-  const refreshToken = stored?.refreshToken || storageGet('local', KEYS.refreshToken) || ''
-  const org = orgId || stored?.orgId || storageGet('local', KEYS.selectedOrgId) || ''
-  const key = JSON.stringify([apiBase, org, refreshToken, generation])
-  const pending = renewals.get(key)
-  if (pending) return pending
-  const renewal = renewTokens(apiBase, org, refreshToken, options)
-  renewals.set(key, renewal)
+  const apiBase = resolveApiBase(options);
+  const stored = readStoredTokens();
+  const refreshToken = stored?.refreshToken || storageGet("local", KEYS.refreshToken) || "";
+  const org = orgId || stored?.orgId || storageGet("local", KEYS.selectedOrgId) || "";
+  const key = JSON.stringify([apiBase, org, refreshToken, generation]);
+  const pending = renewals.get(key);
+  if (pending) return pending;
+  const renewal = renewTokens(apiBase, org, refreshToken, options);
+  renewals.set(key, renewal);
   const forget = () => {
-    if (renewals.get(key) === renewal) renewals.delete(key)
-  }
-  renewal.then(forget, forget)
-  return renewal
+    if (renewals.get(key) === renewal) renewals.delete(key);
+  };
+  renewal.then(forget, forget);
+  return renewal;
 }
 
-async function renewTokens(apiBase: string, org: string, sentToken: string, options: SessionOptions): Promise<TokenSet> {
+async function renewTokens(
+  apiBase: string,
+  org: string,
+  sentToken: string,
+  options: SessionOptions,
+): Promise<TokenSet> {
   if (isMockAuth(options)) {
-    const current = currentTokens()
-    if (current) return current
-    const mock = mockTokens(org)
-    storeTokens(mock, undefined, false)
-    return mock
+    const current = currentTokens();
+    if (current) return current;
+    const mock = mockTokens(org);
+    storeTokens(mock, undefined, false);
+    return mock;
   }
-  const desktop = isDesktopShell()
-  let refreshToken = sentToken
+  const desktop = isDesktopShell();
+  let refreshToken = sentToken;
   if (desktop) {
-    const begun = generation
-    const adopted = await adoptNativeSession(org)
+    const begun = generation;
+    const adopted = await adoptNativeSession(org);
     if (adopted) {
-      if (adopted.expiresAt > now() + GRACE_MS) return adopted
-      refreshToken = adopted.refreshToken
+      if (adopted.expiresAt > now() + GRACE_MS) return adopted;
+      refreshToken = adopted.refreshToken;
     } else if (generation !== begun) {
-      fail(TEXT_RENEW_STALE_REQUEST)
+      fail(TEXT_RENEW_STALE_REQUEST);
     }
   }
 
-  const noted = generation
-  const guard = desktop ? await readNativeGuard() : null
-  if (generation !== noted) fail(TEXT_RENEW_STALE_REQUEST)
+  const noted = generation;
+  const guard = desktop ? await readNativeGuard() : null;
+  if (generation !== noted) fail(TEXT_RENEW_STALE_REQUEST);
 
   const res = await fetch(`${apiBase}/auth/refresh`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    credentials: 'include',
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    credentials: "include",
     body: JSON.stringify({ organizationId: org || undefined, refreshToken: refreshToken || undefined }),
-  })
+  });
 
   if (res.status === 401 && generation === noted) {
-    const adopted = desktop ? await adoptNativeSession(org) : null
+    const adopted = desktop ? await adoptNativeSession(org) : null;
     if (adopted) {
-      if (adopted.expiresAt > now() + GRACE_MS) return adopted
-      return refreshSession(org, options)
+      if (adopted.expiresAt > now() + GRACE_MS) return adopted;
+      return refreshSession(org, options);
     }
-    if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE)
-    clearLocalSession()
-    storageRemove('local', KEYS.refreshToken)
-    fail(TEXT_SESSION_EXPIRED)
+    if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE);
+    clearLocalSession();
+    storageRemove("local", KEYS.refreshToken);
+    fail(TEXT_SESSION_EXPIRED);
   }
-  if (!res.ok) fail(renewFailedText(res.status))
+  if (!res.ok) fail(renewFailedText(res.status));
 
-  const body = (await res.json()) as PlatformTokens
-  if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE)
-  const stored = readStoredTokens()
+  const body = (await res.json()) as PlatformTokens;
+  if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE);
+  const stored = readStoredTokens();
   const renewed: TokenSet = {
     accessToken: body.access_token,
-    refreshToken: body.refresh_token || refreshToken || '',
-    idToken: body.id_token || stored?.idToken || '',
+    refreshToken: body.refresh_token || refreshToken || "",
+    idToken: body.id_token || stored?.idToken || "",
     expiresAt: expiryFrom(body.expires_in),
-    orgId: body.org_id || org || '',
+    orgId: body.org_id || org || "",
     scopes: Array.isArray(body.scopes) ? body.scopes : (stored?.scopes ?? []),
-  }
+  };
 
   if (desktop) {
     try {
-      await writeNativeSession(renewed, guard ?? NULL_GUARD)
+      await writeNativeSession(renewed, guard ?? NULL_GUARD);
     } catch (error) {
       // Someone else stored a session since we read the guard: take theirs.
       if (messageOf(error).includes(SESSION_CHANGED) && generation === noted) {
-        await reconcileWithNative(options)
+        await reconcileWithNative(options);
       }
-      throw error
+      throw error;
     }
   }
-  if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE)
-  storeTokens(renewed, rawDisplayName() ?? undefined, false)
-  return renewed
+  if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE);
+  storeTokens(renewed, rawDisplayName() ?? undefined, false);
+  return renewed;
 }
 
 /**
@@ -634,29 +639,29 @@ async function renewTokens(apiBase: string, org: string, sentToken: string, opti
  * native file (stored by the command-line tool or a native renewal).
  */
 async function adoptNativeSession(orgId: string): Promise<TokenSet | null> {
-  const local = localUserKey()
-  if (!local || !orgId) return null
+  const local = localUserKey();
+  if (!local || !orgId) return null;
   try {
-    const noted = generation
-    const view = await readNativeView()
-    if (generation !== noted || !view || view.loggedOut) return null
-    if (!view.accessToken || !view.refreshToken) return null
-    if (viewUserKey(view) !== local || view.orgId !== orgId) return null
-    const stored = readStoredTokens()
-    if (stored && view.expiresAt < stored.expiresAt) return null
-    if (stored && view.refreshToken === stored.refreshToken) return null
+    const noted = generation;
+    const view = await readNativeView();
+    if (generation !== noted || !view || view.loggedOut) return null;
+    if (!view.accessToken || !view.refreshToken) return null;
+    if (viewUserKey(view) !== local || view.orgId !== orgId) return null;
+    const stored = readStoredTokens();
+    if (stored && view.expiresAt < stored.expiresAt) return null;
+    if (stored && view.refreshToken === stored.refreshToken) return null;
     const set: TokenSet = {
       accessToken: view.accessToken,
       refreshToken: view.refreshToken,
-      idToken: view.idToken || stored?.idToken || '',
+      idToken: view.idToken || stored?.idToken || "",
       expiresAt: view.expiresAt,
       orgId: view.orgId,
       scopes: Array.isArray(view.scopes) ? view.scopes : [],
-    }
-    storeTokens(set, rawDisplayName() ?? undefined, false)
-    return set
+    };
+    storeTokens(set, rawDisplayName() ?? undefined, false);
+    return set;
   } catch {
-    return null
+    return null;
   }
 }
 
@@ -664,120 +669,120 @@ async function adoptNativeSession(orgId: string): Promise<TokenSet | null> {
 // Reconciliation with the native session
 
 function sameAsStored(view: SessionReadView, stored: TokenSet | null): boolean {
-  if (!stored) return false
+  if (!stored) return false;
   return (
     view.accessToken === stored.accessToken &&
     view.refreshToken === stored.refreshToken &&
-    (view.orgId ?? '') === stored.orgId &&
+    (view.orgId ?? "") === stored.orgId &&
     view.expiresAt === stored.expiresAt &&
-    (view.idToken ?? '') === (stored.idToken ?? '') &&
+    (view.idToken ?? "") === (stored.idToken ?? "") &&
     JSON.stringify(view.scopes ?? []) === JSON.stringify(stored.scopes ?? [])
-  )
+  );
 }
 
 /** Brings the local session in line with the native one; true when a usable session exists afterwards. */
 export async function reconcileWithNative(options: SessionOptions = {}): Promise<boolean> {
-  const noted = generation
+  const noted = generation;
   if (isDesktopShell()) {
     try {
-      const view = await readNativeView()
-      if (generation !== noted) return isSignedIn()
+      const view = await readNativeView();
+      if (generation !== noted) return isSignedIn();
       if (view?.loggedOut) {
-        clearLocalSession()
-        return false
+        clearLocalSession();
+        return false;
       }
       if (view === null && isSignedIn()) {
-        const stored = readStoredTokens()
+        const stored = readStoredTokens();
         // Reaches the file only if nobody signed out or stored a session meanwhile.
-        if (stored) await writeNativeSession(stored, NULL_GUARD)
-        return true
+        if (stored) await writeNativeSession(stored, NULL_GUARD);
+        return true;
       }
       if (view && view.accessToken && view.refreshToken && view.orgId && Number.isFinite(view.expiresAt)) {
-        const stored = readStoredTokens()
+        const stored = readStoredTokens();
         if (!sameAsStored(view, stored)) {
-          if (viewUserKey(view) !== localUserKey()) clearLocalSession()
+          if (viewUserKey(view) !== localUserKey()) clearLocalSession();
           storeTokens(
             {
               accessToken: view.accessToken,
               refreshToken: view.refreshToken,
-              idToken: view.idToken ?? '',
+              idToken: view.idToken ?? "",
               expiresAt: view.expiresAt,
               orgId: view.orgId,
               scopes: Array.isArray(view.scopes) ? view.scopes : [],
             },
             undefined,
             false,
-          )
+          );
         }
-        return isSignedIn()
+        return isSignedIn();
       }
     } catch {
       // Native trouble never blocks the browser-side checks below.
     }
   }
-  if (generation !== noted && !readStoredTokens()) return false
-  if (isSignedIn()) return true
-  if (!storageGet('local', KEYS.refreshToken)) return false
+  if (generation !== noted && !readStoredTokens()) return false;
+  if (isSignedIn()) return true;
+  if (!storageGet("local", KEYS.refreshToken)) return false;
   try {
-    await refreshSession(undefined, options)
-    return true
+    await refreshSession(undefined, options);
+    return true;
   } catch {
-    return false
+    return false;
   }
 }
 
 /** Reconciles on every native session or identity change. */
 export function listenNativeChanges(options: SessionOptions = {}): () => void {
-  if (!isDesktopShell()) return () => {}
-  let stopped = false
-  const unlisteners: Unlisten[] = []
+  if (!isDesktopShell()) return () => {};
+  let stopped = false;
+  const unlisteners: Unlisten[] = [];
   const onChange = () => {
-    if (!stopped) void reconcileWithNative(options).catch(() => undefined)
-  }
-  const subscribe = (event: 'pelkor-identity-changed' | 'pelkor-session-changed') => {
+    if (!stopped) void reconcileWithNative(options).catch(() => undefined);
+  };
+  const subscribe = (event: "pelkor-identity-changed" | "pelkor-session-changed") => {
     listen(event, onChange).then(
       (unlisten) => {
-        if (stopped) unlisten()
-        else unlisteners.push(unlisten)
+        if (stopped) unlisten();
+        else unlisteners.push(unlisten);
       },
       () => undefined,
-    )
-  }
-  subscribe('pelkor-identity-changed')
-  subscribe('pelkor-session-changed')
+    );
+  };
+  subscribe("pelkor-identity-changed");
+  subscribe("pelkor-session-changed");
   return () => {
-    stopped = true
+    stopped = true;
     for (const unlisten of unlisteners.splice(0)) {
       try {
-        unlisten()
+        unlisten();
       } catch {
         // already gone
       }
     }
-  }
+  };
 }
 
 // ---------------------------------------------------------------------------
 // Sign-out
 
 export async function signOut(options: SignOutOptions = {}): Promise<void> {
-  const started = ++generation
+  const started = ++generation;
   // A failed native clear leaves the local session in place.
-  await nativeCall('clear_session_credential')
-  if (generation !== started) return
-  clearLocalSession()
-  const cleared = generation
-  storageRemove('local', KEYS.selectedOrgId)
-  storageRemove('local', KEYS.refreshToken)
-  options.onAfterClear?.()
-  if (generation !== cleared) return
+  await nativeCall("clear_session_credential");
+  if (generation !== started) return;
+  clearLocalSession();
+  const cleared = generation;
+  storageRemove("local", KEYS.selectedOrgId);
+  storageRemove("local", KEYS.refreshToken);
+  options.onAfterClear?.();
+  if (generation !== cleared) return;
   if (!isMockAuth(options)) {
     try {
-      await fetch(`${resolveApiBase(options)}/auth/logout`, { method: 'POST', credentials: 'include' })
+      await fetch(`${resolveApiBase(options)}/auth/logout`, { method: "POST", credentials: "include" });
     } catch {
       // The local session is gone either way.
     }
   }
-  const target = options.redirectTo === undefined ? '/login' : options.redirectTo
-  if (target && generation === cleared) navigate(target)
+  const target = options.redirectTo === undefined ? "/login" : options.redirectTo;
+  if (target && generation === cleared) navigate(target);
 }

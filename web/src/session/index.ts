@@ -35,9 +35,9 @@ export {
   type TokenSet,
   type TokensListener,
   type UserListener,
-} from './client'
-export { AuthProvider, useAuth, type AuthContextValue, type AuthProviderProps, type AuthState } from './AuthProvider'
-export { RequireAuth, type RequireAuthProps } from './RequireAuth'
-export { decodeTokenPayload, tokenScopes, type TokenPayload } from './jwt'
-export { isDesktopShell } from './native'
-export { keepAliveTick, startKeepAlive } from './keepAlive'
+} from "./client";
+export { AuthProvider, useAuth, type AuthContextValue, type AuthProviderProps, type AuthState } from "./AuthProvider";
+export { RequireAuth, type RequireAuthProps } from "./RequireAuth";
+export { decodeTokenPayload, tokenScopes, type TokenPayload } from "./jwt";
+export { isDesktopShell } from "./native";
+export { keepAliveTick, startKeepAlive } from "./keepAlive";

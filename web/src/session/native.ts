@@ -5,96 +5,96 @@
 
 /** Reply of `read_session_credential`. */
 export interface SessionReadView {
-  loggedOut: boolean
-  accessToken: string
-  refreshToken: string
-  idToken: string | null
-  expiresAt: number
-  orgId: string | null
-  userKey: string
-  scopes: string[]
-  updatedBy: string
-  updatedAt: number
+  loggedOut: boolean;
+  accessToken: string;
+  refreshToken: string;
+  idToken: string | null;
+  expiresAt: number;
+  orgId: string | null;
+  userKey: string;
+  scopes: string[];
+  updatedBy: string;
+  updatedAt: number;
 }
 
 /** `expectedSession` of `write_session_credential`: what the caller believes is stored. */
 export interface SessionWriteGuard {
-  accessToken: string | null
-  refreshToken: string | null
-  userKey: string | null
-  updatedAt: number | null
+  accessToken: string | null;
+  refreshToken: string | null;
+  userKey: string | null;
+  updatedAt: number | null;
 }
 
 export interface WriteSessionArgs {
-  accessToken: string
-  refreshToken: string
-  idToken: string | null
-  expiresAt: number
-  orgId: string | null
-  userKey: string | null
-  scopes: string[]
-  updatedBy: string
-  expectedSession?: SessionWriteGuard | null
+  accessToken: string;
+  refreshToken: string;
+  idToken: string | null;
+  expiresAt: number;
+  orgId: string | null;
+  userKey: string | null;
+  scopes: string[];
+  updatedBy: string;
+  expectedSession?: SessionWriteGuard | null;
 }
 
 /** The commands this application registers natively, with their argument and reply types. */
 export interface NativeCommands {
-  read_session_credential: { args: Record<string, never>; reply: SessionReadView | null }
-  write_session_credential: { args: WriteSessionArgs; reply: null }
-  clear_session_credential: { args: Record<string, never>; reply: null }
-  set_daemon_user_token: { args: { token: string; apiBase: string; orgId: string | null }; reply: null }
+  read_session_credential: { args: Record<string, never>; reply: SessionReadView | null };
+  write_session_credential: { args: WriteSessionArgs; reply: null };
+  clear_session_credential: { args: Record<string, never>; reply: null };
+  set_daemon_user_token: { args: { token: string; apiBase: string; orgId: string | null }; reply: null };
 }
 
 /** Events the native side emits, with their payloads. */
 export interface NativeEvents {
-  'pelkor-session-changed': null
-  'pelkor-identity-changed': string | null
-  'app:custom': unknown
-  'app:switch-panel': unknown
+  "pelkor-session-changed": null;
+  "pelkor-identity-changed": string | null;
+  "app:custom": unknown;
+  "app:switch-panel": unknown;
 }
 
-export type Unlisten = () => void
+export type Unlisten = () => void;
 
 /** Shape of the global object injected by the desktop shell. */
 export interface PelkorBridge {
-  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>
-  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>
+  invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
 }
 
 declare global {
   interface Window {
-    __PELKOR_BRIDGE__?: PelkorBridge
+    __PELKOR_BRIDGE__?: PelkorBridge;
   }
 }
 
 /** A failed native command; `message` is the command's own error text, unwrapped. */
 export class NativeCommandError extends Error {
-  readonly command: string
+  readonly command: string;
   constructor(command: string, text: string) {
-    super(text)
-    this.name = 'NativeCommandError'
-    this.command = command
+    super(text);
+    this.name = "NativeCommandError";
+    this.command = command;
   }
 }
 
 function bridge(): PelkorBridge | undefined {
-  if (typeof window === 'undefined') return undefined
-  const b = window.__PELKOR_BRIDGE__
-  return b && typeof b.invoke === 'function' && typeof b.listen === 'function' ? b : undefined
+  if (typeof window === "undefined") return undefined;
+  const b = window.__PELKOR_BRIDGE__;
+  return b && typeof b.invoke === "function" && typeof b.listen === "function" ? b : undefined;
 }
 
 /** True inside the desktop shell (the bridge object is present). */
 export function isDesktopShell(): boolean {
-  return bridge() !== undefined
+  return bridge() !== undefined;
 }
 
 function errorText(reason: unknown): string {
-  if (typeof reason === 'string') return reason
-  if (reason instanceof Error) return reason.message
+  if (typeof reason === "string") return reason;
+  if (reason instanceof Error) return reason.message;
   try {
-    return JSON.stringify(reason) ?? String(reason)
+    return JSON.stringify(reason) ?? String(reason);
   } catch {
-    return String(reason)
+    return String(reason);
   }
 }
 
@@ -105,16 +105,16 @@ function errorText(reason: unknown): string {
  */
 export function invoke<C extends keyof NativeCommands>(
   command: C,
-  args?: NativeCommands[C]['args'],
-): Promise<NativeCommands[C]['reply']>
-export function invoke(command: string, args?: Record<string, unknown>): Promise<unknown>
+  args?: NativeCommands[C]["args"],
+): Promise<NativeCommands[C]["reply"]>;
+export function invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
 export async function invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
-  const b = bridge()
-  if (!b) throw new NativeCommandError(command, 'desktop bridge unavailable')
+  const b = bridge();
+  if (!b) throw new NativeCommandError(command, "desktop bridge unavailable");
   try {
-    return await b.invoke(command, args ?? {})
+    return await b.invoke(command, args ?? {});
   } catch (reason) {
-    throw new NativeCommandError(command, errorText(reason))
+    throw new NativeCommandError(command, errorText(reason));
   }
 }
 
@@ -122,10 +122,10 @@ export async function invoke(command: string, args?: Record<string, unknown>): P
 export function listen<E extends keyof NativeEvents>(
   event: E,
   handler: (payload: NativeEvents[E]) => void,
-): Promise<Unlisten>
-export function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>
+): Promise<Unlisten>;
+export function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
 export async function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
-  const b = bridge()
-  if (!b) return () => {}
-  return b.listen(event, handler)
+  const b = bridge();
+  if (!b) return () => {};
+  return b.listen(event, handler);
 }

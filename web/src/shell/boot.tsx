@@ -57,7 +57,9 @@ export function boot(root: HTMLElement): void {
   registerDefaultProduct(PRODUCT_ID);
   applyProductTheme(PRODUCT_ID);
   // Before the first paint, so the access screens already wear the right theme.
-  applyResolvedTheme(resolveTheme(readPreference(), window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false));
+  applyResolvedTheme(
+    resolveTheme(readPreference(), window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false),
+  );
   createRoot(root).render(
     <StrictMode>
       <ProductAccessGate productId={PRODUCT_ID}>

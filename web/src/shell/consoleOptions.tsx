@@ -10,9 +10,27 @@ import { NAV_GROUPS } from "./nav/navTree";
 import { hasAnyScopeWith } from "./permissions";
 
 export const AVATAR_MENU: AvatarMenuEntry[] = [
-  { key: "avatar", labelKey: "avatar.change", fallback: "更换头像", icon: ImageIcon, onPress: (a) => a.openAvatarDialog() },
-  { key: "personal", labelKey: "avatar.personalSettings", fallback: "个人设置", icon: User, onPress: (a) => a.navigate("/personal-settings") },
-  { key: "dashboard", labelKey: "avatar.dashboard", fallback: "仪表盘", icon: LayoutDashboard, onPress: (a) => a.navigate("/dashboard") },
+  {
+    key: "avatar",
+    labelKey: "avatar.change",
+    fallback: "更换头像",
+    icon: ImageIcon,
+    onPress: (a) => a.openAvatarDialog(),
+  },
+  {
+    key: "personal",
+    labelKey: "avatar.personalSettings",
+    fallback: "个人设置",
+    icon: User,
+    onPress: (a) => a.navigate("/personal-settings"),
+  },
+  {
+    key: "dashboard",
+    labelKey: "avatar.dashboard",
+    fallback: "仪表盘",
+    icon: LayoutDashboard,
+    onPress: (a) => a.navigate("/dashboard"),
+  },
   { key: "logout", labelKey: "logout", fallback: "退出登录", icon: LogOut, danger: true, onPress: (a) => a.logout() },
 ];
 

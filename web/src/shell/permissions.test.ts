@@ -3,7 +3,9 @@ import { hasAnyScopeWith, permissionSnapshot } from "./permissions";
 
 function jwt(payload: Record<string, unknown>): string {
   const b64 = btoa(String.fromCharCode(...new TextEncoder().encode(JSON.stringify(payload))))
-    .replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    .replace(/\+/g, "-")
+    .replace(/\//g, "_")
+    .replace(/=+$/, "");
   return `h.${b64}.s`;
 }
 

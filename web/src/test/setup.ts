@@ -1,13 +1,13 @@
-import '@testing-library/jest-dom/vitest'
-import { cleanup } from '@testing-library/react'
-import { afterEach } from 'vitest'
+import "@testing-library/jest-dom/vitest";
+import { cleanup } from "@testing-library/react";
+import { afterEach } from "vitest";
 
 afterEach(() => {
-  cleanup()
+  cleanup();
   try {
-    window.sessionStorage.clear()
-    window.localStorage.clear()
+    window.sessionStorage.clear();
+    window.localStorage.clear();
   } catch {
     // a test replaced storage
   }
-})
+});

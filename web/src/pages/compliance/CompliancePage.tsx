@@ -3,7 +3,17 @@ import { Code2, Copy, ListX, RefreshCw, Search, ShieldOff, UserMinus } from "luc
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { resolveApiBase } from "../../api/config";
 import { liftSuppression, listSuppression, optOut, type SuppressionEntry } from "../../api/compliance";
-import { AlertPair, Card, DataTable, PageFrame, StateView, errorText, localTime, useConfirm, type TableColumnDef } from "../../kit";
+import {
+  AlertPair,
+  Card,
+  DataTable,
+  PageFrame,
+  StateView,
+  errorText,
+  localTime,
+  useConfirm,
+  type TableColumnDef,
+} from "../../kit";
 import {
   PAGE_SIZE,
   buttonSnippet,
@@ -31,11 +41,20 @@ function Snippet({ title, code }: { title: string; code: string }) {
     <div className="flex flex-col gap-1">
       <div className="flex items-center justify-between text-xs font-medium text-default-600">
         <span>{title}</span>
-        <Button size="sm" variant="light" startContent={<Copy size={12} />} onPress={() => void copy()} aria-label={`复制${title}`}>
+        <Button
+          size="sm"
+          variant="light"
+          startContent={<Copy size={12} />}
+          onPress={() => void copy()}
+          aria-label={`复制${title}`}
+        >
           {copied ? "已复制" : "复制"}
         </Button>
       </div>
-      <pre className="overflow-x-auto whitespace-pre-wrap break-all rounded-lg bg-default-100 p-3 font-mono text-xs" aria-label={title}>
+      <pre
+        className="overflow-x-auto whitespace-pre-wrap break-all rounded-lg bg-default-100 p-3 font-mono text-xs"
+        aria-label={title}
+      >
         {code}
       </pre>
     </div>
@@ -113,7 +132,10 @@ export default function CompliancePage() {
     await reload();
   };
 
-  const filtered = useMemo(() => entries.filter((e) => matchesSearch(e.identifierValue ?? "", query)), [entries, query]);
+  const filtered = useMemo(
+    () => entries.filter((e) => matchesSearch(e.identifierValue ?? "", query)),
+    [entries, query],
+  );
   const totalPages = Math.max(1, Math.ceil(filtered.length / PAGE_SIZE));
   const shownPage = Math.min(page, totalPages);
   const items = filtered.slice((shownPage - 1) * PAGE_SIZE, shownPage * PAGE_SIZE);
@@ -193,12 +215,14 @@ export default function CompliancePage() {
               icon={<Code2 size={16} />}
               footer={
                 <span>
-                  把 <code className="font-mono">&lt;publishable_key&gt;</code> 换成本企业的可发布密钥。提交后 consent 翻 false 并写入抑制名单。
+                  把 <code className="font-mono">&lt;publishable_key&gt;</code> 换成本企业的可发布密钥。提交后 consent
+                  翻 false 并写入抑制名单。
                 </span>
               }
             >
               <p className="mb-3 text-sm text-default-600">
-                把以下可嵌入代码贴到邮件/落地页(<code className="font-mono">pk</code> 鉴权,消费者自助)。复制即用,无需手拼 HTTP。完整落地页随 E 域渲染。
+                把以下可嵌入代码贴到邮件/落地页(<code className="font-mono">pk</code>{" "}
+                鉴权,消费者自助)。复制即用,无需手拼 HTTP。完整落地页随 E 域渲染。
               </p>
               {loopback ? (
                 <Alert
@@ -249,13 +273,17 @@ export default function CompliancePage() {
                   className="max-w-sm"
                 />
               }
-              rowActions={[{ key: "lift", label: "解除抑制", icon: <ShieldOff size={14} />, onAction: (r) => void lift(r) }]}
+              rowActions={[
+                { key: "lift", label: "解除抑制", icon: <ShieldOff size={14} />, onAction: (r) => void lift(r) },
+              ]}
               page={shownPage}
               totalPages={totalPages}
               onPageChange={setPage}
               emptyTitle={query.trim() ? "无匹配标识" : "名单为空"}
               emptyHint={
-                query.trim() ? "换个邮箱/手机关键词再试。" : "尚无退订标识。代客退订或消费者自助退订后,标识级条目会列在这里。"
+                query.trim()
+                  ? "换个邮箱/手机关键词再试。"
+                  : "尚无退订标识。代客退订或消费者自助退订后,标识级条目会列在这里。"
               }
             />
           </Card>

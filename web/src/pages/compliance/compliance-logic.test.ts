@@ -8,12 +8,16 @@ describe("self-service snippets", () => {
     expect(iframeSnippet(link)).toBe(
       '<iframe src="https://api.brand.example/api/v1/quorin/opt-out?pk=<publishable_key>" title="退订 / Unsubscribe" width="100%" height="360" style="border:0;max-width:480px"></iframe>',
     );
-    expect(buttonSnippet(link)).toContain('href="https://api.brand.example/api/v1/quorin/opt-out?pk=<publishable_key>"');
+    expect(buttonSnippet(link)).toContain(
+      'href="https://api.brand.example/api/v1/quorin/opt-out?pk=<publishable_key>"',
+    );
     expect(buttonSnippet(link)).toContain("background:#be185d;color:#ffffff;font:14px sans-serif;text-decoration:none");
   });
 
   it("cannot be broken out of by a base holding a quote", () => {
-    expect(iframeSnippet(optOutLink('https://x.example/a"onload="alert(1)'))).toContain('src="https://x.example/a&quot;onload=&quot;alert(1)/quorin');
+    expect(iframeSnippet(optOutLink('https://x.example/a"onload="alert(1)'))).toContain(
+      'src="https://x.example/a&quot;onload=&quot;alert(1)/quorin',
+    );
   });
 
   it.each([

@@ -3,10 +3,21 @@ import { Minus, TrendingDown, TrendingUp } from "lucide-react";
 import { changeChip, type ChangeOptions } from "./logic";
 
 /** The change of a figure against the previous period, as a small chip. */
-export function ChangeChip({ current, previous, compact, ...opts }: { current: number; previous: number; compact?: boolean } & ChangeOptions) {
+export function ChangeChip({
+  current,
+  previous,
+  compact,
+  ...opts
+}: { current: number; previous: number; compact?: boolean } & ChangeOptions) {
   const c = changeChip(current, previous, opts);
   const icon =
-    c.kind === "up" ? <TrendingUp size={12} /> : c.kind === "down" ? <TrendingDown size={12} /> : c.kind === "flat" ? <Minus size={12} /> : undefined;
+    c.kind === "up" ? (
+      <TrendingUp size={12} />
+    ) : c.kind === "down" ? (
+      <TrendingDown size={12} />
+    ) : c.kind === "flat" ? (
+      <Minus size={12} />
+    ) : undefined;
   const direction = c.kind === "up" ? "上升" : c.kind === "down" ? "下降" : c.kind === "flat" ? "持平" : "";
   return (
     <Chip

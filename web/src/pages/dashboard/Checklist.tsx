@@ -12,8 +12,13 @@ export function Checklist({ steps, go }: { steps: ChecklistStep[]; go: (href: st
 
   if (allDone && !expanded) {
     return (
-      <div className="flex items-center justify-between rounded-xl bg-success/10 px-4 py-2 text-sm text-success" role="status">
-        <span>赋码主链路已打通 —— 第一方数据闭环运行中({done}/{total})</span>
+      <div
+        className="flex items-center justify-between rounded-xl bg-success/10 px-4 py-2 text-sm text-success"
+        role="status"
+      >
+        <span>
+          赋码主链路已打通 —— 第一方数据闭环运行中({done}/{total})
+        </span>
         <Button size="sm" variant="light" color="success" onPress={() => setExpanded(true)}>
           查看步骤
         </Button>

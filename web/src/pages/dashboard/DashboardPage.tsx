@@ -17,7 +17,17 @@ import {
   type MatchRate,
   type PeriodOverview,
 } from "../../api/reports";
-import { AlertPair, DateRangePicker, PageFrame, StateView, errorText, presetRange, rangeDays, saveText, type DateRange } from "../../kit";
+import {
+  AlertPair,
+  DateRangePicker,
+  PageFrame,
+  StateView,
+  errorText,
+  presetRange,
+  rangeDays,
+  saveText,
+  type DateRange,
+} from "../../kit";
 import { Checklist } from "./Checklist";
 import { KpiCard } from "./KpiCard";
 import { checklistSteps, grouped, latestGuard, previousPeriod, type ChecklistStep } from "./logic";

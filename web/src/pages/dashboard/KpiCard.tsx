@@ -53,7 +53,11 @@ export function KpiCard({ label, icon, value, previous, cumulative, series, tint
         <span className="font-medium text-default-700">{label}</span>
         {cumulative ? <span>{cumulative}</span> : null}
       </div>
-      <MiniBarChart data={(series ?? []).map((p) => ({ label: p.day, value: p.count }))} height={28} color={BAR[tint]} />
+      <MiniBarChart
+        data={(series ?? []).map((p) => ({ label: p.day, value: p.count }))}
+        height={28}
+        color={BAR[tint]}
+      />
       <div className="text-xs text-default-500">上期 {grouped(previous)}</div>
     </button>
   );

@@ -8,7 +8,15 @@ import { CODE_STATUS_ORDER, VERDICT_ORDER, channelLabel, distribution, grouped, 
 
 // ---- match rate ------------------------------------------------------------------
 
-export function MatchRateCard({ current, previous, onExport }: { current: MatchRate | null; previous: MatchRate | null; onExport: () => void }) {
+export function MatchRateCard({
+  current,
+  previous,
+  onExport,
+}: {
+  current: MatchRate | null;
+  previous: MatchRate | null;
+  onExport: () => void;
+}) {
   const pct = current ? Math.round(current.matchRate * 1000) / 10 : 0;
   const r = 52;
   const circumference = 2 * Math.PI * r;
@@ -117,7 +125,17 @@ const BAR_COLOR: Record<string, string> = {
   danger: "hsl(var(--heroui-danger))",
 };
 
-function Distribution({ title, counts, order, empty }: { title: string; counts: CountMap | undefined; order: readonly string[]; empty: string }) {
+function Distribution({
+  title,
+  counts,
+  order,
+  empty,
+}: {
+  title: string;
+  counts: CountMap | undefined;
+  order: readonly string[];
+  empty: string;
+}) {
   const { rows } = distribution(counts, order);
   return (
     <div className="flex flex-col gap-2">
@@ -130,7 +148,10 @@ function Distribution({ title, counts, order, empty }: { title: string; counts: 
             <li key={r.key} className="flex items-center gap-2 text-sm">
               <span className="w-14 shrink-0 truncate">{r.label}</span>
               <div className="h-2 flex-1 overflow-hidden rounded-full bg-default-100">
-                <div className="h-full rounded-full" style={{ width: `${r.share}%`, backgroundColor: BAR_COLOR[r.color] }} />
+                <div
+                  className="h-full rounded-full"
+                  style={{ width: `${r.share}%`, backgroundColor: BAR_COLOR[r.color] }}
+                />
               </div>
               <span className="w-14 shrink-0 text-right font-mono text-xs text-default-500">{r.share.toFixed(1)}%</span>
               <span className="w-12 shrink-0 text-right font-mono text-xs">{grouped(r.count)}</span>
@@ -146,8 +167,18 @@ export function DistributionsCard({ overview }: { overview: PeriodOverview }) {
   return (
     <Card title="验真裁决(本期)/ 码状态(截至今日)" icon={<ShieldCheck size={16} />}>
       <div className="grid gap-6 md:grid-cols-2">
-        <Distribution title="验真裁决(本期)" counts={overview.period.verifications?.byVerdict} order={VERDICT_ORDER} empty="本期暂无验真记录" />
-        <Distribution title="码状态(截至今日)" counts={overview.cumulative.codes.byStatus} order={CODE_STATUS_ORDER} empty="暂无发码" />
+        <Distribution
+          title="验真裁决(本期)"
+          counts={overview.period.verifications?.byVerdict}
+          order={VERDICT_ORDER}
+          empty="本期暂无验真记录"
+        />
+        <Distribution
+          title="码状态(截至今日)"
+          counts={overview.cumulative.codes.byStatus}
+          order={CODE_STATUS_ORDER}
+          empty="暂无发码"
+        />
       </div>
     </Card>
   );
@@ -201,7 +232,17 @@ export function InsightsCard({ insights }: { insights: Insight[] | null }) {
 
 // ---- cross-domain tiles ------------------------------------------------------------
 
-function FlowTile({ label, current, previous, onOpen }: { label: string; current: number; previous: number; onOpen?: () => void }) {
+function FlowTile({
+  label,
+  current,
+  previous,
+  onOpen,
+}: {
+  label: string;
+  current: number;
+  previous: number;
+  onOpen?: () => void;
+}) {
   const body = (
     <>
       <div className="text-xs text-default-500">{label}</div>
@@ -221,7 +262,15 @@ function FlowTile({ label, current, previous, onOpen }: { label: string; current
   );
 }
 
-export function DomainsCard({ overview, days, go }: { overview: PeriodOverview; days: number; go: (href: string) => void }) {
+export function DomainsCard({
+  overview,
+  days,
+  go,
+}: {
+  overview: PeriodOverview;
+  days: number;
+  go: (href: string) => void;
+}) {
   const { period, previous, cumulative } = overview;
   const flows: Array<[string, number, number, string | undefined]> = [
     ["本期小票", sumOf(period.receipts?.byStatus), sumOf(previous.receipts?.byStatus), "/receipts"],
@@ -235,7 +284,13 @@ export function DomainsCard({ overview, days, go }: { overview: PeriodOverview; 
       <div className="text-xs font-medium text-default-500">本期流量(环比前 {days} 天)</div>
       <div className="mt-2 grid grid-cols-2 gap-2 md:grid-cols-5">
         {flows.map(([label, cur, prev, href]) => (
-          <FlowTile key={label} label={label} current={cur} previous={prev} onOpen={href ? () => go(href) : undefined} />
+          <FlowTile
+            key={label}
+            label={label}
+            current={cur}
+            previous={prev}
+            onOpen={href ? () => go(href) : undefined}
+          />
         ))}
       </div>
       <div className="mt-4 text-xs font-medium text-default-500">存量快照(截至今日)</div>

@@ -55,7 +55,12 @@ export function TrendCard({
               </div>
             ))}
             {v.line.length > 1 ? (
-              <svg className="pointer-events-none absolute inset-0 h-full w-full" viewBox="0 0 100 100" preserveAspectRatio="none" aria-hidden="true">
+              <svg
+                className="pointer-events-none absolute inset-0 h-full w-full"
+                viewBox="0 0 100 100"
+                preserveAspectRatio="none"
+                aria-hidden="true"
+              >
                 <polyline
                   data-testid="trend-previous"
                   fill="none"

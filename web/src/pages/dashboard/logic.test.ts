@@ -28,12 +28,27 @@ const days = (n: number, start = "2026-01-01", count = (i: number) => i + 1) => 
 
 describe("previous period", () => {
   it.each([
-    [{ from: "2026-03-01", to: "2026-03-31" }, { from: "2026-01-30", to: "2026-03-01" }],
-    [{ from: "2026-06-12", to: "2026-06-13" }, { from: "2026-06-11", to: "2026-06-12" }],
-    [{ from: "2026-01-01", to: "2026-01-08" }, { from: "2025-12-25", to: "2026-01-01" }],
-    [{ from: "2024-03-01", to: "2024-03-08" }, { from: "2024-02-23", to: "2024-03-01" }],
+    [
+      { from: "2026-03-01", to: "2026-03-31" },
+      { from: "2026-01-30", to: "2026-03-01" },
+    ],
+    [
+      { from: "2026-06-12", to: "2026-06-13" },
+      { from: "2026-06-11", to: "2026-06-12" },
+    ],
+    [
+      { from: "2026-01-01", to: "2026-01-08" },
+      { from: "2025-12-25", to: "2026-01-01" },
+    ],
+    [
+      { from: "2024-03-01", to: "2024-03-08" },
+      { from: "2024-02-23", to: "2024-03-01" },
+    ],
     // Across the spring clock change (calendar days, not 24-hour steps).
-    [{ from: "2026-03-29", to: "2026-04-05" }, { from: "2026-03-22", to: "2026-03-29" }],
+    [
+      { from: "2026-03-29", to: "2026-04-05" },
+      { from: "2026-03-22", to: "2026-03-29" },
+    ],
   ])("%j → %j", (range, expected) => {
     expect(previousPeriod(range)).toEqual(expected);
   });
@@ -48,8 +63,20 @@ describe("change chips", () => {
     ["scans down are bad", 90, 100, {}, { kind: "down", color: "danger", text: "10%" }],
     ["under half a percent is flat", 1004, 1000, {}, { kind: "flat", color: "default", text: "0%" }],
     ["half a percent is not flat", 1005, 1000, {}, { kind: "up", color: "success", text: "1%" }],
-    ["match rate in points", 45.67, 40, { absolute: true, unit: "pp" }, { kind: "up", color: "success", text: "5.7pp" }],
-    ["absolute from zero is a change", 0.3, 0, { absolute: true, unit: "pp" }, { kind: "flat", color: "default", text: "0.3pp" }],
+    [
+      "match rate in points",
+      45.67,
+      40,
+      { absolute: true, unit: "pp" },
+      { kind: "up", color: "success", text: "5.7pp" },
+    ],
+    [
+      "absolute from zero is a change",
+      0.3,
+      0,
+      { absolute: true, unit: "pp" },
+      { kind: "flat", color: "default", text: "0.3pp" },
+    ],
     ["absolute fall", 30, 42.25, { absolute: true, unit: "pp" }, { kind: "down", color: "danger", text: "12.3pp" }],
   ])("%s", (_name, current, previous, opts, expected) => {
     expect(changeChip(current, previous, opts)).toEqual(expected);
@@ -79,17 +106,35 @@ describe("trend", () => {
   });
 
   it("scales bars and the dashed line to the larger of both series", () => {
-    const cur = [{ day: "2026-02-01", count: 0 }, { day: "2026-02-02", count: 5 }, { day: "2026-02-03", count: 10 }];
-    const prev = [{ day: "2026-01-29", count: 20 }, { day: "2026-01-30", count: 0 }, { day: "2026-01-31", count: 10 }];
+    const cur = [
+      { day: "2026-02-01", count: 0 },
+      { day: "2026-02-02", count: 5 },
+      { day: "2026-02-03", count: 10 },
+    ];
+    const prev = [
+      { day: "2026-01-29", count: 20 },
+      { day: "2026-01-30", count: 0 },
+      { day: "2026-01-31", count: 10 },
+    ];
     const v = trendView(cur, prev);
     expect(v.bars.map((b) => b.height)).toEqual([2, 25, 50]);
     expect(v.bars.map((b) => b.label)).toEqual(["02-01", "02-02", "02-03"]);
-    expect(v.line).toEqual([{ x: 0, y: 100 }, { x: 50, y: 1 }, { x: 100, y: 50 }]);
+    expect(v.line).toEqual([
+      { x: 0, y: 100 },
+      { x: 50, y: 1 },
+      { x: 100, y: 50 },
+    ]);
     expect(v).toMatchObject({ sum: 15, previousSum: 30, changePct: -50, peak: { day: "02-03", count: 10 } });
   });
 
   it("draws no line for a single previous point, no change without a previous sum, and keeps the first peak", () => {
-    const v = trendView([{ day: "2026-02-01", count: 3 }, { day: "2026-02-02", count: 3 }], [{ day: "2026-01-31", count: 0 }]);
+    const v = trendView(
+      [
+        { day: "2026-02-01", count: 3 },
+        { day: "2026-02-02", count: 3 },
+      ],
+      [{ day: "2026-01-31", count: 0 }],
+    );
     expect(v.line).toEqual([]);
     expect(v.changePct).toBeUndefined();
     expect(v.peak).toEqual({ day: "02-01", count: 3 });
@@ -98,7 +143,9 @@ describe("trend", () => {
 });
 
 describe("map", () => {
-  const outlineNames = new Set((world as { features: Array<{ properties: { name: string } }> }).features.map((f) => f.properties.name));
+  const outlineNames = new Set(
+    (world as { features: Array<{ properties: { name: string } }> }).features.map((f) => f.properties.name),
+  );
 
   it.each([
     ["CN", "China"],
@@ -149,7 +196,10 @@ describe("map", () => {
 
 describe("distributions", () => {
   it("orders verdicts pass, suspect, expired, fake, then the others, with one-decimal shares", () => {
-    const { total, rows } = distribution({ custom: 1, genuine: 2, fake: 1, pass: 3, suspicious: 1, zero: 0 }, VERDICT_ORDER);
+    const { total, rows } = distribution(
+      { custom: 1, genuine: 2, fake: 1, pass: 3, suspicious: 1, zero: 0 },
+      VERDICT_ORDER,
+    );
     expect(total).toBe(8);
     expect(rows.map((r) => [r.key, r.label, r.share])).toEqual([
       ["pass", "通过", 37.5],
@@ -162,10 +212,17 @@ describe("distributions", () => {
 });
 
 describe("checklist", () => {
-  const summary = (total: number, byStatus: Record<string, number>, profiles: number) => ({ codes: { total, byStatus }, profiles });
+  const summary = (total: number, byStatus: Record<string, number>, profiles: number) => ({
+    codes: { total, byStatus },
+    profiles,
+  });
   it.each([
     ["a new enterprise", {}, ["active", "todo", "todo", "todo", "todo", "todo"]],
-    ["codes issued, none bound", { summary: summary(10, { printed: 10 }, 0) }, ["done", "active", "todo", "todo", "todo", "todo"]],
+    [
+      "codes issued, none bound",
+      { summary: summary(10, { printed: 10 }, 0) },
+      ["done", "active", "todo", "todo", "todo", "todo"],
+    ],
     [
       "skipping ahead keeps the first open step active",
       { summary: summary(10, { active: 1 }, 3), campaigns: [{}] },
@@ -173,18 +230,38 @@ describe("checklist", () => {
     ],
     [
       "an unconfigured or other credential does not count",
-      { summary: summary(1, { assigned: 1 }, 1), experiences: [{}], campaigns: [{}], credentials: [{ platform: "meta", configured: false }, { platform: "shopify", configured: true }] },
+      {
+        summary: summary(1, { assigned: 1 }, 1),
+        experiences: [{}],
+        campaigns: [{}],
+        credentials: [
+          { platform: "meta", configured: false },
+          { platform: "shopify", configured: true },
+        ],
+      },
       ["done", "done", "done", "done", "done", "active"],
     ],
     [
       "everything done",
-      { summary: summary(1, { assigned: 1 }, 1), experiences: [{}], campaigns: [{}], credentials: [{ platform: "tiktok", configured: true }] },
+      {
+        summary: summary(1, { assigned: 1 }, 1),
+        experiences: [{}],
+        campaigns: [{}],
+        credentials: [{ platform: "tiktok", configured: true }],
+      },
       ["done", "done", "done", "done", "done", "done"],
     ],
   ])("%s", (_name, input, statuses) => {
     const steps = checklistSteps(input);
     expect(steps.map((s) => s.status)).toEqual(statuses);
-    expect(steps.map((s) => s.href)).toEqual(["/issue", "/binding", "/experiences", "/campaigns", "/profiles", "/credentials"]);
+    expect(steps.map((s) => s.href)).toEqual([
+      "/issue",
+      "/binding",
+      "/experiences",
+      "/campaigns",
+      "/profiles",
+      "/credentials",
+    ]);
   });
 });
 

@@ -35,7 +35,9 @@ export interface ChangeOptions {
 
 export function changeChip(current: number, previous: number, opts: ChangeOptions = {}): Change {
   if (!opts.absolute && previous === 0) {
-    return current === 0 ? { kind: "none", color: "default", text: "—" } : { kind: "new", color: "primary", text: "新增" };
+    return current === 0
+      ? { kind: "none", color: "default", text: "—" }
+      : { kind: "new", color: "primary", text: "新增" };
   }
   const delta = opts.absolute ? current - previous : ((current - previous) / previous) * 100;
   const magnitude = Math.abs(delta);
@@ -183,7 +185,10 @@ export interface DistributionRow {
   share: number;
 }
 
-export function distribution(counts: CountMap | undefined, order: readonly string[]): { total: number; rows: DistributionRow[] } {
+export function distribution(
+  counts: CountMap | undefined,
+  order: readonly string[],
+): { total: number; rows: DistributionRow[] } {
   const entries = Object.entries(counts ?? {}).filter(([, v]) => typeof v === "number" && Number.isFinite(v) && v > 0);
   const rank = (k: string) => {
     const i = order.indexOf(k);
@@ -200,7 +205,8 @@ export function distribution(counts: CountMap | undefined, order: readonly strin
   };
 }
 
-export const sumOf = (counts: CountMap | undefined) => Object.values(counts ?? {}).reduce((n, v) => n + (Number.isFinite(v) ? v : 0), 0);
+export const sumOf = (counts: CountMap | undefined) =>
+  Object.values(counts ?? {}).reduce((n, v) => n + (Number.isFinite(v) ? v : 0), 0);
 
 // ---- checklist --------------------------------------------------------------------------
 
@@ -238,7 +244,12 @@ export function checklistSteps(input: ChecklistInput): ChecklistStep[] {
   ];
   const defs: Array<Omit<ChecklistStep, "status">> = [
     { key: "issue", label: "发码", href: "/issue", hint: "生成一批不透明二维码,印上解析中转域。" },
-    { key: "binding", label: "绑定", href: "/binding", hint: "把码绑到商品/SKU/落地页;状态机 printed→assigned→active。" },
+    {
+      key: "binding",
+      label: "绑定",
+      href: "/binding",
+      hint: "把码绑到商品/SKU/落地页;状态机 printed→assigned→active。",
+    },
     { key: "experience", label: "体验", href: "/experiences", hint: "搭建扫码后的落地体验(发券/会员/表单)。" },
     { key: "campaign", label: "活动", href: "/campaigns", hint: "从玩法库建营销活动,驱动采集与复购。" },
     { key: "profile", label: "画像", href: "/profiles", hint: "扫码/小票/保修归并成统一第一方画像。" },

@@ -213,11 +213,16 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
         />
         <div className="max-h-[260px] overflow-y-auto rounded-lg border border-divider">
           {entries.length === 0 ? (
-            <p className="px-4 py-6 text-center text-sm text-default-500">还没扫码。扫枪对准子码连续扫,这里实时累加。</p>
+            <p className="px-4 py-6 text-center text-sm text-default-500">
+              还没扫码。扫枪对准子码连续扫,这里实时累加。
+            </p>
           ) : (
             <ul aria-label="已扫的码">
               {entries.map((entry) => (
-                <li key={entry.token} className="flex items-center gap-2 border-b border-divider px-3 py-1.5 last:border-b-0">
+                <li
+                  key={entry.token}
+                  className="flex items-center gap-2 border-b border-divider px-3 py-1.5 last:border-b-0"
+                >
                   <EntryIcon entry={entry} />
                   <ShortCode token={entry.token} className="text-sm" />
                   <span className="text-xs" style={{ color: SCAN_STATES[entry.state].color }}>

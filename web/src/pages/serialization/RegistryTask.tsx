@@ -13,7 +13,16 @@ import {
   type ProductDetail,
 } from "../../api/products";
 import { listSerialItems, type SerialItem } from "../../api/serialization";
-import { AlertPair, Card, useAlertPair, DataTable, StateView, errorText, useConfirm, type TableColumnDef } from "../../kit";
+import {
+  AlertPair,
+  Card,
+  useAlertPair,
+  DataTable,
+  StateView,
+  errorText,
+  useConfirm,
+  type TableColumnDef,
+} from "../../kit";
 import { boundStatusDisplay, defaultSkuCode, renamedTitle } from "./packing";
 import { RenameDialog } from "./RenameDialog";
 import { ShortCode } from "./ShortCode";
@@ -62,7 +71,6 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
   const [items, setItems] = useState<SerialItem[]>([]);
   const [itemsLoading, setItemsLoading] = useState(false);
   const itemsRequest = useRef(0);
-
 
   const reload = useCallback(async () => {
     try {
@@ -240,12 +248,27 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
             </Button>
           </Tooltip>
           <Tooltip content="改名">
-            <Button isIconOnly size="sm" variant="light" aria-label="改名" isDisabled={busy} onPress={() => setRenaming(p)}>
+            <Button
+              isIconOnly
+              size="sm"
+              variant="light"
+              aria-label="改名"
+              isDisabled={busy}
+              onPress={() => setRenaming(p)}
+            >
               <Pencil size={16} />
             </Button>
           </Tooltip>
           <Tooltip content="删除">
-            <Button isIconOnly size="sm" variant="light" color="danger" aria-label="删除" isDisabled={busy} onPress={() => void remove(p)}>
+            <Button
+              isIconOnly
+              size="sm"
+              variant="light"
+              color="danger"
+              aria-label="删除"
+              isDisabled={busy}
+              onPress={() => void remove(p)}
+            >
               <Trash2 size={16} />
             </Button>
           </Tooltip>
@@ -278,10 +301,18 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
         />
       ) : null}
 
-      <Card title="公司商品" actions={<Chip size="sm" variant="flat">{products.length}</Chip>}>
+      <Card
+        title="公司商品"
+        actions={
+          <Chip size="sm" variant="flat">
+            {products.length}
+          </Chip>
+        }
+      >
         <div className="flex flex-col gap-4">
           <p className="text-sm text-default-600">
-            商品来自<strong className="text-primary">公司共享商品库</strong>,与 pelkor-supply 共用一份;这里增删改查会两边同步。
+            商品来自<strong className="text-primary">公司共享商品库</strong>,与 pelkor-supply
+            共用一份;这里增删改查会两边同步。
           </p>
           <div className="flex items-end gap-2">
             <Input
@@ -294,7 +325,12 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
                 if (e.key === "Enter") void create();
               }}
             />
-            <Button color="primary" isDisabled={!name.trim() || busy} isLoading={busy && !!name.trim()} onPress={() => void create()}>
+            <Button
+              color="primary"
+              isDisabled={!name.trim() || busy}
+              isLoading={busy && !!name.trim()}
+              onPress={() => void create()}
+            >
               建商品
             </Button>
           </div>
@@ -376,7 +412,13 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
         </button>
       </p>
 
-      {renaming ? <RenameDialog product={renaming} onCancel={() => setRenaming(null)} onSave={(t) => void saveRename(renaming, t)} /> : null}
+      {renaming ? (
+        <RenameDialog
+          product={renaming}
+          onCancel={() => setRenaming(null)}
+          onSave={(t) => void saveRename(renaming, t)}
+        />
+      ) : null}
       {dialog}
     </div>
   );

@@ -4,7 +4,15 @@ import type { Product } from "../../api/products";
 import { renamedTitle } from "./packing";
 
 /** "改商品名": the title prefilled; saving is possible only with a new, non-blank title. */
-export function RenameDialog({ product, onCancel, onSave }: { product: Product; onCancel: () => void; onSave: (title: string) => void }) {
+export function RenameDialog({
+  product,
+  onCancel,
+  onSave,
+}: {
+  product: Product;
+  onCancel: () => void;
+  onSave: (title: string) => void;
+}) {
   const [title, setTitle] = useState(product.title);
   const changed = renamedTitle(product.title, title) !== undefined;
   return (

@@ -56,7 +56,11 @@ export default function SerializationPage() {
       {task === "registry" ? <RegistryTask onPack={() => handOver("pack")} /> : null}
       {task === "pack" ? <PackTask onShowTree={(code) => handOver("tree", code)} /> : null}
       {task === "tree" ? (
-        <TreeTask key={handover ? `${handover.code}-${handover.at}` : "tree"} initialCode={handover?.code} onPack={() => handOver("pack")} />
+        <TreeTask
+          key={handover ? `${handover.code}-${handover.at}` : "tree"}
+          initialCode={handover?.code}
+          onPack={() => handOver("pack")}
+        />
       ) : null}
     </PageFrame>
   );

@@ -46,7 +46,14 @@ function TreeNode({ node, parent, onUnlink }: NodeProps) {
           <ShortCode token={node.token} />
         </button>
         <Tooltip content="从此箱移出(拆箱)">
-          <Button isIconOnly size="sm" variant="light" color="danger" aria-label="拆箱" onPress={() => onUnlink(parent, node.token)}>
+          <Button
+            isIconOnly
+            size="sm"
+            variant="light"
+            color="danger"
+            aria-label="拆箱"
+            onPress={() => onUnlink(parent, node.token)}
+          >
             <PackageOpen size={14} />
           </Button>
         </Tooltip>
@@ -199,7 +206,11 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
             </section>
           </>
         ) : (
-          <StateView state="empty" emptyTitle="扫一个码看它的包装层级" emptyHint="向上看它在哪个箱/托盘,向下看它含哪些件。" />
+          <StateView
+            state="empty"
+            emptyTitle="扫一个码看它的包装层级"
+            emptyHint="向上看它在哪个箱/托盘,向下看它含哪些件。"
+          />
         )}
         <p className="text-xs text-default-500">
           <button type="button" className="text-primary underline-offset-2 hover:underline" onClick={onPack}>

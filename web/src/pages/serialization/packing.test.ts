@@ -27,10 +27,25 @@ describe("short code", () => {
 describe("scan rules", () => {
   it.each<[string, ScanEntry[], string, ScanEntry[]]>([
     ["a new code goes first as pending", [p("A")], "B", [p("B"), p("A")]],
-    ["the container's own code goes first as self and replaces its entry", [p("A"), p(BOX)], BOX, [{ token: BOX, state: "self", reason: "不能装自己" }, p("A")]],
-    ["a second scan marks the entry dup where it stands", [p("B"), p("A")], "A", [p("B"), { token: "A", state: "dup", reason: "重复·已拦" }]],
+    [
+      "the container's own code goes first as self and replaces its entry",
+      [p("A"), p(BOX)],
+      BOX,
+      [{ token: BOX, state: "self", reason: "不能装自己" }, p("A")],
+    ],
+    [
+      "a second scan marks the entry dup where it stands",
+      [p("B"), p("A")],
+      "A",
+      [p("B"), { token: "A", state: "dup", reason: "重复·已拦" }],
+    ],
     ["a received code scanned again is dup too", [ok("A")], "A", [{ token: "A", state: "dup", reason: "重复·已拦" }]],
-    ["self stays self when scanned again", [{ token: BOX, state: "self", reason: "不能装自己" }], BOX, [{ token: BOX, state: "self", reason: "不能装自己" }]],
+    [
+      "self stays self when scanned again",
+      [{ token: BOX, state: "self", reason: "不能装自己" }],
+      BOX,
+      [{ token: BOX, state: "self", reason: "不能装自己" }],
+    ],
   ])("%s", (_name, before, code, after) => {
     expect(applyScan(before, code, BOX)).toEqual(after);
   });
@@ -44,7 +59,13 @@ describe("scan rules", () => {
 
 describe("finishing a box", () => {
   it("sends only the pending entries, never self, dup or already received ones", () => {
-    const list: ScanEntry[] = [p("D"), ok("C"), { token: "B", state: "dup", reason: "重复·已拦" }, { token: BOX, state: "self", reason: "不能装自己" }, p("A")];
+    const list: ScanEntry[] = [
+      p("D"),
+      ok("C"),
+      { token: "B", state: "dup", reason: "重复·已拦" },
+      { token: BOX, state: "self", reason: "不能装自己" },
+      p("A"),
+    ];
     expect(tokensToSend(list)).toEqual(["D", "A"]);
     expect(packedCount(list)).toBe(3);
   });
@@ -52,7 +73,10 @@ describe("finishing a box", () => {
   it("marks skipped entries dup with the platform's reason and the others received", () => {
     const list = [p("E"), p("D"), ok("C"), p("A")];
     const sent = ["D", "A"]; // E was scanned while the request ran
-    const after = applyLinkAnswer(list, sent, { linked: 1, skipped: [{ token: "A", reason: "已装在 PKX 内,请先拆箱" }] });
+    const after = applyLinkAnswer(list, sent, {
+      linked: 1,
+      skipped: [{ token: "A", reason: "已装在 PKX 内,请先拆箱" }],
+    });
     expect(after).toEqual([p("E"), ok("D"), ok("C"), { token: "A", state: "dup", reason: "已装在 PKX 内,请先拆箱" }]);
     // A second finish sends E alone.
     expect(tokensToSend(after)).toEqual(["E"]);

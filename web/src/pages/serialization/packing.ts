@@ -73,13 +73,19 @@ export function tokensToSend(entries: readonly ScanEntry[]): string[] {
  * `skipped` become dup with the platform's reason, the others "已收". Entries
  * scanned while the request ran are left as they are.
  */
-export function applyLinkAnswer(entries: readonly ScanEntry[], sent: readonly string[], answer: LinkAnswer): ScanEntry[] {
+export function applyLinkAnswer(
+  entries: readonly ScanEntry[],
+  sent: readonly string[],
+  answer: LinkAnswer,
+): ScanEntry[] {
   const sentSet = new Set(sent);
   const reasons = new Map(answer.skipped.map((s) => [s.token, s.reason] as const));
   return entries.map((e) => {
     if (!sentSet.has(e.token) || e.state !== "pending") return e;
     const reason = reasons.get(e.token);
-    return reason !== undefined ? { token: e.token, state: "dup", reason: reason || "重复·已拦" } : { token: e.token, state: "ok" };
+    return reason !== undefined
+      ? { token: e.token, state: "dup", reason: reason || "重复·已拦" }
+      : { token: e.token, state: "ok" };
   });
 }
 

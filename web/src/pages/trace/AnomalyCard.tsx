@@ -4,7 +4,15 @@ import { useMemo, useState } from "react";
 import type { Anomaly, AnomalyStat } from "../../api/audit";
 import { Card, DataTable, formatTime, formatValue, saveText, type TableColumnDef } from "../../kit";
 import type { Detail } from "./DetailModal";
-import { anomalyCsv, anomalyFileName, anomalyKindLabel, pageCount, pageSlice, sortRows, type SortSpec } from "./inspection-logic";
+import {
+  anomalyCsv,
+  anomalyFileName,
+  anomalyKindLabel,
+  pageCount,
+  pageSlice,
+  sortRows,
+  type SortSpec,
+} from "./inspection-logic";
 
 export interface AnomalyCardProps {
   stats: AnomalyStat[];
@@ -44,7 +52,10 @@ const COLUMNS: TableColumnDef<Anomaly>[] = [
 export function AnomalyCard({ stats, anomalies, kind, isLoading, onKind, onOpen }: AnomalyCardProps) {
   const [sort, setSort] = useState<SortSpec>({ column: "ts", direction: "descending" });
   const [page, setPage] = useState(1);
-  const sorted = useMemo(() => sortRows(anomalies, sort, (a, c) => (a as unknown as Record<string, unknown>)[c]), [anomalies, sort]);
+  const sorted = useMemo(
+    () => sortRows(anomalies, sort, (a, c) => (a as unknown as Record<string, unknown>)[c]),
+    [anomalies, sort],
+  );
   const pages = pageCount(sorted.length);
   const current = Math.min(page, pages);
 
@@ -74,7 +85,14 @@ export function AnomalyCard({ stats, anomalies, kind, isLoading, onKind, onOpen 
           <p className="text-sm text-default-500">暂无渠道异常</p>
         ) : (
           <div className="flex flex-wrap gap-2" role="group" aria-label="异常类型">
-            <Button size="sm" radius="full" color="primary" variant={kind === undefined ? "solid" : "bordered"} aria-pressed={kind === undefined} onPress={() => choose(undefined)}>
+            <Button
+              size="sm"
+              radius="full"
+              color="primary"
+              variant={kind === undefined ? "solid" : "bordered"}
+              aria-pressed={kind === undefined}
+              onPress={() => choose(undefined)}
+            >
               全部
             </Button>
             {stats.map((s) => (

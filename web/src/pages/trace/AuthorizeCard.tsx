@@ -34,7 +34,8 @@ export function AuthorizeCard({ onError }: { onError: (message: string) => void 
     <Card title="渠道授权(窜货/跨区判定真源)" icon={<KeyRound size={16} />}>
       <div className="flex flex-col gap-3">
         <p className="text-sm text-default-600">
-          为一批码或一组 token 设定「授权渠道 / 授权区域」。此后从非授权渠道/区扫码即触发 channel_mismatch / region_mismatch 告警。
+          为一批码或一组 token 设定「授权渠道 / 授权区域」。此后从非授权渠道/区扫码即触发 channel_mismatch /
+          region_mismatch 告警。
         </p>
         <div className="grid grid-cols-1 gap-3 md:grid-cols-2">
           <Select
@@ -53,9 +54,19 @@ export function AuthorizeCard({ onError }: { onError: (message: string) => void 
           {form.scope === "batch" ? (
             <Input size="sm" label="批次 batchId" value={form.batchId} onValueChange={(v) => set({ batchId: v })} />
           ) : (
-            <Input size="sm" label="token 列表(逗号分隔)" value={form.tokens} onValueChange={(v) => set({ tokens: v })} />
+            <Input
+              size="sm"
+              label="token 列表(逗号分隔)"
+              value={form.tokens}
+              onValueChange={(v) => set({ tokens: v })}
+            />
           )}
-          <Input size="sm" label="授权渠道(如 amazon-us)" value={form.channel} onValueChange={(v) => set({ channel: v })} />
+          <Input
+            size="sm"
+            label="授权渠道(如 amazon-us)"
+            value={form.channel}
+            onValueChange={(v) => set({ channel: v })}
+          />
           <Input size="sm" label="授权区域(如 US)" value={form.region} onValueChange={(v) => set({ region: v })} />
         </div>
         <div>

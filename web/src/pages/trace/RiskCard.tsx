@@ -35,7 +35,9 @@ function Outcome({ event }: { event: RiskEvent }) {
           {d.shown}
         </Chip>
       </Tooltip>
-      {event.disposedAt !== undefined && event.disposedAt !== null ? <span>· {formatTime(event.disposedAt)}</span> : null}
+      {event.disposedAt !== undefined && event.disposedAt !== null ? (
+        <span>· {formatTime(event.disposedAt)}</span>
+      ) : null}
       {event.disposedReason ? <span>· 原因:{event.disposedReason}</span> : null}
     </span>
   );
@@ -43,7 +45,13 @@ function Outcome({ event }: { event: RiskEvent }) {
 
 const COLUMNS: TableColumnDef<RiskEvent>[] = [
   { key: "subject", label: "对象", render: (e) => <span className="font-mono text-xs">{subjectOf(e)}</span> },
-  { key: "score", label: "评分", align: "end", allowsSorting: true, render: (e) => <span className="font-mono">{e.score}</span> },
+  {
+    key: "score",
+    label: "评分",
+    align: "end",
+    allowsSorting: true,
+    render: (e) => <span className="font-mono">{e.score}</span>,
+  },
   {
     key: "tier",
     label: "分档",
@@ -83,7 +91,10 @@ export function RiskCard({ events, onChanged, onError, onOpen }: RiskCardProps) 
   const [sort, setSort] = useState<SortSpec>({ column: "ts", direction: "descending" });
   const [page, setPage] = useState(1);
   const [success, setSuccess] = useState("");
-  const sorted = useMemo(() => sortRows(events, sort, (e, c) => (e as unknown as Record<string, unknown>)[c]), [events, sort]);
+  const sorted = useMemo(
+    () => sortRows(events, sort, (e, c) => (e as unknown as Record<string, unknown>)[c]),
+    [events, sort],
+  );
   const pages = pageCount(sorted.length);
   const current = Math.min(page, pages);
 

@@ -3,7 +3,18 @@ import { Clock, Database, GitBranch } from "lucide-react";
 import { useRef, useState } from "react";
 import { getSkuStaticTrace } from "../../api/skuTrace";
 import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
-import { AlertPair, Card, useAlertPair, DataTable, PageFrame, StateView, TRACE_STAGES, formatTime, stageDisplay, type TableColumnDef } from "../../kit";
+import {
+  AlertPair,
+  Card,
+  useAlertPair,
+  DataTable,
+  PageFrame,
+  StateView,
+  TRACE_STAGES,
+  formatTime,
+  stageDisplay,
+  type TableColumnDef,
+} from "../../kit";
 import { nodeText, skuTraceRows } from "./trace-logic";
 
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
@@ -31,7 +42,6 @@ export default function TracePage() {
   const [skuAnswer, setSkuAnswer] = useState<{ rows: SkuRow[] } | null>(null);
   const [skuLoading, setSkuLoading] = useState(false);
   const skuRequest = useRef(0);
-
 
   const loadChain = async (token: string) => {
     const id = ++chainRequest.current;
@@ -125,11 +135,16 @@ export default function TracePage() {
               emptyHint="输入 token 后点「查链」,可查看原料→生产→质检→物流→零售时间线。"
             />
           ) : chain.nodes.length === 0 ? (
-            <StateView state="empty" emptyTitle="该 token 暂无溯源节点" emptyHint="用下方「录节点」开始记录第一条生产链节点。" />
+            <StateView
+              state="empty"
+              emptyTitle="该 token 暂无溯源节点"
+              emptyHint="用下方「录节点」开始记录第一条生产链节点。"
+            />
           ) : (
             <div className="flex flex-col gap-2">
               <h3 className="text-sm font-semibold">
-                节点({chain.nodes.length})<span className="ml-2 font-mono text-xs font-normal text-default-500">{chain.token}</span>
+                节点({chain.nodes.length})
+                <span className="ml-2 font-mono text-xs font-normal text-default-500">{chain.token}</span>
               </h3>
               <ol aria-label="溯源时间线" className="flex flex-col">
                 {chain.nodes.map((node, i) => {

@@ -28,7 +28,9 @@ const VERDICTS: Record<string, { label: string; color: ChipColor; bar: string }>
 export const INSPECTION_VERDICTS = ["genuine", "activated", "suspicious", "invalid"] as const;
 
 export function verdictDisplay(key: string): { label: string; color: ChipColor; bar: string } {
-  return Object.prototype.hasOwnProperty.call(VERDICTS, key) ? VERDICTS[key]! : { label: key, color: "default", bar: "#8E8EA0" };
+  return Object.prototype.hasOwnProperty.call(VERDICTS, key)
+    ? VERDICTS[key]!
+    : { label: key, color: "default", bar: "#8E8EA0" };
 }
 
 /** Percentage rounded to one decimal: round(count / total × 1000) / 10. */
@@ -46,8 +48,13 @@ export interface VerdictRow {
 }
 
 /** One row per verdict present, in the answer's order; the total is the sum of the counts. */
-export function verdictRows(byVerdict: Record<string, unknown> | null | undefined): { total: number; rows: VerdictRow[] } {
-  const entries = Object.entries(byVerdict ?? {}).map(([key, v]) => [key, typeof v === "number" && Number.isFinite(v) ? v : 0] as const);
+export function verdictRows(byVerdict: Record<string, unknown> | null | undefined): {
+  total: number;
+  rows: VerdictRow[];
+} {
+  const entries = Object.entries(byVerdict ?? {}).map(
+    ([key, v]) => [key, typeof v === "number" && Number.isFinite(v) ? v : 0] as const,
+  );
   const total = entries.reduce((n, [, c]) => n + c, 0);
   const rows = entries.map(([key, count]) => ({ key, count, share: share(count, total), ...verdictDisplay(key) }));
   return { total, rows };
@@ -120,7 +127,12 @@ export const ANOMALY_CSV_HEADER = "token,kind,detail,ts";
 /** The evidence file: header, then token, raw kind, detail (generic form) and raw time; "\n" between lines, none after the last. */
 export function anomalyCsv(anomalies: readonly Anomaly[]): string {
   const lines = anomalies.map((a) =>
-    [csvField(String(a.token ?? "")), csvField(String(a.kind ?? "")), csvField(formatValue(a.detail)), csvField(String(a.ts ?? ""))].join(","),
+    [
+      csvField(String(a.token ?? "")),
+      csvField(String(a.kind ?? "")),
+      csvField(formatValue(a.detail)),
+      csvField(String(a.ts ?? "")),
+    ].join(","),
   );
   return [ANOMALY_CSV_HEADER, ...lines].join("\n");
 }

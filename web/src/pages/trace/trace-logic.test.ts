@@ -49,10 +49,35 @@ describe("trace nodes and SKU data", () => {
 
 describe("verdict shares", () => {
   it.each<[Record<string, number>, [string, number][]]>([
-    [{ genuine: 2, suspicious: 1 }, [["genuine", 66.7], ["suspicious", 33.3]]],
-    [{ genuine: 1, activated: 1, invalid: 1 }, [["genuine", 33.3], ["activated", 33.3], ["invalid", 33.3]]],
-    [{ pass: 1, fake: 7 }, [["pass", 12.5], ["fake", 87.5]]],
-    [{ genuine: 1999, invalid: 1 }, [["genuine", 100], ["invalid", 0.1]]],
+    [
+      { genuine: 2, suspicious: 1 },
+      [
+        ["genuine", 66.7],
+        ["suspicious", 33.3],
+      ],
+    ],
+    [
+      { genuine: 1, activated: 1, invalid: 1 },
+      [
+        ["genuine", 33.3],
+        ["activated", 33.3],
+        ["invalid", 33.3],
+      ],
+    ],
+    [
+      { pass: 1, fake: 7 },
+      [
+        ["pass", 12.5],
+        ["fake", 87.5],
+      ],
+    ],
+    [
+      { genuine: 1999, invalid: 1 },
+      [
+        ["genuine", 100],
+        ["invalid", 0.1],
+      ],
+    ],
     [{ genuine: 0 }, [["genuine", 0]]],
   ])("%j → %j", (byVerdict, shares) => {
     expect(verdictRows(byVerdict).rows.map((r) => [r.key, r.share])).toEqual(shares);
@@ -61,7 +86,11 @@ describe("verdict shares", () => {
   it("labels known verdicts of both vocabularies and keeps others raw", () => {
     const { total, rows } = verdictRows({ genuine: 1, suspect: 1, weird: 2 });
     expect(total).toBe(4);
-    expect(rows.map((r) => [r.label, r.color])).toEqual([["正品", "success"], ["可疑", "warning"], ["weird", "default"]]);
+    expect(rows.map((r) => [r.label, r.color])).toEqual([
+      ["正品", "success"],
+      ["可疑", "warning"],
+      ["weird", "default"],
+    ]);
   });
 });
 
@@ -73,12 +102,25 @@ describe("channel authorisation", () => {
     ["a,,a", ["a", "a"]],
   ])("token list %j splits to %j", (text, tokens) => expect(splitTokens(text)).toEqual(tokens));
 
-  const form = (f: Partial<AuthorizeForm>): AuthorizeForm => ({ scope: "batch", batchId: "", tokens: "", channel: "", region: "", ...f });
+  const form = (f: Partial<AuthorizeForm>): AuthorizeForm => ({
+    scope: "batch",
+    batchId: "",
+    tokens: "",
+    channel: "",
+    region: "",
+    ...f,
+  });
   it.each<[Partial<AuthorizeForm>, unknown]>([
-    [{ batchId: " B1 ", channel: " amazon-us " }, { batchId: "B1", authorizedChannel: "amazon-us" }],
+    [
+      { batchId: " B1 ", channel: " amazon-us " },
+      { batchId: "B1", authorizedChannel: "amazon-us" },
+    ],
     [{ batchId: "B1", channel: " ", region: " " }, undefined],
     [{ batchId: "  ", region: "US" }, undefined],
-    [{ scope: "tokens", tokens: ", a, ,b", region: "US", batchId: "B1" }, { tokens: ["a", "b"], authorizedRegion: "US" }],
+    [
+      { scope: "tokens", tokens: ", a, ,b", region: "US", batchId: "B1" },
+      { tokens: ["a", "b"], authorizedRegion: "US" },
+    ],
     [{ scope: "tokens", tokens: " , ", region: "US" }, undefined],
   ])("form %j sends %j", (f, request) => expect(authorizeRequest(form(f))).toEqual(request));
 });
@@ -87,19 +129,25 @@ describe("anomaly CSV", () => {
   it.each<[string, string]>([
     ["plain", '"plain"'],
     ['say "hi", ok', '"say ""hi"", ok"'],
-    ["=HYPERLINK(\"x\")", '"\'=HYPERLINK(""x"")"'],
-    ["+1", "\"'+1\""],
-    ["-1", "\"'-1\""],
-    ["@SUM(A1)", "\"'@SUM(A1)\""],
-    ["\tx", "\"'\tx\""],
-    ["\rx", "\"'\rx\""],
+    ['=HYPERLINK("x")', '"\'=HYPERLINK(""x"")"'],
+    ["+1", '"\'+1"'],
+    ["-1", '"\'-1"'],
+    ["@SUM(A1)", '"\'@SUM(A1)"'],
+    ["\tx", '"\'\tx"'],
+    ["\rx", '"\'\rx"'],
     ["a=b", '"a=b"'],
     ["", '""'],
   ])("field %j → %j", (value, field) => expect(csvField(value)).toBe(field));
 
   it("writes the header, one quoted line per anomaly and no line end after the last", () => {
     const csv = anomalyCsv([
-      { id: "1", token: "A1X", kind: "amazon_hijack_suspect", detail: { seller: 'Best "Tea", LLC' }, ts: 1717642800000 },
+      {
+        id: "1",
+        token: "A1X",
+        kind: "amazon_hijack_suspect",
+        detail: { seller: 'Best "Tea", LLC' },
+        ts: 1717642800000,
+      },
       { id: "2", token: "=cmd", kind: "region_mismatch", detail: "=1+1", ts: 5 },
       { id: "3", token: "B2Y", kind: "channel_mismatch", detail: { "=x": "y" }, ts: 6 },
     ]);
@@ -107,8 +155,8 @@ describe("anomaly CSV", () => {
       [
         "token,kind,detail,ts",
         '"A1X","amazon_hijack_suspect","seller:Best ""Tea"", LLC","1717642800000"',
-        "\"'=cmd\",\"region_mismatch\",\"'=1+1\",\"5\"",
-        "\"B2Y\",\"channel_mismatch\",\"'=x:y\",\"6\"",
+        '"\'=cmd","region_mismatch","\'=1+1","5"',
+        '"B2Y","channel_mismatch","\'=x:y","6"',
       ].join("\n"),
     );
     expect(anomalyCsv([])).toBe("token,kind,detail,ts");
@@ -123,7 +171,11 @@ describe("anomaly CSV", () => {
 
 describe("page-side sorting and subjects", () => {
   it("sorts numbers numerically and text in locale order, stably", () => {
-    const rows = [{ v: 10, t: "b" }, { v: 9, t: "a" }, { v: 10, t: "c" }];
+    const rows = [
+      { v: 10, t: "b" },
+      { v: 9, t: "a" },
+      { v: 10, t: "c" },
+    ];
     const get = (r: { v: number; t: string }, c: string) => (c === "v" ? r.v : r.t);
     expect(sortRows(rows, { column: "v", direction: "ascending" }, get).map((r) => r.t)).toEqual(["a", "b", "c"]);
     expect(sortRows(rows, { column: "v", direction: "descending" }, get).map((r) => r.t)).toEqual(["b", "c", "a"]);

@@ -50,7 +50,13 @@ export function skuFieldLabel(field: string): string {
 }
 
 /** Rows of the SKU table in the answer's order; none for an empty or missing answer. */
-export function skuTraceRows(answer: Record<string, unknown> | null | undefined): { field: string; label: string; value: string }[] {
+export function skuTraceRows(
+  answer: Record<string, unknown> | null | undefined,
+): { field: string; label: string; value: string }[] {
   if (!answer) return [];
-  return Object.entries(answer).map(([field, value]) => ({ field, label: skuFieldLabel(field), value: formatValue(value) }));
+  return Object.entries(answer).map(([field, value]) => ({
+    field,
+    label: skuFieldLabel(field),
+    value: formatValue(value),
+  }));
 }

@@ -1,11 +1,11 @@
-import { Button, Modal, ModalBody, ModalContent, ModalFooter } from '@heroui/react'
+import { Button, Modal, ModalBody, ModalContent, ModalFooter } from "@heroui/react";
 
 export interface SavePasswordDialogProps {
-  isOpen: boolean
-  prompt: string
-  yes: string
-  no: string
-  onAnswer(accept: boolean): void
+  isOpen: boolean;
+  prompt: string;
+  yes: string;
+  no: string;
+  onAnswer(accept: boolean): void;
 }
 
 /** Our own confirmation (the browser's `confirm` blocks the page and cannot be styled or tested). */
@@ -14,7 +14,7 @@ export function SavePasswordDialog({ isOpen, prompt, yes, no, onAnswer }: SavePa
     <Modal
       isOpen={isOpen}
       onOpenChange={(open) => {
-        if (!open) onAnswer(false)
+        if (!open) onAnswer(false);
       }}
       placement="center"
       size="sm"
@@ -36,5 +36,5 @@ export function SavePasswordDialog({ isOpen, prompt, yes, no, onAnswer }: SavePa
         </ModalFooter>
       </ModalContent>
     </Modal>
-  )
+  );
 }

@@ -1,14 +1,14 @@
-import type { SsoProvider } from './LoginForm'
+import type { SsoProvider } from "./LoginForm";
 
 // Simple marks in each provider's colour (not their trademarks).
 const MARKS: Record<SsoProvider, { color: string; glyph: string }> = {
-  feishu: { color: '#3370FF', glyph: '飞' },
-  dingtalk: { color: '#0089FF', glyph: '钉' },
-  wecom: { color: '#07C160', glyph: '企' },
-}
+  feishu: { color: "#3370FF", glyph: "飞" },
+  dingtalk: { color: "#0089FF", glyph: "钉" },
+  wecom: { color: "#07C160", glyph: "企" },
+};
 
 export function SsoProviderIcon({ provider }: { provider: SsoProvider }) {
-  const mark = MARKS[provider]
+  const mark = MARKS[provider];
   return (
     <svg viewBox="0 0 40 40" width="40" height="40" aria-hidden="true">
       <circle cx="20" cy="20" r="20" fill={mark.color} />
@@ -16,5 +16,5 @@ export function SsoProviderIcon({ provider }: { provider: SsoProvider }) {
         {mark.glyph}
       </text>
     </svg>
-  )
+  );
 }

@@ -1,4 +1,4 @@
-export const LOGIN_STYLE_ID = 'pelkor-login-style'
+export const LOGIN_STYLE_ID = "pelkor-login-style";
 
 /** The sign-in page's own style sheet (injected while the page is shown). */
 export function loginStyleSheet([identity, action]: [string, string], popoverBg: string): string {
@@ -27,5 +27,5 @@ export function loginStyleSheet([identity, action]: [string, string], popoverBg:
 @keyframes login-pulse { 0%, 100% { transform: scale(1); } 50% { transform: scale(1.08); } }
 .login-autocomplete-popover { background: ${popoverBg}; color: #fff; }
 @media (prefers-reduced-motion: reduce) { .login-sso-starting { animation: none; } }
-`
+`;
 }

@@ -82,7 +82,10 @@ export function UpdateNotice(props: UpdatesOptions) {
         style={
           forced
             ? { color: "#B42318", backgroundColor: "#FEF3F2" }
-            : { color: "var(--product-action, hsl(var(--heroui-primary)))", backgroundColor: "var(--product-tint, hsl(var(--heroui-primary-50)))" }
+            : {
+                color: "var(--product-action, hsl(var(--heroui-primary)))",
+                backgroundColor: "var(--product-tint, hsl(var(--heroui-primary-50)))",
+              }
         }
       >
         {busy ? <Spinner size="sm" color="current" aria-label="正在打开升级" /> : null}

@@ -2,7 +2,17 @@ import { useEffect, useState } from "react";
 import { avatarInitial } from "./identity";
 
 /** The avatar image, or the name's first character on the identity gradient. */
-export function UserAvatar({ name, url, size = 36, ring }: { name: string; url?: string; size?: number; ring?: boolean }) {
+export function UserAvatar({
+  name,
+  url,
+  size = 36,
+  ring,
+}: {
+  name: string;
+  url?: string;
+  size?: number;
+  ring?: boolean;
+}) {
   const [broken, setBroken] = useState(false);
   useEffect(() => setBroken(false), [url]);
   const ringStyle = ring ? { boxShadow: "0 0 0 2px var(--product-identity, hsl(var(--heroui-primary)))" } : undefined;

@@ -7,7 +7,18 @@
 
 export type Gallery = "people" | "abstract";
 
-const PALETTE = ["#9B6970", "#85535B", "#536C85", "#287353", "#895E19", "#B13E46", "#5925DC", "#026AA2", "#C11574", "#4E5BA6"];
+const PALETTE = [
+  "#9B6970",
+  "#85535B",
+  "#536C85",
+  "#287353",
+  "#895E19",
+  "#B13E46",
+  "#5925DC",
+  "#026AA2",
+  "#C11574",
+  "#4E5BA6",
+];
 const SKIN = ["#F6D7C3", "#EAC2A4", "#D9A07E", "#B97D5B", "#8D5A3B", "#F2CDB8"];
 const HAIR = ["#2B2118", "#4A3426", "#7A5230", "#B58A4C", "#1F2937", "#6B3A2E"];
 
@@ -22,7 +33,7 @@ function rng(seed: number): () => number {
   };
 }
 
-const pick = <T,>(r: () => number, list: T[]): T => list[Math.floor(r() * list.length)];
+const pick = <T>(r: () => number, list: T[]): T => list[Math.floor(r() * list.length)];
 
 function person(i: number): string {
   const r = rng(1000 + i * 7919);

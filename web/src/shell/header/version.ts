@@ -34,7 +34,10 @@ export function updateTier(current: string | null | undefined, c: ReleaseCompone
 }
 
 /** The product's own entry in a release train (services excluded). */
-export function findComponent(train: { components?: ReleaseComponent[] } | null | undefined, productId: string): ReleaseComponent | undefined {
+export function findComponent(
+  train: { components?: ReleaseComponent[] } | null | undefined,
+  productId: string,
+): ReleaseComponent | undefined {
   return train?.components?.find((c) => c.component === productId && c.componentType !== "service");
 }
 

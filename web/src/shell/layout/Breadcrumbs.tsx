@@ -7,7 +7,11 @@ export function Breadcrumbs({ crumbs }: { crumbs: Crumb[] }) {
       <ol className="flex min-w-0 items-center gap-1.5 text-sm">
         {crumbs.map((c, i) => (
           <li key={i} className="flex min-w-0 items-center gap-1.5">
-            {i > 0 ? <span className="text-default-400" aria-hidden>/</span> : null}
+            {i > 0 ? (
+              <span className="text-default-400" aria-hidden>
+                /
+              </span>
+            ) : null}
             {c.current || !c.to ? (
               <span aria-current={c.current ? "page" : undefined} className="truncate font-medium text-foreground">
                 {c.label}

@@ -103,7 +103,9 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
     () => ({ navigate: (to) => navigate(to), openAvatarDialog: () => setAvatarOpen(true), logout }),
     [navigate, logout],
   );
-  const avatarEntries = options.avatarMenu.filter((e) => !e.requiredScopes?.length || auth.hasAnyScope(...e.requiredScopes));
+  const avatarEntries = options.avatarMenu.filter(
+    (e) => !e.requiredScopes?.length || auth.hasAnyScope(...e.requiredScopes),
+  );
 
   return (
     <div className="flex h-screen w-full overflow-hidden bg-background text-foreground">
@@ -125,7 +127,11 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
           <div className="flex min-w-0 items-center gap-3">
             {brand.productTheme ? (
               <span className="flex shrink-0 items-center gap-2 text-sm font-bold text-foreground">
-                <span aria-hidden className="h-4 w-[3px] rounded-full" style={{ backgroundColor: "var(--product-identity)" }} />
+                <span
+                  aria-hidden
+                  className="h-4 w-[3px] rounded-full"
+                  style={{ backgroundColor: "var(--product-identity)" }}
+                />
                 {brand.appName}
               </span>
             ) : null}

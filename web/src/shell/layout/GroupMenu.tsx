@@ -35,7 +35,9 @@ export function GroupMenu({ group, t, onNavigate }: GroupMenuProps) {
               onClick={onNavigate}
               aria-current={current ? "page" : undefined}
               className={`group relative mx-1.5 flex h-7 items-center gap-2 rounded-md px-2.5 text-[13px] ${
-                current ? "bg-default-100 text-[color:var(--product-ink,inherit)] font-medium" : "text-default-600 hover:bg-default-100"
+                current
+                  ? "bg-default-100 text-[color:var(--product-ink,inherit)] font-medium"
+                  : "text-default-600 hover:bg-default-100"
               }`}
             >
               {current ? (
@@ -47,7 +49,9 @@ export function GroupMenu({ group, t, onNavigate }: GroupMenuProps) {
               ) : null}
               {Icon ? <Icon size={14} /> : null}
               <span className="min-w-0 flex-1 truncate">{t(entry.labelKey)}</span>
-              {entry.count && entry.count > 0 ? <span className="text-xs tabular-nums text-default-500">{entry.count}</span> : null}
+              {entry.count && entry.count > 0 ? (
+                <span className="text-xs tabular-nums text-default-500">{entry.count}</span>
+              ) : null}
               <ChevronRight size={12} className="opacity-0 transition-opacity group-hover:opacity-60" />
             </Link>
           </li>

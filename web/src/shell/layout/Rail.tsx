@@ -143,7 +143,9 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                 onMouseLeave={scheduleClose}
                 onClick={() => onClick(group)}
                 className={`relative flex h-14 w-14 flex-col items-center justify-center gap-1 rounded-xl transition-colors ${
-                  active ? "bg-primary text-primary-foreground" : "text-default-500 hover:bg-default-100 hover:text-foreground"
+                  active
+                    ? "bg-primary text-primary-foreground"
+                    : "text-default-500 hover:bg-default-100 hover:text-foreground"
                 }`}
               >
                 <span className="relative">

@@ -4,7 +4,6 @@ import { useTranslation } from "react-i18next";
 import type { ThemePreference } from "../theme/preference";
 import { useTheme } from "../theme/ThemeProvider";
 
-
 const OPTIONS: { value: ThemePreference; key: string; fallback: string; Icon: typeof Sun }[] = [
   { value: "light", key: "theme.light", fallback: "浅色", Icon: Sun },
   { value: "dark", key: "theme.dark", fallback: "深色", Icon: Moon },
@@ -17,7 +16,8 @@ export function ThemeSwitch({ ns }: { ns: string }) {
   const { preference, setPreference } = useTheme();
   const refs = useRef<(HTMLButtonElement | null)[]>([]);
   const onKeyDown = (e: KeyboardEvent, index: number) => {
-    const step = e.key === "ArrowRight" || e.key === "ArrowDown" ? 1 : e.key === "ArrowLeft" || e.key === "ArrowUp" ? -1 : 0;
+    const step =
+      e.key === "ArrowRight" || e.key === "ArrowDown" ? 1 : e.key === "ArrowLeft" || e.key === "ArrowUp" ? -1 : 0;
     if (!step) return;
     e.preventDefault();
     const next = (index + step + OPTIONS.length) % OPTIONS.length;
@@ -25,7 +25,11 @@ export function ThemeSwitch({ ns }: { ns: string }) {
     refs.current[next]?.focus();
   };
   return (
-    <div role="radiogroup" aria-label={t("theme.label", "主题")} className="flex items-center rounded-full bg-default-100 p-0.5">
+    <div
+      role="radiogroup"
+      aria-label={t("theme.label", "主题")}
+      className="flex items-center rounded-full bg-default-100 p-0.5"
+    >
       {OPTIONS.map(({ value, key, fallback, Icon }, i) => {
         const checked = preference === value;
         const label = t(key, fallback);

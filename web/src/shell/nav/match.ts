@@ -55,11 +55,7 @@ export interface Crumb {
  * Header trail for a location. `t` translates a label key; groups are the
  * filtered rail groups in rail order.
  */
-export function breadcrumbs(
-  groups: NavGroup[],
-  location: LocationLike,
-  t: (key: string) => string,
-): Crumb[] {
+export function breadcrumbs(groups: NavGroup[], location: LocationLike, t: (key: string) => string): Crumb[] {
   for (const group of groups) {
     const items = navItems(group);
     const item = items.find((i) => matchesLocation(i.path, location));

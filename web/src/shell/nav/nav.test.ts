@@ -5,8 +5,10 @@ import { NAV_GROUPS } from "./navTree";
 import { menuAnchor } from "../layout/menuAnchor";
 import { navItems, type NavGroup } from "./types";
 
-const scopesOf = (scopes: string[]) => (...required: string[]) =>
-  scopes.length > 0 && required.some((s) => scopes.includes(s));
+const scopesOf =
+  (scopes: string[]) =>
+  (...required: string[]) =>
+    scopes.length > 0 && required.some((s) => scopes.includes(s));
 
 function summary(groups: NavGroup[]) {
   return groups.map((g) => [g.id, g.children.map((e) => ("path" in e ? e.path : `--${e.labelKey}`))]);
@@ -35,7 +37,15 @@ describe("navigation filtering by scope", () => {
       g.children.forEach((e) => e.requiredScopes?.forEach((s) => all.add(s)));
     }
     const groups = filterNavGroups(NAV_GROUPS, scopesOf([...all]));
-    expect(groups.map((g) => g.id)).toEqual(["dashboard", "code", "cdp", "campaign", "experience", "agent", "settings"]);
+    expect(groups.map((g) => g.id)).toEqual([
+      "dashboard",
+      "code",
+      "cdp",
+      "campaign",
+      "experience",
+      "agent",
+      "settings",
+    ]);
     expect(groups.map((g) => g.children.length)).toEqual(NAV_GROUPS.map((g) => g.children.length));
     expect(groups.map(opensMenu)).toEqual([false, true, true, true, true, false, true]);
   });
@@ -45,7 +55,16 @@ describe("navigation filtering by scope", () => {
     const groups: NavGroup[] = [
       { id: "a", labelKey: "a", icon, children: [{ kind: "divider", labelKey: "x" }] },
       { id: "b", labelKey: "b", icon, children: [{ path: "/b", labelKey: "b", requiredScopes: ["s"] }] },
-      { id: "c", labelKey: "c", icon, hidePanel: true, children: [{ path: "/c1", labelKey: "c" }, { path: "/c2", labelKey: "c" }] },
+      {
+        id: "c",
+        labelKey: "c",
+        icon,
+        hidePanel: true,
+        children: [
+          { path: "/c1", labelKey: "c" },
+          { path: "/c2", labelKey: "c" },
+        ],
+      },
     ];
     const kept = filterNavGroups(groups, () => false);
     expect(kept.map((g) => g.id)).toEqual(["a", "c"]);

@@ -1,12 +1,4 @@
-import {
-  Bot,
-  LayoutDashboard,
-  Megaphone,
-  QrCode,
-  Settings,
-  UsersRound,
-  WandSparkles,
-} from "lucide-react";
+import { Bot, LayoutDashboard, Megaphone, QrCode, Settings, UsersRound, WandSparkles } from "lucide-react";
 import type { NavGroup } from "./types";
 
 const CODE_READ = "quorin:code:read";

@@ -56,7 +56,10 @@ export function ThemeProvider({ children }: { children?: ReactNode }) {
   }, []);
   const cycle = useCallback(() => setPreference(nextPreference(readPreference())), [setPreference]);
 
-  const value = useMemo(() => ({ preference, resolved, setPreference, cycle }), [preference, resolved, setPreference, cycle]);
+  const value = useMemo(
+    () => ({ preference, resolved, setPreference, cycle }),
+    [preference, resolved, setPreference, cycle],
+  );
   return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;
 }
 

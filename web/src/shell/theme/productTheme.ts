@@ -19,8 +19,30 @@ const SHADE_STEPS = [50, 100, 200, 300, 400, 500, 600, 700, 800, 900] as const;
 const LIGHT_FRACTIONS = [0.94, 0.87, 0.73, 0.55, 0.29, 0.12, 0, 0.14, 0.29, 0.45];
 const DARK_FRACTIONS = [0.9, 0.82, 0.68, 0.49, 0.25, 0, 0.12, 0.28, 0.45, 0.64];
 
-const NEUTRAL_LIGHT = ["#F8F9FA", "#EEF1F3", "#DDE3E8", "#BAC5CE", "#7B8996", "#5E6C79", "#44515E", "#303C47", "#242C35", "#14181D"];
-const NEUTRAL_DARK = ["#1C2127", "#252D35", "#35404A", "#465461", "#748391", "#A3AFBA", "#CAD2DA", "#E7EBEF", "#F0F3F5", "#FFFFFF"];
+const NEUTRAL_LIGHT = [
+  "#F8F9FA",
+  "#EEF1F3",
+  "#DDE3E8",
+  "#BAC5CE",
+  "#7B8996",
+  "#5E6C79",
+  "#44515E",
+  "#303C47",
+  "#242C35",
+  "#14181D",
+];
+const NEUTRAL_DARK = [
+  "#1C2127",
+  "#252D35",
+  "#35404A",
+  "#465461",
+  "#748391",
+  "#A3AFBA",
+  "#CAD2DA",
+  "#E7EBEF",
+  "#F0F3F5",
+  "#FFFFFF",
+];
 
 export type Variant = "light" | "dark";
 
@@ -42,8 +64,24 @@ export function shades(base: string, variant: Variant): Record<string, string> {
 export function palette(row: ProductThemeRow, variant: Variant): [string, string][] {
   const light = variant === "light";
   const base = light
-    ? { background: "#F3F4F5", content1: "#FFFFFF", content2: "#F8F9FA", content3: "#ECEFF1", content4: "#DBE0E4", divider: "#DBE0E4", foreground: "#242C35" }
-    : { background: "#14181D", content1: "#1C2127", content2: "#222930", content3: "#2C343D", content4: "#3A4550", divider: "#3A4550", foreground: "#E7EBEF" };
+    ? {
+        background: "#F3F4F5",
+        content1: "#FFFFFF",
+        content2: "#F8F9FA",
+        content3: "#ECEFF1",
+        content4: "#DBE0E4",
+        divider: "#DBE0E4",
+        foreground: "#242C35",
+      }
+    : {
+        background: "#14181D",
+        content1: "#1C2127",
+        content2: "#222930",
+        content3: "#2C343D",
+        content4: "#3A4550",
+        divider: "#3A4550",
+        foreground: "#E7EBEF",
+      };
   const primary = light ? row.action : row.bright;
   const semantic: Record<string, string> = {
     primary,
@@ -93,7 +131,9 @@ const FONT_STACK =
 export function productThemeSheet(themeId: string, row: ProductThemeRow = PRODUCT_THEMES[themeId]): string {
   const attr = `[data-pelkor-theme="${themeId}"]`;
   const block = (selector: string, vars: Record<string, string>) =>
-    `${selector} {\n${Object.entries(vars).map(([k, v]) => `  ${k}: ${v};`).join("\n")}\n}`;
+    `${selector} {\n${Object.entries(vars)
+      .map(([k, v]) => `  ${k}: ${v};`)
+      .join("\n")}\n}`;
   return [
     block(`${attr}:not(.dark)`, productVariables(row, "light")),
     block(`${attr}.dark`, productVariables(row, "dark")),

@@ -67,7 +67,9 @@ describe("product theme variables", () => {
 
   it("every colour variable has its UI-kit twin", () => {
     for (const vars of [light, dark]) {
-      const names = Object.keys(vars).filter((k) => k.startsWith("--color-")).map((k) => k.slice(8));
+      const names = Object.keys(vars)
+        .filter((k) => k.startsWith("--color-"))
+        .map((k) => k.slice(8));
       expect(names.length).toBeGreaterThan(60);
       for (const n of names) expect(vars[`--heroui-${n}`]).toMatch(/^\d+\.\d\d \d+\.\d\d% \d+\.\d\d%$/);
     }
@@ -92,15 +94,22 @@ describe("product theme variables", () => {
 });
 
 describe("theme preference", () => {
-  it.each([["light", "light"], ["dark", "dark"], ["auto", "auto"], ["blue", "auto"], [null, "auto"]])(
-    "stored %s reads as %s",
-    (stored, expected) => expect(parsePreference(stored)).toBe(expected),
-  );
+  it.each([
+    ["light", "light"],
+    ["dark", "dark"],
+    ["auto", "auto"],
+    ["blue", "auto"],
+    [null, "auto"],
+  ])("stored %s reads as %s", (stored, expected) => expect(parsePreference(stored)).toBe(expected));
 
   it("auto follows the system; cycle steps light, dark, auto", () => {
     expect(resolveTheme("auto", true)).toBe("dark");
     expect(resolveTheme("auto", false)).toBe("light");
     expect(resolveTheme("light", true)).toBe("light");
-    expect([nextPreference("light"), nextPreference("dark"), nextPreference("auto")]).toEqual(["dark", "auto", "light"]);
+    expect([nextPreference("light"), nextPreference("dark"), nextPreference("auto")]).toEqual([
+      "dark",
+      "auto",
+      "light",
+    ]);
   });
 });

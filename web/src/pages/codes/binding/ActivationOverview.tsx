@@ -34,7 +34,11 @@ export function ActivationOverview({ reloadKey }: { reloadKey: number }) {
 
   const top = batches ? topActivated(batches) : [];
   return (
-    <Card title="激活概览" icon={<Activity size={16} />} actions={<span className="text-xs text-default-500">消费者首次扫码即激活 · 只读监控</span>}>
+    <Card
+      title="激活概览"
+      icon={<Activity size={16} />}
+      actions={<span className="text-xs text-default-500">消费者首次扫码即激活 · 只读监控</span>}
+    >
       {batches === null ? (
         <Spinner size="sm" />
       ) : top.length === 0 ? (
@@ -52,7 +56,12 @@ export function ActivationOverview({ reloadKey }: { reloadKey: number }) {
                   <span className="truncate">{b.label || b.batchId}</span>
                   <span className="ml-auto font-mono font-semibold" style={{ color: "#0D9488" }}>{`${pct}%`}</span>
                 </div>
-                <Progress aria-label={`${b.label || b.batchId} 激活率`} size="sm" value={pct} classNames={{ indicator: "bg-[#0D9488]" }} />
+                <Progress
+                  aria-label={`${b.label || b.batchId} 激活率`}
+                  size="sm"
+                  value={pct}
+                  classNames={{ indicator: "bg-[#0D9488]" }}
+                />
               </li>
             );
           })}

@@ -3,7 +3,14 @@ import { useCallback, useEffect, useState } from "react";
 import { bindBatch, getBatchStats, listBatches, type Batch, type BatchStats } from "../../../api/batches";
 import { AlertPair, StateView, errorText } from "../../../kit";
 import { TargetPicker } from "./TargetPicker";
-import { EMPTY_TARGET, previewTarget, targetComplete, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
+import {
+  EMPTY_TARGET,
+  previewTarget,
+  targetComplete,
+  toBindTarget,
+  type PreviewTarget,
+  type TargetForm,
+} from "./target";
 
 export interface BatchTaskProps {
   prefill?: TargetForm;
@@ -75,7 +82,11 @@ export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
     <div className="flex flex-col gap-4">
       <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
       {candidates.length === 0 && !batch ? (
-        <StateView state="empty" emptyTitle="没有可整批绑定的批次" emptyHint="所有批次的码都已绑定,或还没发码。去发码页发一批空白码。" />
+        <StateView
+          state="empty"
+          emptyTitle="没有可整批绑定的批次"
+          emptyHint="所有批次的码都已绑定,或还没发码。去发码页发一批空白码。"
+        />
       ) : (
         <>
           <section className="flex flex-col gap-2">
@@ -114,10 +125,18 @@ export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
                 <p>{`将绑定 ${printed} 个空白待绑码`}</p>
                 {skipped > 0 ? <p className="text-default-500">{`跳过 ${skipped} 个已绑/已激活/已作废码`}</p> : null}
               </section>
-              <Button color="primary" className="self-start" isDisabled={!targetComplete(target) || printed <= 0} isLoading={busy} onPress={bind}>
+              <Button
+                color="primary"
+                className="self-start"
+                isDisabled={!targetComplete(target) || printed <= 0}
+                isLoading={busy}
+                onPress={bind}
+              >
                 {printed > 0 ? `确认整批绑定 ${printed} 个码` : "该批无空白码可绑"}
               </Button>
-              <p className="text-xs text-default-500">提示:整批绑定只会处理"空白待绑"的码,已激活的码受保护不会被改动。</p>
+              <p className="text-xs text-default-500">
+                提示:整批绑定只会处理"空白待绑"的码,已激活的码受保护不会被改动。
+              </p>
             </>
           ) : null}
         </>

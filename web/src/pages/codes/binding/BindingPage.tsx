@@ -66,7 +66,12 @@ export default function BindingPage() {
       <div className="grid grid-cols-1 gap-6 xl:grid-cols-[minmax(0,2fr)_minmax(260px,1fr)]">
         <Card title={TASKS.find((t) => t.key === task)!.title}>
           {task === "batch" ? (
-            <BatchTask key={session} prefill={prefill.target} onPreview={onPreviewTarget} onBound={() => setOverviewKey((k) => k + 1)} />
+            <BatchTask
+              key={session}
+              prefill={prefill.target}
+              onPreview={onPreviewTarget}
+              onBound={() => setOverviewKey((k) => k + 1)}
+            />
           ) : task === "serial" ? (
             <SerialTask key={session} />
           ) : task === "single" ? (

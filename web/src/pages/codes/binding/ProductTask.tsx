@@ -77,7 +77,14 @@ export function ProductTask({ onPreview, onAssignBatch, onRebindOne }: ProductTa
                     color="primary"
                     variant="flat"
                     startContent={<Layers size={14} />}
-                    onPress={() => onAssignBatch({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || sku.productName || sku.skuCode })}
+                    onPress={() =>
+                      onAssignBatch({
+                        resolutionType: "sku",
+                        ref: sku.id,
+                        url: "",
+                        label: sku.skuName || sku.productName || sku.skuCode,
+                      })
+                    }
                   >
                     为此商品整批分配码
                   </Button>

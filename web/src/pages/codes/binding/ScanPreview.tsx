@@ -23,20 +23,24 @@ export function ScanPreview({ token, target }: ScanPreviewProps) {
   // A new key replays the pulse whenever the target changes.
   const pulseKey = JSON.stringify(target);
   return (
-    <section aria-label="扫码会发生什么" className="pelkor-card flex flex-col items-center gap-3 rounded-xl bg-content1 p-5">
+    <section
+      aria-label="扫码会发生什么"
+      className="pelkor-card flex flex-col items-center gap-3 rounded-xl bg-content1 p-5"
+    >
       <style>{PULSE_CSS}</style>
       <h2 className="self-start text-sm font-semibold">扫码会发生什么</h2>
       <div key={`qr-${pulseKey}`} className="zq-pulse-once">
         <QrImage value={scanLink(DEFAULT_SCAN_DOMAIN, code)} renderSize={200} displaySize={150} alt="扫码预览" />
       </div>
-      <p className="text-xs text-default-500">
-        {token ? `此码 ${token.slice(0, 10)}…` : "示例码"} · 改目的地不用重印
-      </p>
+      <p className="text-xs text-default-500">{token ? `此码 ${token.slice(0, 10)}…` : "示例码"} · 改目的地不用重印</p>
       <div className="flex flex-col items-center text-xs text-default-500">
         <ArrowDown size={16} />
         <span>消费者将看到(示意)</span>
       </div>
-      <div key={`landing-${pulseKey}`} className="zq-pulse-once w-full max-w-[240px] rounded-2xl border border-divider bg-background p-3 shadow-sm">
+      <div
+        key={`landing-${pulseKey}`}
+        className="zq-pulse-once w-full max-w-[240px] rounded-2xl border border-divider bg-background p-3 shadow-sm"
+      >
         {target ? (
           <div className="flex flex-col gap-2">
             <div className="flex items-center gap-2 text-xs font-medium text-default-600">

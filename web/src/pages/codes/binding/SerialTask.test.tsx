@@ -29,7 +29,9 @@ async function setup() {
   await pick(user, /选择商品\(SKU\)/, /WATER-550/);
   const table = screen.getByLabelText("码↔序列号对照表");
   const [t1, t2, t3] = issued.tokens;
-  fireEvent.change(table, { target: { value: `token,serial,lot\n${t1},SN-9001,L1\n${t2},SN-9002,L1\n${t3},SN-0001,L1` } });
+  fireEvent.change(table, {
+    target: { value: `token,serial,lot\n${t1},SN-9001,L1\n${t2},SN-9002,L1\n${t3},SN-0001,L1` },
+  });
   return { user, table, tokens: issued.tokens };
 }
 
@@ -51,7 +53,11 @@ describe("serial import", () => {
 
     // Each change of what would be sent discards the check.
     const changes: [string, () => Promise<void> | void][] = [
-      ["text", () => void fireEvent.change(table, { target: { value: `${(table as HTMLTextAreaElement).value}\n` + "X,Y,Z" } })],
+      [
+        "text",
+        () =>
+          void fireEvent.change(table, { target: { value: `${(table as HTMLTextAreaElement).value}\n` + "X,Y,Z" } }),
+      ],
       ["header switch", () => user.click(screen.getByRole("switch", { name: "首行是表头" }))],
       ["mapping", () => pick(user, /批号列/, /第 3 列/)],
       ["SKU", () => pick(user, /选择商品\(SKU\)/, /TEA-GIFT-01/)],

@@ -119,7 +119,13 @@ export function SerialTask() {
 
   if (skus === null) return <Spinner label="加载商品…" />;
   if (skus.length === 0) {
-    return <StateView state="empty" emptyTitle="还没有商品" emptyHint="先在「单码改绑」或发码页建商品,再来批量导入一物一码。" />;
+    return (
+      <StateView
+        state="empty"
+        emptyTitle="还没有商品"
+        emptyHint="先在「单码改绑」或发码页建商品,再来批量导入一物一码。"
+      />
+    );
   }
   const sample = [sampleToken("A1"), sampleToken("B2")] as [string, string];
   const template = templateText(sample);
@@ -146,10 +152,20 @@ export function SerialTask() {
       <section className="flex flex-col gap-2">
         <h3 className="text-sm font-semibold">② 上传或粘贴码↔序列号对照表</h3>
         <div className="flex flex-wrap items-center gap-2">
-          <Button size="sm" variant="flat" startContent={<Download size={14} />} onPress={() => saveText(template, TEMPLATE_FILE)}>
+          <Button
+            size="sm"
+            variant="flat"
+            startContent={<Download size={14} />}
+            onPress={() => saveText(template, TEMPLATE_FILE)}
+          >
             下载模板
           </Button>
-          <Button size="sm" variant="flat" startContent={<FileUp size={14} />} onPress={() => fileInput.current?.click()}>
+          <Button
+            size="sm"
+            variant="flat"
+            startContent={<FileUp size={14} />}
+            onPress={() => fileInput.current?.click()}
+          >
             选择 CSV 文件
           </Button>
           <input
@@ -197,10 +213,21 @@ export function SerialTask() {
       {canAct ? (
         <div className="flex flex-col gap-2">
           <div className="flex flex-wrap gap-2">
-            <Button variant="flat" color="primary" isLoading={busy === "check"} isDisabled={busy !== null} onPress={() => send(true)}>
+            <Button
+              variant="flat"
+              color="primary"
+              isLoading={busy === "check"}
+              isDisabled={busy !== null}
+              onPress={() => send(true)}
+            >
               预检差异
             </Button>
-            <Button color="primary" isDisabled={!checked || busy !== null} isLoading={busy === "import"} onPress={() => send(false)}>
+            <Button
+              color="primary"
+              isDisabled={!checked || busy !== null}
+              isLoading={busy === "import"}
+              onPress={() => send(false)}
+            >
               {checked ? `确认导入(${answer!.value.bound} 可绑)` : "确认导入"}
             </Button>
           </div>

@@ -7,7 +7,14 @@ import { AlertPair, StateView, errorText, useConfirm } from "../../../kit";
 import { useGeneration } from "../shared/generation";
 import { StatusBadge } from "./StatusBadge";
 import { TargetPicker } from "./TargetPicker";
-import { bindingTypeLabel, previewTarget, targetComplete, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
+import {
+  bindingTypeLabel,
+  previewTarget,
+  targetComplete,
+  toBindTarget,
+  type PreviewTarget,
+  type TargetForm,
+} from "./target";
 
 export interface SingleTaskProps {
   /** A token handed over by another task: loaded at once. */
@@ -140,7 +147,12 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
             }}
             classNames={{ input: "font-mono", label: "text-default-600" }}
           />
-          <Button className="self-center" isDisabled={!input.trim()} isLoading={busy === "load"} onPress={() => load(input)}>
+          <Button
+            className="self-center"
+            isDisabled={!input.trim()}
+            isLoading={busy === "load"}
+            onPress={() => load(input)}
+          >
             加载
           </Button>
         </div>
@@ -158,20 +170,35 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
             <span className="font-mono text-sm">{code.token}</span>
             <StatusBadge status={code.status} />
             <Tooltip content="查看扫码事件、溯源链与绑定历史">
-              <Button size="sm" variant="light" endContent={<ExternalLink size={14} />} onPress={() => navigate(`/codes/${encodeURIComponent(code.token)}`)}>
+              <Button
+                size="sm"
+                variant="light"
+                endContent={<ExternalLink size={14} />}
+                onPress={() => navigate(`/codes/${encodeURIComponent(code.token)}`)}
+              >
                 查看详情
               </Button>
             </Tooltip>
           </div>
           {code.status === "void" ? (
-            <div className="rounded-lg border border-danger/40 bg-danger/[0.07] p-3 text-sm text-danger">已作废(终态)—— 不在正常生命周期内。</div>
+            <div className="rounded-lg border border-danger/40 bg-danger/[0.07] p-3 text-sm text-danger">
+              已作废(终态)—— 不在正常生命周期内。
+            </div>
           ) : (
             <ol className="flex items-center gap-2" aria-label="绑定进度">
               {STEPS.map((s, i) => (
-                <li key={s.key} className="flex items-center gap-2 text-sm" aria-current={i === current ? "step" : undefined}>
+                <li
+                  key={s.key}
+                  className="flex items-center gap-2 text-sm"
+                  aria-current={i === current ? "step" : undefined}
+                >
                   <span
                     className={`flex h-6 w-6 items-center justify-center rounded-full border text-xs ${
-                      i === current ? "border-primary bg-primary text-primary-foreground" : i < current ? "border-success text-success" : "border-default-300 text-default-500"
+                      i === current
+                        ? "border-primary bg-primary text-primary-foreground"
+                        : i < current
+                          ? "border-success text-success"
+                          : "border-default-300 text-default-500"
                     }`}
                   >
                     {i < current ? <Check size={12} /> : i + 1}

@@ -150,7 +150,13 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
               selectedKey={value.ref || null}
               onSelectionChange={(key) => {
                 const sku = skus.find((s) => s.id === key);
-                if (sku) onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || sku.productName || sku.skuCode });
+                if (sku)
+                  onChange({
+                    resolutionType: "sku",
+                    ref: sku.id,
+                    url: "",
+                    label: sku.skuName || sku.productName || sku.skuCode,
+                  });
               }}
             >
               {skus.map((s) => (

@@ -59,7 +59,9 @@ describe("import table", () => {
       importKey("sku1", buildRows(lines, { token: 1, serial: 0 }, true)),
     ];
     for (const v of variants) expect(v).not.toBe(base);
-    expect(importKey("sku1", buildRows(parseTable("token,serial,lot\r\nT1,S1,L1\n"), { token: 0, serial: 1 }, true))).toBe(base);
+    expect(
+      importKey("sku1", buildRows(parseTable("token,serial,lot\r\nT1,S1,L1\n"), { token: 0, serial: 1 }, true)),
+    ).toBe(base);
   });
 
   it("offers a template with a header and two sample lines", () => {
@@ -86,20 +88,34 @@ describe("binding target", () => {
       resolutionType: "url",
       url: "https://a.example/x",
     });
-    expect(toBindTarget({ resolutionType: "sku", ref: " s ", url: "u", label: "l" })).toEqual({ resolutionType: "sku", ref: "s" });
+    expect(toBindTarget({ resolutionType: "sku", ref: " s ", url: "u", label: "l" })).toEqual({
+      resolutionType: "sku",
+      ref: "s",
+    });
   });
 
   it("forms the url target on the chosen domain and clears the label", () => {
-    expect(urlTarget(DEFAULT_SCAN_DOMAIN, "").target).toEqual({ resolutionType: "url", ref: "", url: `https://${DEFAULT_SCAN_DOMAIN}`, label: "" });
+    expect(urlTarget(DEFAULT_SCAN_DOMAIN, "").target).toEqual({
+      resolutionType: "url",
+      ref: "",
+      url: `https://${DEFAULT_SCAN_DOMAIN}`,
+      label: "",
+    });
     expect(urlTarget(DEFAULT_SCAN_DOMAIN, "promo").target.url).toBe(`https://${DEFAULT_SCAN_DOMAIN}/promo`);
   });
 
   it.each([
     [null, null],
     [{ resolutionType: "url", ref: "", url: "", label: "" }, null],
-    [{ resolutionType: "url", ref: "", url: "https://x.example", label: "" }, { type: "url", url: "https://x.example" }],
+    [
+      { resolutionType: "url", ref: "", url: "https://x.example", label: "" },
+      { type: "url", url: "https://x.example" },
+    ],
     [{ resolutionType: "sku", ref: "", url: "", label: "茶" }, null],
-    [{ resolutionType: "sku", ref: "s1", url: "", label: "茶" }, { type: "sku", label: "茶" }],
+    [
+      { resolutionType: "sku", ref: "s1", url: "", label: "茶" },
+      { type: "sku", label: "茶" },
+    ],
   ] as const)("preview of %j is %j", (t, preview) => {
     expect(previewTarget(t)).toEqual(preview);
   });

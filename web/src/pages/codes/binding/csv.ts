@@ -6,11 +6,13 @@ export const TEMPLATE_FILE = "quorin-一物一码导入模板.csv";
 export const TEMPLATE_HEADER = "token,serial,lot,mfgDate";
 
 export function templateText(sampleTokens: [string, string]): string {
-  return [
-    TEMPLATE_HEADER,
-    `${sampleTokens[0]},SN-0001,L2026A,2026-06-01`,
-    `${sampleTokens[1]},SN-0002,L2026A,2026-06-01`,
-  ].join("\n") + "\n";
+  return (
+    [
+      TEMPLATE_HEADER,
+      `${sampleTokens[0]},SN-0001,L2026A,2026-06-01`,
+      `${sampleTokens[1]},SN-0002,L2026A,2026-06-01`,
+    ].join("\n") + "\n"
+  );
 }
 
 function cell(raw: string): string {

@@ -54,7 +54,10 @@ export function previewTarget(t: TargetForm | null): PreviewTarget | null {
 const CODE_CHARS = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 /** SKU code of a product made on the spot: the name's first 40 characters, "-", five random letters or digits. */
-export function newSkuCode(name: string, random: (n: number) => Uint8Array = (n) => crypto.getRandomValues(new Uint8Array(n))): string {
+export function newSkuCode(
+  name: string,
+  random: (n: number) => Uint8Array = (n) => crypto.getRandomValues(new Uint8Array(n)),
+): string {
   const tail = Array.from(random(5), (b) => CODE_CHARS[b % CODE_CHARS.length]).join("");
   return `${Array.from(name).slice(0, 40).join("")}-${tail}`;
 }

@@ -1,4 +1,14 @@
-import { Alert, Button, CircularProgress, Drawer, DrawerBody, DrawerContent, DrawerFooter, DrawerHeader, Skeleton } from "@heroui/react";
+import {
+  Alert,
+  Button,
+  CircularProgress,
+  Drawer,
+  DrawerBody,
+  DrawerContent,
+  DrawerFooter,
+  DrawerHeader,
+  Skeleton,
+} from "@heroui/react";
 import { useEffect, useState } from "react";
 import { getBatchStats, type Batch, type BatchStats } from "../../../api/batches";
 import { StatTile, errorText, formatCount } from "../../../kit";
@@ -43,14 +53,29 @@ export function BatchDrawer({ batch, onClose, onExport, busy }: BatchDrawerProps
                 <StatTile label="号段前缀" value={batch.segmentPrefix} />
                 <StatTile label="用途" value={<span className="text-base">{typeLabel(batch.resolutionType)}</span>} />
                 <StatTile label="发码数量" value={formatCount(batch.count)} />
-                <StatTile label="seq 范围" value={<span className="text-base">{`${batch.seqStart}–${batch.seqEnd}`}</span>} />
+                <StatTile
+                  label="seq 范围"
+                  value={<span className="text-base">{`${batch.seqStart}–${batch.seqEnd}`}</span>}
+                />
               </div>
-              {batch.label ? <p className="text-sm"><span className="text-default-500">批次名 </span>{batch.label}</p> : null}
-              {batch.note ? <p className="text-sm"><span className="text-default-500">备注 </span>{batch.note}</p> : null}
+              {batch.label ? (
+                <p className="text-sm">
+                  <span className="text-default-500">批次名 </span>
+                  {batch.label}
+                </p>
+              ) : null}
+              {batch.note ? (
+                <p className="text-sm">
+                  <span className="text-default-500">备注 </span>
+                  {batch.note}
+                </p>
+              ) : null}
               <section className="flex flex-col gap-3" aria-label="状态分布与激活">
                 <div className="flex items-center justify-between text-sm font-semibold">
                   <span>状态分布与激活</span>
-                  {current?.value ? <span className="text-xs font-normal text-default-500">{`共 ${formatCount(current.value.total)} 个`}</span> : null}
+                  {current?.value ? (
+                    <span className="text-xs font-normal text-default-500">{`共 ${formatCount(current.value.total)} 个`}</span>
+                  ) : null}
                 </div>
                 {current?.error ? (
                   <Alert color="danger" title={current.error} />
@@ -64,7 +89,12 @@ export function BatchDrawer({ batch, onClose, onExport, busy }: BatchDrawerProps
                   <div className="flex items-center gap-4">
                     <div className="grid flex-1 grid-cols-2 gap-3">
                       {BATCH_STATUSES.map((s) => (
-                        <StatTile key={s.key} label={s.label} value={formatCount(current.value!.byStatus?.[s.key] ?? 0)} tone={s.tone} />
+                        <StatTile
+                          key={s.key}
+                          label={s.label}
+                          value={formatCount(current.value!.byStatus?.[s.key] ?? 0)}
+                          tone={s.tone}
+                        />
                       ))}
                     </div>
                     <CircularProgress

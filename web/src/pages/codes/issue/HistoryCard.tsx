@@ -19,7 +19,16 @@ export interface HistoryCardProps {
   onCloseMessage: () => void;
 }
 
-export function HistoryCard({ batches, isLoading, error, onRetry, onOpen, onExport, message, onCloseMessage }: HistoryCardProps) {
+export function HistoryCard({
+  batches,
+  isLoading,
+  error,
+  onRetry,
+  onOpen,
+  onExport,
+  message,
+  onCloseMessage,
+}: HistoryCardProps) {
   const [sort, setSort] = useState<SortState>(DEFAULT_SORT);
   const [page, setPage] = useState(1);
   const sorted = useMemo(() => sortBatches(batches, sort), [batches, sort]);
@@ -45,7 +54,12 @@ export function HistoryCard({ batches, isLoading, error, onRetry, onOpen, onExpo
       ),
     },
     { key: "label", label: "批次名", render: (b) => b.label || "—" },
-    { key: "count", label: "数量", allowsSorting: true, render: (b) => <span className="font-mono">{formatCount(b.count)}</span> },
+    {
+      key: "count",
+      label: "数量",
+      allowsSorting: true,
+      render: (b) => <span className="font-mono">{formatCount(b.count)}</span>,
+    },
     { key: "byStatus", label: "状态分布", render: (b) => <BatchStatusChips byStatus={b.byStatus} /> },
     { key: "activatedRate", label: "激活率", render: (b) => formatRate(b.activatedRate) },
     { key: "createdAt", label: "创建时间", allowsSorting: true, render: (b) => formatTime(b.createdAt) },

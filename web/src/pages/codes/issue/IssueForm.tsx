@@ -32,16 +32,30 @@ export interface IssueFormProps {
 
 /** Field hints at a contrast that stays readable on the card. */
 const HINT = "text-default-600";
-const STRENGTH_TIP = "系统固定:80-bit 域宽、码长 14 位,容量约 1.2 万亿亿个,无法被猜出或撞库。码一旦印出不可改容量,故此项不可调。";
+const STRENGTH_TIP =
+  "系统固定:80-bit 域宽、码长 14 位,容量约 1.2 万亿亿个,无法被猜出或撞库。码一旦印出不可改容量,故此项不可调。";
 const TYPE_TIP =
   "决定每个码代表什么:「一物一码」每件唯一、可防伪与溯源;「一品一码/多品一码」按商品或组共用;「直链」扫码跳网页。选好后,生成时会自动把这批码关联到你填的商品。技术上对应 resolution_type。";
 
-export function IssueForm({ form, onChange, segments, domains, domain, onDomainChange, issuing, onIssue, onManageSegments }: IssueFormProps) {
+export function IssueForm({
+  form,
+  onChange,
+  segments,
+  domains,
+  domain,
+  onDomainChange,
+  issuing,
+  onIssue,
+  onManageSegments,
+}: IssueFormProps) {
   const set = (patch: Partial<IssueFormState>) => onChange({ ...form, ...patch });
   const open = selectableSegments(segments);
   const selectSegment = (prefix: string) => {
     const seg = segments.find((s) => s.prefix === prefix);
-    set({ selectedPrefix: prefix, ...(seg?.defaultResolutionType ? { type: seg.defaultResolutionType as CodeType } : {}) });
+    set({
+      selectedPrefix: prefix,
+      ...(seg?.defaultResolutionType ? { type: seg.defaultResolutionType as CodeType } : {}),
+    });
   };
   const prefixInvalid = prefixError(form.newPrefix);
   const countInvalid = countError(form.count);
@@ -95,7 +109,13 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
         ) : null}
         {form.type === "url" ? (
           <div className="flex flex-col gap-2">
-            <Input label="目的链接(直链)" placeholder="https://…" value={form.link} onValueChange={(link) => set({ link })} isRequired />
+            <Input
+              label="目的链接(直链)"
+              placeholder="https://…"
+              value={form.link}
+              onValueChange={(link) => set({ link })}
+              isRequired
+            />
             <p className="text-xs text-warning-600">
               为防止被人改成钓鱼网址,跳转链接需先在「路由」页把目标网址加入白名单。这里会先生成空白码,随后去路由页设置即可。
             </p>
@@ -119,7 +139,12 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
                 <Input label="号段名称(可选)" value={form.newName} onValueChange={(newName) => set({ newName })} />
               </div>
               {segments.length > 0 ? (
-                <Button size="sm" variant="light" className="self-start" onPress={() => set({ newMode: false, newPrefix: "", newName: "" })}>
+                <Button
+                  size="sm"
+                  variant="light"
+                  className="self-start"
+                  onPress={() => set({ newMode: false, newPrefix: "", newName: "" })}
+                >
                   选择已有号段
                 </Button>
               ) : null}
@@ -154,7 +179,12 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
                 })}
               </Select>
               <div className="flex gap-2">
-                <Button size="sm" variant="light" startContent={<Plus size={14} />} onPress={() => set({ newMode: true, newPrefix: "", newName: "" })}>
+                <Button
+                  size="sm"
+                  variant="light"
+                  startContent={<Plus size={14} />}
+                  onPress={() => set({ newMode: true, newPrefix: "", newName: "" })}
+                >
                   新建号段
                 </Button>
                 {segments.length > 0 ? (
@@ -180,8 +210,18 @@ export function IssueForm({ form, onChange, segments, domains, domain, onDomainC
             description={`每批 ${MIN_COUNT}–${MAX_COUNT.toLocaleString("en-US")} 个`}
             classNames={{ description: HINT }}
           />
-          <Input label="批次名(可选)" placeholder="如 2026 春季首发" value={form.label} onValueChange={(label) => set({ label })} />
-          <Input label="备注(可选)" value={form.note} onValueChange={(note) => set({ note })} classNames={{ label: HINT }} />
+          <Input
+            label="批次名(可选)"
+            placeholder="如 2026 春季首发"
+            value={form.label}
+            onValueChange={(label) => set({ label })}
+          />
+          <Input
+            label="备注(可选)"
+            value={form.note}
+            onValueChange={(note) => set({ note })}
+            classNames={{ label: HINT }}
+          />
         </div>
 
         <div className="grid grid-cols-1 gap-4 md:grid-cols-2">

@@ -20,7 +20,8 @@ import { settleSegmentChoice } from "./segment";
 import { TokenDrawer } from "./TokenDrawer";
 import { useExports } from "./useExports";
 
-const DESCRIPTION = "给商品批量生成专属二维码:选好用途,一键生成可下载、可打印的码。消费者扫码即可验真、溯源、领券复购。";
+const DESCRIPTION =
+  "给商品批量生成专属二维码:选好用途,一键生成可下载、可打印的码。消费者扫码即可验真、溯源、领券复购。";
 
 export default function IssuePage() {
   const [form, setForm] = useState<IssueFormState>(INITIAL_FORM);
@@ -126,7 +127,13 @@ export default function IssuePage() {
             />
           ) : null}
         </div>
-        <PreviewCard token={previewToken} isReal={!!result?.value.tokens[0]} prefix={prefix} type={form.type} domain={domain} />
+        <PreviewCard
+          token={previewToken}
+          isReal={!!result?.value.tokens[0]}
+          prefix={prefix}
+          type={form.type}
+          domain={domain}
+        />
       </div>
       <HistoryCard
         batches={batches}
@@ -140,10 +147,25 @@ export default function IssuePage() {
       />
       <LookupCard />
       {result ? (
-        <TokenDrawer isOpen={tokensOpen} onClose={() => setTokensOpen(false)} batchId={result.value.batchId} tokens={result.value.tokens} />
+        <TokenDrawer
+          isOpen={tokensOpen}
+          onClose={() => setTokensOpen(false)}
+          batchId={result.value.batchId}
+          tokens={result.value.tokens}
+        />
       ) : null}
-      <BatchDrawer batch={openBatch} onClose={() => setOpenBatch(null)} onExport={(b, kind) => exports.run(b.batchId, kind)} busy={exports.busy} />
-      <SegmentDrawer isOpen={segmentsOpen} onClose={() => setSegmentsOpen(false)} segments={segments} onChanged={() => loadSegments()} />
+      <BatchDrawer
+        batch={openBatch}
+        onClose={() => setOpenBatch(null)}
+        onExport={(b, kind) => exports.run(b.batchId, kind)}
+        busy={exports.busy}
+      />
+      <SegmentDrawer
+        isOpen={segmentsOpen}
+        onClose={() => setSegmentsOpen(false)}
+        segments={segments}
+        onChanged={() => loadSegments()}
+      />
     </PageFrame>
   );
 }

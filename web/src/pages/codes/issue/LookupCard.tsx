@@ -57,7 +57,12 @@ export function LookupCard() {
             <Chip size="sm" variant="flat" color={code.activatedAt ? "success" : "default"}>
               {code.activatedAt ? "已激活" : "未激活"}
             </Chip>
-            <Button size="sm" variant="light" endContent={<ExternalLink size={14} />} onPress={() => navigate(codeDetailPath(code.token))}>
+            <Button
+              size="sm"
+              variant="light"
+              endContent={<ExternalLink size={14} />}
+              onPress={() => navigate(codeDetailPath(code.token))}
+            >
               打开详情
             </Button>
           </div>

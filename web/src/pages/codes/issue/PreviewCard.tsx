@@ -39,7 +39,9 @@ export function PreviewCard({ token, isReal, prefix, type, domain }: PreviewCard
             </div>
           ))}
         </dl>
-        <p className="text-xs text-default-600">每批码都有独立加密密钥并安全托管;码上只印中转域名、不暴露真实地址,防止被仿冒或劫持。</p>
+        <p className="text-xs text-default-600">
+          每批码都有独立加密密钥并安全托管;码上只印中转域名、不暴露真实地址,防止被仿冒或劫持。
+        </p>
       </div>
     </Card>
   );

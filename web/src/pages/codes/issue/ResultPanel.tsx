@@ -40,7 +40,10 @@ export function ResultPanel({ result, type, busy, onExport, message, onCloseMess
     ) : null;
 
   return (
-    <section aria-label="发码结果" className="flex flex-col gap-4 rounded-xl border border-success/30 bg-success/[0.06] p-5">
+    <section
+      aria-label="发码结果"
+      className="flex flex-col gap-4 rounded-xl border border-success/30 bg-success/[0.06] p-5"
+    >
       <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
         <StatTile label="批次" value={<span className="text-base">{result.batchId}</span>} />
         <StatTile label="数量" value={formatCount(result.count)} />
@@ -64,7 +67,12 @@ export function ResultPanel({ result, type, busy, onExport, message, onCloseMess
       <div className="flex flex-wrap gap-2" aria-label="本批 token">
         {result.tokens.slice(0, INLINE_TOKENS).map((t) => (
           <Tooltip key={t} content="打开码详情">
-            <Chip as="button" variant="bordered" className="cursor-pointer font-mono" onClick={() => navigate(codeDetailPath(t))}>
+            <Chip
+              as="button"
+              variant="bordered"
+              className="cursor-pointer font-mono"
+              onClick={() => navigate(codeDetailPath(t))}
+            >
               {t}
             </Chip>
           </Tooltip>

@@ -1,4 +1,14 @@
-import { Button, Chip, Drawer, DrawerBody, DrawerContent, DrawerHeader, Input, Select, SelectItem } from "@heroui/react";
+import {
+  Button,
+  Chip,
+  Drawer,
+  DrawerBody,
+  DrawerContent,
+  DrawerHeader,
+  Input,
+  Select,
+  SelectItem,
+} from "@heroui/react";
 import { useEffect, useState } from "react";
 import { setSegmentStatus, updateSegment, type Segment, type SegmentEdit } from "../../../api/segments";
 import { AlertPair, errorText, formatCount } from "../../../kit";
@@ -23,7 +33,10 @@ type Drafts = Record<string, SegmentEdit>;
 
 function draftsOf(segments: Segment[]): Drafts {
   return Object.fromEntries(
-    segments.map((s) => [s.prefix, { name: s.name ?? "", note: s.note ?? "", defaultResolutionType: s.defaultResolutionType ?? "" }]),
+    segments.map((s) => [
+      s.prefix,
+      { name: s.name ?? "", note: s.note ?? "", defaultResolutionType: s.defaultResolutionType ?? "" },
+    ]),
   );
 }
 
@@ -62,11 +75,15 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
       <DrawerContent>
         <DrawerHeader className="flex flex-col gap-1">
           <span>管理号段</span>
-          <span className="text-xs font-normal text-default-500">改名 · 设默认用途 · 归档(归档后停止发码,不可删——已印码永久)</span>
+          <span className="text-xs font-normal text-default-500">
+            改名 · 设默认用途 · 归档(归档后停止发码,不可删——已印码永久)
+          </span>
         </DrawerHeader>
         <DrawerBody className="flex flex-col gap-4 pb-6">
           <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
-          {segments.length === 0 ? <p className="text-sm text-default-500">还没有号段。在发码表单「新建号段」后,这里可管理。</p> : null}
+          {segments.length === 0 ? (
+            <p className="text-sm text-default-500">还没有号段。在发码表单「新建号段」后,这里可管理。</p>
+          ) : null}
           {segments.map((s) => {
             const archived = s.status === "archived";
             const d = drafts[s.prefix] ?? { name: "", note: "", defaultResolutionType: "" };
@@ -94,13 +111,25 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
                     label="默认用途"
                     selectedKeys={[d.defaultResolutionType ?? ""]}
                     disallowEmptySelection
-                    onSelectionChange={(keys) => edit(s.prefix, { defaultResolutionType: String(Array.from(keys)[0] ?? "") as SegmentEdit["defaultResolutionType"] })}
+                    onSelectionChange={(keys) =>
+                      edit(s.prefix, {
+                        defaultResolutionType: String(
+                          Array.from(keys)[0] ?? "",
+                        ) as SegmentEdit["defaultResolutionType"],
+                      })
+                    }
                   >
                     {DEFAULT_TYPES.map((t) => (
                       <SelectItem key={t.key}>{t.label}</SelectItem>
                     ))}
                   </Select>
-                  <Input size="sm" label="备注" className="col-span-2" value={d.note} onValueChange={(note) => edit(s.prefix, { note })} />
+                  <Input
+                    size="sm"
+                    label="备注"
+                    className="col-span-2"
+                    value={d.note}
+                    onValueChange={(note) => edit(s.prefix, { note })}
+                  />
                 </div>
                 <div className="flex justify-end gap-2">
                   <Button
@@ -108,7 +137,9 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
                     color="primary"
                     variant="flat"
                     isLoading={busy === `${s.prefix}:save`}
-                    onPress={() => run(`${s.prefix}:save`, () => updateSegment(s.prefix, d), `号段 ${s.prefix} 已保存。`)}
+                    onPress={() =>
+                      run(`${s.prefix}:save`, () => updateSegment(s.prefix, d), `号段 ${s.prefix} 已保存。`)
+                    }
                   >
                     保存
                   </Button>
@@ -117,7 +148,13 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
                       size="sm"
                       variant="flat"
                       isLoading={busy === `${s.prefix}:status`}
-                      onPress={() => run(`${s.prefix}:status`, () => setSegmentStatus(s.prefix, "active"), `号段 ${s.prefix} 已恢复。`)}
+                      onPress={() =>
+                        run(
+                          `${s.prefix}:status`,
+                          () => setSegmentStatus(s.prefix, "active"),
+                          `号段 ${s.prefix} 已恢复。`,
+                        )
+                      }
                     >
                       恢复
                     </Button>
@@ -127,7 +164,13 @@ export function SegmentDrawer({ isOpen, onClose, segments, onChanged }: SegmentD
                       variant="flat"
                       color="warning"
                       isLoading={busy === `${s.prefix}:status`}
-                      onPress={() => run(`${s.prefix}:status`, () => setSegmentStatus(s.prefix, "archived"), `号段 ${s.prefix} 已归档(停止发码)。`)}
+                      onPress={() =>
+                        run(
+                          `${s.prefix}:status`,
+                          () => setSegmentStatus(s.prefix, "archived"),
+                          `号段 ${s.prefix} 已归档(停止发码)。`,
+                        )
+                      }
                     >
                       归档
                     </Button>

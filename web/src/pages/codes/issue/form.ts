@@ -68,14 +68,16 @@ export function needsRef(type: CodeType): boolean {
 
 export function canIssue(form: IssueFormState, issuing: boolean): boolean {
   const segmentOk = form.newMode ? isValidPrefix(form.newPrefix) : form.selectedPrefix !== "";
-  const inputOk =
-    needsRef(form.type) ? form.ref.trim() !== "" : form.type === "url" ? form.link.trim() !== "" : true;
+  const inputOk = needsRef(form.type) ? form.ref.trim() !== "" : form.type === "url" ? form.link.trim() !== "" : true;
   return segmentOk && parseCount(form.count) > 0 && inputOk && !issuing;
 }
 
 /** The request without its idempotency key; its JSON is the form's fingerprint. */
 export function issueBody(form: IssueFormState): Omit<IssueRequest, "idempotencyKey"> {
-  const body: Omit<IssueRequest, "idempotencyKey"> = { segmentPrefix: chosenPrefix(form), count: parseCount(form.count) };
+  const body: Omit<IssueRequest, "idempotencyKey"> = {
+    segmentPrefix: chosenPrefix(form),
+    count: parseCount(form.count),
+  };
   const label = form.label.trim();
   const note = form.note.trim();
   if (label) body.label = label;

@@ -15,7 +15,10 @@ const collator = new Intl.Collator("zh-CN");
 function compareValues(a: unknown, b: unknown): number {
   if (typeof a === "number" && typeof b === "number") return a - b;
   // Absent values sort as the empty text.
-  return collator.compare(a === undefined || a === null ? "" : String(a), b === undefined || b === null ? "" : String(b));
+  return collator.compare(
+    a === undefined || a === null ? "" : String(a),
+    b === undefined || b === null ? "" : String(b),
+  );
 }
 
 /** Numbers compare numerically, anything else as text in zh-CN order; the sort is stable. */
@@ -23,7 +26,14 @@ export function sortBatches(batches: Batch[], sort: SortState): Batch[] {
   const sign = sort.direction === "ascending" ? 1 : -1;
   return batches
     .map((b, i) => ({ b, i }))
-    .sort((x, y) => sign * compareValues((x.b as unknown as Record<string, unknown>)[sort.column], (y.b as unknown as Record<string, unknown>)[sort.column]) || x.i - y.i)
+    .sort(
+      (x, y) =>
+        sign *
+          compareValues(
+            (x.b as unknown as Record<string, unknown>)[sort.column],
+            (y.b as unknown as Record<string, unknown>)[sort.column],
+          ) || x.i - y.i,
+    )
     .map((x) => x.b);
 }
 

@@ -47,7 +47,10 @@ describe("history", () => {
   });
 
   it("sorts numbers numerically rather than as text", () => {
-    const sorted = sortBatches([b("a", 9, 1), b("b", 10, 1), b("c", 100, 1)], { column: "count", direction: "ascending" });
+    const sorted = sortBatches([b("a", 9, 1), b("b", 10, 1), b("c", 100, 1)], {
+      column: "count",
+      direction: "ascending",
+    });
     expect(sorted.map((r) => r.count)).toEqual([9, 10, 100]);
   });
 
@@ -109,11 +112,26 @@ describe("token filter", () => {
   it("runs slice by slice, reports null for an empty query and can be cancelled", () => {
     const queue: (() => void)[] = [];
     const done: (number[] | null)[] = [];
-    runFilter(tokens, "", (h) => done.push(h), (fn) => queue.push(fn));
+    runFilter(
+      tokens,
+      "",
+      (h) => done.push(h),
+      (fn) => queue.push(fn),
+    );
     expect(done).toEqual([null]);
 
-    runFilter(tokens, "a1", (h) => done.push(h), (fn) => queue.push(fn));
-    const cancel = runFilter(tokens, "c3", (h) => done.push(h), (fn) => queue.push(fn));
+    runFilter(
+      tokens,
+      "a1",
+      (h) => done.push(h),
+      (fn) => queue.push(fn),
+    );
+    const cancel = runFilter(
+      tokens,
+      "c3",
+      (h) => done.push(h),
+      (fn) => queue.push(fn),
+    );
     cancel();
     while (queue.length) queue.shift()!();
     expect(done).toEqual([null, [0, 3]]);

@@ -30,10 +30,7 @@ export function segmentOptionText(s: Segment): { name: string; issued: string } 
  * After segments load: keep a still-selectable choice, else take the first
  * selectable segment; with none at all the form switches to new-segment mode.
  */
-export function settleSegmentChoice(
-  segments: Segment[],
-  selected: string,
-): { selected: string; newMode: boolean } {
+export function settleSegmentChoice(segments: Segment[], selected: string): { selected: string; newMode: boolean } {
   const open = selectableSegments(segments);
   if (segments.length === 0 || open.length === 0) return { selected: "", newMode: segments.length === 0 };
   if (open.some((s) => s.prefix === selected)) return { selected, newMode: false };

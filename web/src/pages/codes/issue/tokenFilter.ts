@@ -20,7 +20,11 @@ export function tokenMatcher(query: string): (token: string) => boolean {
  * Steps of a filter run: each `next()` scans one slice; the final value is the
  * list of matching indexes into `tokens`.
  */
-export function* filterSteps(tokens: readonly string[], query: string, slice = FILTER_SLICE): Generator<number, number[], void> {
+export function* filterSteps(
+  tokens: readonly string[],
+  query: string,
+  slice = FILTER_SLICE,
+): Generator<number, number[], void> {
   const match = tokenMatcher(query);
   const hits: number[] = [];
   for (let start = 0; start < tokens.length; start += slice) {

@@ -25,7 +25,13 @@ export function BindingTab({ code }: { code: Code }) {
             <span className="font-mono">{code.targetRef || "—"}</span>
           </div>
           {code.targetUrl ? (
-            <Snippet size="sm" variant="bordered" hideSymbol className="max-w-full" classNames={{ pre: "whitespace-pre-wrap break-all font-mono" }}>
+            <Snippet
+              size="sm"
+              variant="bordered"
+              hideSymbol
+              className="max-w-full"
+              classNames={{ pre: "whitespace-pre-wrap break-all font-mono" }}
+            >
               {code.targetUrl}
             </Snippet>
           ) : null}

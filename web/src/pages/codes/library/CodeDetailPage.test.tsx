@@ -9,7 +9,11 @@ let token: string;
 
 beforeEach(async () => {
   sim = await signedInSim();
-  const issued = await sim.api<{ tokens: string[] }>("POST", "/quorin/codes/batch", { segmentPrefix: "C3", count: 1, idempotencyKey: crypto.randomUUID() });
+  const issued = await sim.api<{ tokens: string[] }>("POST", "/quorin/codes/batch", {
+    segmentPrefix: "C3",
+    count: 1,
+    idempotencyKey: crypto.randomUUID(),
+  });
   token = issued.tokens[0];
 });
 afterEach(cleanup);
@@ -32,7 +36,9 @@ describe("code detail", () => {
       ["raw_material", { note: "灌装线 3 号" }],
       ["raw_material", undefined],
     ]);
-    await waitFor(() => expect(within(screen.getByRole("grid", { name: "溯源节点" })).getAllByRole("row")).toHaveLength(3));
+    await waitFor(() =>
+      expect(within(screen.getByRole("grid", { name: "溯源节点" })).getAllByRole("row")).toHaveLength(3),
+    );
     expect(screen.getByText("原料 · 灌装线 3 号")).toBeTruthy();
   });
 

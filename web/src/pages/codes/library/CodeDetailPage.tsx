@@ -64,7 +64,13 @@ export default function CodeDetailPage() {
   const code = loaded?.token === token ? loaded.code : undefined;
   const failure = loaded?.token === token ? loaded.error : undefined;
   const back = (
-    <Button variant="light" size="sm" startContent={<ArrowLeft size={16} />} className="self-start" onPress={() => navigate("/issue")}>
+    <Button
+      variant="light"
+      size="sm"
+      startContent={<ArrowLeft size={16} />}
+      className="self-start"
+      onPress={() => navigate("/issue")}
+    >
       返回发码
     </Button>
   );
@@ -87,7 +93,8 @@ export default function CodeDetailPage() {
       title: "作废此码?",
       body: (
         <p className="text-sm">
-          作废<strong className="font-bold text-danger">不可逆</strong>:码将永久失效(终态 void),后续扫码走兜底/可疑页,操作记入审计。
+          作废<strong className="font-bold text-danger">不可逆</strong>:码将永久失效(终态
+          void),后续扫码走兜底/可疑页,操作记入审计。
           {code.status === "active" ? " 该码已激活,作废后只能新发码替换。" : ""}
         </p>
       ),
@@ -135,7 +142,13 @@ export default function CodeDetailPage() {
               已作废
             </Chip>
           ) : (
-            <Button color="danger" variant="bordered" startContent={<Trash2 size={16} />} isLoading={voiding} onPress={askVoid}>
+            <Button
+              color="danger"
+              variant="bordered"
+              startContent={<Trash2 size={16} />}
+              isLoading={voiding}
+              onPress={askVoid}
+            >
               作废
             </Button>
           )

@@ -11,7 +11,10 @@ beforeEach(async () => {
 });
 afterEach(cleanup);
 
-const rowsOf = () => within(screen.getByRole("grid", { name: "全部码" })).queryAllByRole("row").slice(1);
+const rowsOf = () =>
+  within(screen.getByRole("grid", { name: "全部码" }))
+    .queryAllByRole("row")
+    .slice(1);
 
 describe("code library", () => {
   it("keeps the newest filter's answer when an older one arrives later", async () => {

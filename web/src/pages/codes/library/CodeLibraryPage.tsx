@@ -128,7 +128,11 @@ export default function CodeLibraryPage() {
         </Chip>
       ),
     },
-    { key: "batchId", label: "批次", render: (c) => (c.batchId ? <span className="font-mono text-xs">{c.batchId}</span> : "—") },
+    {
+      key: "batchId",
+      label: "批次",
+      render: (c) => (c.batchId ? <span className="font-mono text-xs">{c.batchId}</span> : "—"),
+    },
   ];
 
   return (
@@ -153,7 +157,12 @@ export default function CodeLibraryPage() {
         icon={<Boxes size={16} />}
         actions={
           filtered ? (
-            <Button size="sm" variant="light" startContent={<FilterX size={14} />} onPress={() => setFilter(NO_FILTERS)}>
+            <Button
+              size="sm"
+              variant="light"
+              startContent={<FilterX size={14} />}
+              onPress={() => setFilter(NO_FILTERS)}
+            >
               清除过滤
             </Button>
           ) : null
@@ -183,11 +192,12 @@ export default function CodeLibraryPage() {
                 disallowEmptySelection
                 onSelectionChange={(keys) => setFilter({ segment: String(Array.from(keys)[0] ?? "") })}
               >
-                {[{ key: "", label: "全部号段" }, ...segments.map((s) => ({ key: s.prefix, label: s.name ? `${s.prefix} · ${s.name}` : s.prefix }))].map(
-                  (o) => (
-                    <SelectItem key={o.key}>{o.label}</SelectItem>
-                  ),
-                )}
+                {[
+                  { key: "", label: "全部号段" },
+                  ...segments.map((s) => ({ key: s.prefix, label: s.name ? `${s.prefix} · ${s.name}` : s.prefix })),
+                ].map((o) => (
+                  <SelectItem key={o.key}>{o.label}</SelectItem>
+                ))}
               </Select>
               <Input
                 size="sm"

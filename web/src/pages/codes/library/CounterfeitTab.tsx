@@ -17,7 +17,9 @@ type Verdict = { hasCovert: boolean; genuine: boolean };
 
 function verdictChip(v: Verdict) {
   if (!v.hasCovert) return { color: "danger" as const, text: "本码未设暗码" };
-  return v.genuine ? { color: "success" as const, text: "暗码匹配 · 正品" } : { color: "danger" as const, text: "暗码不匹配 · 可疑" };
+  return v.genuine
+    ? { color: "success" as const, text: "暗码匹配 · 正品" }
+    : { color: "danger" as const, text: "暗码不匹配 · 可疑" };
 }
 
 const SCAN_COLUMNS: TableColumnDef<Scan>[] = [
@@ -78,7 +80,14 @@ export function CounterfeitTab({ code, scans, scansLoading, onError }: Counterfe
           <Button size="sm" variant="flat" startContent={<KeyRound size={14} />} isLoading={assigning} onPress={assign}>
             签发暗码
           </Button>
-          <Input size="sm" aria-label="核验暗码" placeholder="核验暗码" className="w-56" value={candidate} onValueChange={setCandidate} />
+          <Input
+            size="sm"
+            aria-label="核验暗码"
+            placeholder="核验暗码"
+            className="w-56"
+            value={candidate}
+            onValueChange={setCandidate}
+          />
           <Button size="sm" color="primary" isDisabled={!candidate.trim()} isLoading={verifying} onPress={verify}>
             核验
           </Button>

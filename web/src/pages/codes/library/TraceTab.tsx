@@ -74,7 +74,14 @@ export function TraceTab({ token, nodes, onAdded, onError, onSuccess }: TraceTab
             <SelectItem key={s.key}>{`${s.label}(${s.key})`}</SelectItem>
           ))}
         </Select>
-        <Input size="sm" label="备注(可选)" className="w-64" value={note} onValueChange={setNote} classNames={{ label: "text-default-600" }} />
+        <Input
+          size="sm"
+          label="备注(可选)"
+          className="w-64"
+          value={note}
+          onValueChange={setNote}
+          classNames={{ label: "text-default-600" }}
+        />
         <Button color="primary" startContent={<Plus size={14} />} isLoading={busy} onPress={add}>
           录节点
         </Button>

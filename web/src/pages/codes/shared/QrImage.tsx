@@ -31,11 +31,25 @@ export function QrImage({ value, renderSize, displaySize, alt }: QrImageProps) {
   const box = { width: displaySize, height: displaySize };
   if (state?.failed) {
     return (
-      <div style={box} role="img" aria-label={`${alt}(生成失败)`} className="flex items-center justify-center rounded-lg bg-default-100 text-default-400">
+      <div
+        style={box}
+        role="img"
+        aria-label={`${alt}(生成失败)`}
+        className="flex items-center justify-center rounded-lg bg-default-100 text-default-400"
+      >
         <QrCode size={displaySize / 3} />
       </div>
     );
   }
   if (!state?.src) return <Skeleton style={box} className="rounded-lg" />;
-  return <img src={state.src} alt={alt} width={displaySize} height={displaySize} data-qr-value={state.value} className="rounded-lg bg-white" />;
+  return (
+    <img
+      src={state.src}
+      alt={alt}
+      width={displaySize}
+      height={displaySize}
+      data-qr-value={state.value}
+      className="rounded-lg bg-white"
+    />
+  );
 }

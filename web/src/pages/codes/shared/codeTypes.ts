@@ -67,9 +67,27 @@ export interface DetailStatus {
 }
 
 const DETAIL_STATUS: Record<DetailStatus["key"], DetailStatus> = {
-  printed: { key: "printed", label: "已印刷", color: "default", verification: "未绑定 · 悬空码", tint: "bg-default-100" },
-  assigned: { key: "assigned", label: "已绑定", color: "primary", verification: "已绑定 · 待首扫激活", tint: "bg-primary/[0.07]" },
-  active: { key: "active", label: "已激活", color: "success", verification: "正品 · 已激活", tint: "bg-success/[0.07]" },
+  printed: {
+    key: "printed",
+    label: "已印刷",
+    color: "default",
+    verification: "未绑定 · 悬空码",
+    tint: "bg-default-100",
+  },
+  assigned: {
+    key: "assigned",
+    label: "已绑定",
+    color: "primary",
+    verification: "已绑定 · 待首扫激活",
+    tint: "bg-primary/[0.07]",
+  },
+  active: {
+    key: "active",
+    label: "已激活",
+    color: "success",
+    verification: "正品 · 已激活",
+    tint: "bg-success/[0.07]",
+  },
   void: { key: "void", label: "已作废", color: "danger", verification: "已作废 · 不可用", tint: "bg-danger/[0.07]" },
 };
 

@@ -9,7 +9,10 @@ export interface DomainOption {
   isDefault: boolean;
 }
 
-export function scanDomainOptions(domains: CustomDomain[], defaultDomain: string = DEFAULT_SCAN_DOMAIN): DomainOption[] {
+export function scanDomainOptions(
+  domains: CustomDomain[],
+  defaultDomain: string = DEFAULT_SCAN_DOMAIN,
+): DomainOption[] {
   const out: DomainOption[] = [{ host: defaultDomain, label: `${defaultDomain} · 平台默认`, isDefault: true }];
   const seen = new Set([defaultDomain.toLowerCase()]);
   for (const d of domains) {

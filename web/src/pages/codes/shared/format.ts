@@ -25,5 +25,13 @@ export function placeOf(geo: unknown): string {
 
 /** Device of a scan: system, browser, model (each the first present of its keys) joined by " · ". */
 export function deviceOf(device: unknown): string {
-  return pickParts(device, [["os", "platform"], ["browser", "ua"], ["model", "device"]], " · ");
+  return pickParts(
+    device,
+    [
+      ["os", "platform"],
+      ["browser", "ua"],
+      ["model", "device"],
+    ],
+    " · ",
+  );
 }

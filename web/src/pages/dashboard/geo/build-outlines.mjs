@@ -34,11 +34,40 @@ const english = new Intl.DisplayNames(["en"], { type: "region" });
 const worldName = (cc) => NAME_OVERRIDES[cc] ?? english.of(cc) ?? cc;
 
 const CN_NAMES = {
-  AH: "安徽", BJ: "北京", CQ: "重庆", FJ: "福建", GD: "广东", GS: "甘肃", GX: "广西", GZ: "贵州",
-  HA: "河南", HB: "湖北", HE: "河北", HI: "海南", HK: "香港", HL: "黑龙江", HN: "湖南", JL: "吉林",
-  JS: "江苏", JX: "江西", LN: "辽宁", MO: "澳门", NM: "内蒙古", NX: "宁夏", QH: "青海", SC: "四川",
-  SD: "山东", SH: "上海", SN: "陕西", SX: "山西", TJ: "天津", TW: "台湾", XJ: "新疆", XZ: "西藏",
-  YN: "云南", ZJ: "浙江",
+  AH: "安徽",
+  BJ: "北京",
+  CQ: "重庆",
+  FJ: "福建",
+  GD: "广东",
+  GS: "甘肃",
+  GX: "广西",
+  GZ: "贵州",
+  HA: "河南",
+  HB: "湖北",
+  HE: "河北",
+  HI: "海南",
+  HK: "香港",
+  HL: "黑龙江",
+  HN: "湖南",
+  JL: "吉林",
+  JS: "江苏",
+  JX: "江西",
+  LN: "辽宁",
+  MO: "澳门",
+  NM: "内蒙古",
+  NX: "宁夏",
+  QH: "青海",
+  SC: "四川",
+  SD: "山东",
+  SH: "上海",
+  SN: "陕西",
+  SX: "山西",
+  TJ: "天津",
+  TW: "台湾",
+  XJ: "新疆",
+  XZ: "西藏",
+  YN: "云南",
+  ZJ: "浙江",
 };
 
 /** Segments of a GMT dump: { hole, name, points: [[lon, lat], ...] }. */
@@ -47,7 +76,11 @@ function readSegments(text) {
   let cur = null;
   for (const line of text.split("\n")) {
     if (line.startsWith(">")) {
-      cur = { hole: /-Ph\b/.test(line), name: line.replace(/^>\s*(-Ph\s*)?/, "").replace(/\s*Segment \d+$/, ""), points: [] };
+      cur = {
+        hole: /-Ph\b/.test(line),
+        name: line.replace(/^>\s*(-Ph\s*)?/, "").replace(/\s*Segment \d+$/, ""),
+        points: [],
+      };
       out.push(cur);
       continue;
     }
@@ -113,7 +146,8 @@ function simplify(points, eps) {
 
 function area(ring) {
   let a = 0;
-  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) a += (ring[j][0] + ring[i][0]) * (ring[j][1] - ring[i][1]);
+  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++)
+    a += (ring[j][0] + ring[i][0]) * (ring[j][1] - ring[i][1]);
   return Math.abs(a / 2);
 }
 
@@ -179,9 +213,16 @@ write(
 write(
   "us.json",
   // The western Aleutians lie past the date line: left out so Alaska stays one block.
-  build("us", { eps: 0.07, decimals: 2, minArea: 0.1, keepRing: (ring) => ring.some(([x]) => x < 0) }, (code, label) => ({ name: `US-${code}`, label })),
+  build(
+    "us",
+    { eps: 0.07, decimals: 2, minArea: 0.1, keepRing: (ring) => ring.some(([x]) => x < 0) },
+    (code, label) => ({ name: `US-${code}`, label }),
+  ),
 );
 write(
   "cn.json",
-  build("cn", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({ name: `CN-${code}`, label: CN_NAMES[code] ?? label })),
+  build("cn", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({
+    name: `CN-${code}`,
+    label: CN_NAMES[code] ?? label,
+  })),
 );

@@ -25,14 +25,18 @@ const TOP = 30;
 function crumbsOf(target: MapTarget): Array<{ label: string; target: MapTarget }> {
   const out: Array<{ label: string; target: MapTarget }> = [{ label: "全球", target: { level: "country" } }];
   if (target.level !== "country") {
-    out.push({ label: target.countryName, target: { level: "region", country: target.country, countryName: target.countryName } });
+    out.push({
+      label: target.countryName,
+      target: { level: "region", country: target.country, countryName: target.countryName },
+    });
   }
   if (target.level === "city") out.push({ label: target.regionName, target });
   return out;
 }
 
 /** The bucket's name as the list shows it (countries in Chinese). */
-const bucketName = (level: MapLevel, b: GeoBucket) => (level === "country" ? countryDisplayName(b.code, b.name) : b.name);
+const bucketName = (level: MapLevel, b: GeoBucket) =>
+  level === "country" ? countryDisplayName(b.code, b.name) : b.name;
 
 export function ScanMap({ range }: { range: DayRangeLike }) {
   const [target, setTarget] = useState<MapTarget>({ level: "country" });
@@ -79,12 +83,24 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
   const top = buckets.slice(0, TOP);
   const sum = buckets.reduce((n, b) => n + b.count, 0);
   const view: MapView | null = useMemo(
-    () => (shown ? { level: shown.target.level, country: shown.target.level === "country" ? undefined : shown.target.country, buckets: shown.buckets } : null),
+    () =>
+      shown
+        ? {
+            level: shown.target.level,
+            country: shown.target.level === "country" ? undefined : shown.target.country,
+            buckets: shown.buckets,
+          }
+        : null,
     [shown],
   );
 
   return (
-    <Card title="扫码热点地图" icon={<MapPinned size={16} />} className="lg:col-span-2" actions={<span className="text-xs text-default-500">{HINTS[target.level]}</span>}>
+    <Card
+      title="扫码热点地图"
+      icon={<MapPinned size={16} />}
+      className="lg:col-span-2"
+      actions={<span className="text-xs text-default-500">{HINTS[target.level]}</span>}
+    >
       <nav aria-label="地图层级" className="mb-3 flex flex-wrap items-center gap-1 text-sm">
         {crumbsOf(target).map((c, i, all) => (
           <span key={c.label + i} className="flex items-center gap-1">

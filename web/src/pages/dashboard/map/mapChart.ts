@@ -88,7 +88,13 @@ export function mapOption(view: MapView): echarts.EChartsCoreOption {
           itemStyle: { color: BUBBLE_COLOR },
           data: view.buckets
             .filter((b) => typeof b.lat === "number" && typeof b.lon === "number")
-            .map((b) => ({ name: b.name, value: [b.lon, b.lat, b.count], count: b.count, display: b.name, code: b.code })),
+            .map((b) => ({
+              name: b.name,
+              value: [b.lon, b.lat, b.count],
+              count: b.count,
+              display: b.name,
+              code: b.code,
+            })),
           symbolSize: (value: number[]) => bubbleSize(value[2] ?? 0, max),
         },
       ],

@@ -61,7 +61,11 @@ export function NotificationBell({ feed, label, openCenter }: NotificationBellPr
               <span>消息</span>
               <span className="text-xs font-normal text-default-500">{feed.unread}</span>
             </div>
-            <button type="button" className="text-xs text-primary hover:underline" onClick={() => void feed.markAllRead()}>
+            <button
+              type="button"
+              className="text-xs text-primary hover:underline"
+              onClick={() => void feed.markAllRead()}
+            >
               全部已读
             </button>
           </div>

@@ -106,7 +106,10 @@ export function NotificationCenter({ isOpen, initial, onClose, adapter, feed }: 
       onClose={onClose}
       backdrop="blur"
       placement="center"
-      classNames={{ base: "w-[min(920px,94vw)] max-w-none h-[min(640px,88vh)] max-h-none", body: "p-0 overflow-hidden" }}
+      classNames={{
+        base: "w-[min(920px,94vw)] max-w-none h-[min(640px,88vh)] max-h-none",
+        body: "p-0 overflow-hidden",
+      }}
     >
       <ModalContent>
         <ModalHeader className="flex items-center gap-3 border-b border-divider py-3">
@@ -146,7 +149,9 @@ export function NotificationCenter({ isOpen, initial, onClose, adapter, feed }: 
               {loading && shown.length === 0 ? (
                 <div className="py-10 text-center text-sm text-default-400">加载中…</div>
               ) : shown.length === 0 ? (
-                <div className="py-10 text-center text-sm text-default-400">{filter === "unread" ? "已全部读完" : "暂无消息"}</div>
+                <div className="py-10 text-center text-sm text-default-400">
+                  {filter === "unread" ? "已全部读完" : "暂无消息"}
+                </div>
               ) : (
                 shown.map((n) => <NotificationRow key={n.id} n={n} onOpen={open} selected={n.id === selectedId} />)
               )}
@@ -155,7 +160,10 @@ export function NotificationCenter({ isOpen, initial, onClose, adapter, feed }: 
               {selected ? (
                 <article className="flex flex-col gap-3">
                   <div className="flex items-center gap-2 text-xs text-default-500">
-                    <span className="h-2 w-2 rounded-full" style={{ backgroundColor: severityColor(selected.severity) }} />
+                    <span
+                      className="h-2 w-2 rounded-full"
+                      style={{ backgroundColor: severityColor(selected.severity) }}
+                    />
                     <CategoryChip n={selected} />
                     <time>{fullTime(selected.createdAt)}</time>
                   </div>
@@ -188,7 +196,9 @@ export function NotificationCenter({ isOpen, initial, onClose, adapter, feed }: 
                   </div>
                 </article>
               ) : (
-                <div className="flex h-full items-center justify-center text-sm text-default-400">选择一条消息查看详情</div>
+                <div className="flex h-full items-center justify-center text-sm text-default-400">
+                  选择一条消息查看详情
+                </div>
               )}
             </div>
           </div>

@@ -6,13 +6,24 @@ export function CategoryChip({ n }: { n: PlatformNotification }) {
   const c = categoryOf(n);
   if (!c) return null;
   return (
-    <span className="shrink-0 rounded px-1.5 py-px text-[11px]" style={{ color: c.color, backgroundColor: c.background }}>
+    <span
+      className="shrink-0 rounded px-1.5 py-px text-[11px]"
+      style={{ color: c.color, backgroundColor: c.background }}
+    >
       {c.label}
     </span>
   );
 }
 
-export function NotificationRow({ n, onOpen, selected }: { n: PlatformNotification; onOpen(n: PlatformNotification): void; selected?: boolean }) {
+export function NotificationRow({
+  n,
+  onOpen,
+  selected,
+}: {
+  n: PlatformNotification;
+  onOpen(n: PlatformNotification): void;
+  selected?: boolean;
+}) {
   return (
     <button
       type="button"

@@ -8,7 +8,13 @@ function barColor(severity: string | undefined): string {
 }
 
 /** Cards for notifications that arrive on the stream, top right under the header. */
-export function NotificationToasts({ toasts, onOpen }: { toasts: PlatformNotification[]; onOpen(n: PlatformNotification): void }) {
+export function NotificationToasts({
+  toasts,
+  onOpen,
+}: {
+  toasts: PlatformNotification[];
+  onOpen(n: PlatformNotification): void;
+}) {
   if (toasts.length === 0) return null;
   return (
     <div className="pointer-events-none fixed right-4 top-14 z-50 flex w-80 flex-col gap-2">

@@ -25,7 +25,12 @@ export interface NotificationAdapterOptions {
   eventSource?: typeof EventSource;
 }
 
-export function createNotificationAdapter({ call, root, tokenProvider, eventSource }: NotificationAdapterOptions): NotificationAdapter {
+export function createNotificationAdapter({
+  call,
+  root,
+  tokenProvider,
+  eventSource,
+}: NotificationAdapterOptions): NotificationAdapter {
   return {
     async list({ category, unread, limit = 20 } = {}) {
       const q = new URLSearchParams();

@@ -7,7 +7,12 @@ import type { PlatformNotification } from "./types";
 const n = (id: string, title = id): PlatformNotification => ({ id, title, body: "", createdAt: 0, isRead: false });
 
 describe("bell feed rules", () => {
-  it.each([[0, "0"], [99, "99"], [100, "99+"], [150, "99+"]])("count %d shows %s", (c, text) => {
+  it.each([
+    [0, "0"],
+    [99, "99"],
+    [100, "99+"],
+    [150, "99+"],
+  ])("count %d shows %s", (c, text) => {
     expect(badgeText(c)).toBe(text);
   });
 
@@ -48,7 +53,10 @@ describe("notification stream messages", () => {
     static last: FakeSource;
     onmessage: ((e: MessageEvent) => void) | null = null;
     closed = false;
-    constructor(public url: string, public init?: EventSourceInit) {
+    constructor(
+      public url: string,
+      public init?: EventSourceInit,
+    ) {
       FakeSource.last = this;
     }
     close() {

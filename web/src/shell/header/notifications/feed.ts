@@ -4,7 +4,11 @@ export const BELL_KEEP = 50;
 export const SEEN_KEEP = 500;
 
 /** Puts `n` at the front, replacing an entry with the same id, keeping at most `keep`. */
-export function pushFront(list: PlatformNotification[], n: PlatformNotification, keep = BELL_KEEP): PlatformNotification[] {
+export function pushFront(
+  list: PlatformNotification[],
+  n: PlatformNotification,
+  keep = BELL_KEEP,
+): PlatformNotification[] {
   return [n, ...list.filter((x) => x.id !== n.id)].slice(0, keep);
 }
 
