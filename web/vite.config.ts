@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { fileURLToPath } from "node:url";
 
 // Libraries the first screen needs go into two named chunks (the UI kit and the
 // rest of the vendor code). Only modules reachable from the entry ($initial) are
@@ -13,6 +14,13 @@ const VENDOR = /[\\/]node_modules[\\/]|^\0rolldown[\\/]runtime/;
 export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss()],
+  resolve: {
+    // "@/" is the console's own source; "@contract/" the answer types and shapes shared with the simulator.
+    alias: {
+      "@/": fileURLToPath(new URL("./src/", import.meta.url)),
+      "@contract/": fileURLToPath(new URL("../contract/", import.meta.url)),
+    },
+  },
   server: {
     port: 5113,
     strictPort: true,

@@ -3,7 +3,7 @@ import { platformRoot, productCatalogBase, resolveApiBase } from "./config";
 import { callJson, callNoContent, getText, jsonBody, path, QuorinApiError, withQuery } from "./endpoint";
 import { createClient, KitRequestError } from "./kit";
 import { apiUrl, request } from "./request";
-import { resetSessionClientForTesting, storeTokens } from "../session/client";
+import { setCredentialSource } from "./core";
 import { startLoopback, type Answer, type Seen } from "../test/loopback";
 
 let next: (seen: Seen) => Answer = () => ({ status: 200, body: "{}" });
@@ -15,17 +15,13 @@ beforeAll(async () => {
 afterAll(() => server.close());
 beforeEach(() => {
   server.seen.length = 0;
-  resetSessionClientForTesting();
+  setCredentialSource(null);
   vi.stubEnv("VITE_API_BASE", `${server.origin}/api/v1`);
   return () => vi.unstubAllEnvs();
 });
 
-function signIn(expiresIn = 3_600_000) {
-  storeTokens(
-    { accessToken: "tok-1", refreshToken: "r", idToken: "", expiresAt: Date.now() + expiresIn, orgId: "org_1" },
-    undefined,
-    false,
-  );
+function signIn() {
+  setCredentialSource({ accessToken: () => "tok-1", orgId: () => "org_1" });
 }
 
 describe("address rules", () => {
@@ -69,12 +65,6 @@ describe("address rules", () => {
     expect(server.seen[0].headers["x-enterprise-id"]).toBeUndefined();
     expect(server.seen[0].headers["x-trace"]).toBe("t");
   });
-
-  it("still sends a token that expired less than 30 seconds ago", async () => {
-    signIn(-10_000);
-    await request("/x");
-    expect(server.seen[0].headers.authorization).toBe("Bearer tok-1");
-  });
 });
 
 describe("endpoint helpers", () => {
@@ -92,9 +82,9 @@ describe("endpoint helpers", () => {
     expect(path`/quorin/segments/tags/${"p 1"}/${"标签"}`).toBe("/quorin/segments/tags/p%201/%E6%A0%87%E7%AD%BE");
   });
 
-  it("leaves optional keys out of bodies", () => {
+  it("leaves undefined keys out of bodies and sends an explicit null", () => {
     expect(jsonBody({ token: "t", reason: undefined, data: null, zero: 0, empty: "" })).toBe(
-      '{"token":"t","zero":0,"empty":""}',
+      '{"token":"t","data":null,"zero":0,"empty":""}',
     );
   });
 

@@ -1,14 +1,17 @@
-// Helpers for the endpoint modules (src/api/<family>.ts): one small function
-// per platform endpoint, built from these. A family file looks like
+// The endpoint module's policy on the request core: one small function per
+// platform endpoint, built from these helpers. A family file looks like
 //
-//   export const listCodes = (f: { status?: string; limit?: number }) =>
-//     getJson<CodePage>(withQuery('/quorin/codes', f))
+//   export const listCodes = (f: CodeFilter, signal?: AbortSignal) =>
+//     getJson(withQuery("/quorin/codes", f), { signal, shape: codeList })
 //   export const voidCode = (token: string, reason?: string) =>
 //     postJson<Code>(path`/quorin/codes/${token}/void`, reason ? { reason } : {})
 //
 // Failures throw QuorinApiError ("quorin API {status}: {first 200 chars}").
+import type { Shape } from "@contract/shape";
 import { productCatalogBase, resolveApiBase } from "./config";
-import { request } from "./request";
+import { send, type ErrorPolicy, type Method, type Read } from "./core";
+
+export type { Method } from "./core";
 
 /** Error of the endpoint modules; `message` is what pages show. */
 export class QuorinApiError extends Error {
@@ -19,6 +22,25 @@ export class QuorinApiError extends Error {
     this.status = status;
   }
 }
+
+/** An answer whose shape is not what the page expects: shown like any failure. */
+export class QuorinShapeError extends QuorinApiError {
+  readonly detail: string;
+  constructor(status: number, path: string, detail: string) {
+    super(status, `平台答复格式不符 (${path.split("?")[0]}: ${detail})`);
+    this.name = "QuorinShapeError";
+    this.detail = detail;
+  }
+}
+
+const BODY_LIMIT = 200;
+
+/** Long form for JSON endpoints, short form for text, blob and no-body ones. */
+export const endpointPolicy: ErrorPolicy = {
+  failed: ({ status, text, read }) =>
+    read === "json" ? new QuorinApiError(status, text.slice(0, BODY_LIMIT)) : new QuorinApiError(status),
+  wrongShape: ({ status, path, detail }) => new QuorinShapeError(status, path, detail),
+};
 
 /**
  * Tagged template that URL-encodes every interpolated value as one path segment:
@@ -53,11 +75,9 @@ export function withQuery(base: string, query?: Query): string {
   return `${base}${base.includes("?") ? "&" : "?"}${qs}`;
 }
 
-/** A JSON body with optional (undefined or null) keys left out. */
+/** A JSON body: optional (undefined) keys are left out; an explicit null is sent. */
 export function jsonBody(record: Record<string, unknown>): string {
-  const out: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(record)) if (value !== undefined && value !== null) out[key] = value;
-  return JSON.stringify(out);
+  return JSON.stringify(record);
 }
 
 /** Absolute URL under the shared product catalogue (`/products...`). */
@@ -65,70 +85,53 @@ export function catalogUrl(p: string): string {
   return `${productCatalogBase(resolveApiBase())}${p}`;
 }
 
-const BODY_LIMIT = 200;
-
-async function bodyText(res: Response): Promise<string> {
-  try {
-    return await res.text();
-  } catch {
-    return "";
-  }
-}
-
-/** Throws the long-form error (status and start of the body) for a failed response. */
-export async function ensureOk(res: Response): Promise<Response> {
-  if (res.ok) return res;
-  throw new QuorinApiError(res.status, (await bodyText(res)).slice(0, BODY_LIMIT));
-}
-
-/** Throws the short-form error ("quorin API {status}") for a failed response. */
-export function ensureOkShort(res: Response): Response {
-  if (res.ok) return res;
-  throw new QuorinApiError(res.status);
-}
-
-export type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
-
-export interface CallInit {
-  /** Record sent as JSON (optional keys left out). */
-  body?: Record<string, unknown>;
+export interface CallInit<T = unknown> {
+  /** Record sent as JSON (undefined keys left out). */
+  body?: Record<string, unknown> | unknown[];
   signal?: AbortSignal;
+  /** Shape the answer must have; a mismatch is an error, never a crash later. */
+  shape?: Shape<T>;
 }
 
-function init(method: Method, call: CallInit = {}): RequestInit {
-  const out: RequestInit = { method, signal: call.signal };
-  if (call.body !== undefined) {
-    out.body = jsonBody(call.body);
-    out.headers = { "content-type": "application/json" };
-  }
-  return out;
+function call<T>(method: Method, p: string, read: Read, init: CallInit<T> = {}): Promise<T> {
+  return send<T>(p, {
+    method,
+    read,
+    body: init.body,
+    headers: init.body !== undefined ? { "content-type": "application/json" } : undefined,
+    signal: init.signal,
+    shape: init.shape,
+    policy: endpointPolicy,
+  });
 }
 
-/** Calls an endpoint and returns its parsed JSON. */
-export async function callJson<T>(method: Method, p: string, call: CallInit = {}): Promise<T> {
-  const res = await ensureOk(await request(p, init(method, call)));
-  return (await res.json()) as T;
+/** Calls an endpoint and returns its parsed JSON (nothing for 204). */
+export function callJson<T>(method: Method, p: string, init: CallInit<T> = {}): Promise<T> {
+  return call<T>(method, p, "json", init);
 }
 
-export const getJson = <T>(p: string, call?: Omit<CallInit, "body">) => callJson<T>("GET", p, call);
-export const postJson = <T>(p: string, body: Record<string, unknown> = {}, call?: Omit<CallInit, "body">) =>
-  callJson<T>("POST", p, { ...call, body });
-export const putJson = <T>(p: string, body: Record<string, unknown> = {}, call?: Omit<CallInit, "body">) =>
-  callJson<T>("PUT", p, { ...call, body });
-export const patchJson = <T>(p: string, body: Record<string, unknown> = {}, call?: Omit<CallInit, "body">) =>
-  callJson<T>("PATCH", p, { ...call, body });
+type NoBody<T> = Omit<CallInit<T>, "body">;
+
+export const getJson = <T>(p: string, init?: NoBody<T>) => callJson<T>("GET", p, init);
+export const postJson = <T>(p: string, body: Record<string, unknown> = {}, init?: NoBody<T>) =>
+  callJson<T>("POST", p, { ...init, body });
+export const putJson = <T>(p: string, body: Record<string, unknown> = {}, init?: NoBody<T>) =>
+  callJson<T>("PUT", p, { ...init, body });
+export const patchJson = <T>(p: string, body: Record<string, unknown> = {}, init?: NoBody<T>) =>
+  callJson<T>("PATCH", p, { ...init, body });
+export const deleteJson = <T>(p: string, init?: NoBody<T>) => callJson<T>("DELETE", p, init);
 
 /** For endpoints that answer success with no body: nothing is parsed; short error form. */
-export async function callNoContent(method: Method, p: string, call: CallInit = {}): Promise<void> {
-  ensureOkShort(await request(p, init(method, call)));
+export function callNoContent(method: Method, p: string, init: Omit<CallInit, "shape"> = {}): Promise<void> {
+  return call<void>(method, p, "none", init);
 }
 
 /** Text answers (CSV exports); short error form. */
-export async function getText(p: string, call?: Omit<CallInit, "body">): Promise<string> {
-  return ensureOkShort(await request(p, init("GET", call))).text();
+export function getText(p: string, init?: Omit<CallInit, "body" | "shape">): Promise<string> {
+  return call<string>("GET", p, "text", init);
 }
 
 /** Binary answers (archives); short error form. */
-export async function getBlob(p: string, call?: Omit<CallInit, "body">): Promise<Blob> {
-  return ensureOkShort(await request(p, init("GET", call))).blob();
+export function getBlob(p: string, init?: Omit<CallInit, "body" | "shape">): Promise<Blob> {
+  return call<Blob>("GET", p, "blob", init);
 }

@@ -1,4 +1,6 @@
 export * from "./config";
+export * from "./core";
 export * from "./request";
 export * from "./endpoint";
 export * from "./kit";
+export * from "./query";

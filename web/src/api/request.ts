@@ -1,26 +1,21 @@
 // The authorised request: fetch plus the user's credentials. It returns the
-// raw response and checks no status; the endpoint helpers interpret it.
-import { currentAccessToken, currentOrgId } from "../session/client";
+// raw response and checks no status; the policies on the request core
+// interpret it.
 import { resolveApiBase, type ApiBaseOptions } from "./config";
+import { credentialHeaders, resolveUrl, sendRaw } from "./core";
 
 /** Absolute URL for a path: paths starting with "http" are used as they are. */
 export function apiUrl(path: string, options: ApiBaseOptions = {}): string {
-  if (path.startsWith("http")) return path;
-  return `${resolveApiBase(options)}${path.startsWith("/") ? "" : "/"}${path}`;
+  return resolveUrl(path, resolveApiBase(options));
 }
 
-/** Headers of `init` plus `Authorization` and `X-Enterprise-Id` from the current session. */
-export function authHeaders(init?: HeadersInit): Headers {
-  const headers = new Headers(init);
-  const token = currentAccessToken();
-  if (token) headers.set("Authorization", `Bearer ${token}`);
-  const orgId = currentOrgId();
-  if (orgId) headers.set("X-Enterprise-Id", orgId);
-  return headers;
-}
+/** Headers of `init` plus `Authorization` and `X-Enterprise-Id` from the installed credentials. */
+export const authHeaders = (init?: HeadersInit): Promise<Headers> => credentialHeaders(init);
 
-export function request(path: string, init: RequestInit = {}, options: ApiBaseOptions = {}): Promise<Response> {
-  // Tokens are read now, so a request sent after a renewal carries the new one.
-  const headers = authHeaders(init.headers);
+export async function request(path: string, init: RequestInit = {}, options: ApiBaseOptions = {}): Promise<Response> {
+  // Credentials are read now, so a request sent after a renewal carries the new token.
+  const headers = await credentialHeaders(init.headers);
   return fetch(apiUrl(path, options), { credentials: "include", ...init, headers });
 }
+
+export { sendRaw };

@@ -19,6 +19,10 @@
  *                  const r = await confirm({ title, body, reasonRequired: true, tone: "danger" }); if (r) api(r.reason)
  * AlertPair        <AlertPair error={err} success={ok} onClose={() => { setErr(""); setOk(""); }}/>
  * useAlertPair     const alerts = useAlertPair(); alerts.report("…") / alerts.fail(e); <AlertPair {...alerts.props}/>
+ * useAction       const save = useAction({ run: (v: Draft) => putThing(v), invalidates: [thingKeys.all], success: "已保存" });
+ *                  await save.perform(draft) (undefined on failure); save.busy; <AlertPair {...save.alerts.props}/>
+ * QueryView        <QueryView query={useQuery(thingQueries.list(f))} isEmpty={(d) => !d.length} emptyTitle="…">{(rows) => …}</QueryView>
+ *                  loading / failed with "重试" / empty / data; tableQuery(query) spreads into a DataTable.
  * OneTimeValueDialog <OneTimeValueDialog isOpen={!!secret} value={secret} hint="…" onClose={() => setSecret("")}/>
  * TagInput         <TagInput label="标签" value={tags} onChange={setTags} placeholder="回车添加"/>
  * DateRangePicker  const [range, setRange] = useState(() => presetRange("7d")); <DateRangePicker value={range} onChange={setRange}/>
@@ -39,6 +43,8 @@ export { barGeometry, type BarDatum } from "./miniBars";
 export { DataTable, type DataTableProps, type RowAction, type TableColumnDef } from "./DataTable";
 export { useConfirm, type ConfirmRequest, type ConfirmResult } from "./useConfirm";
 export { AlertPair, useAlertPair, type AlertPairProps } from "./AlertPair";
+export { useAction, type ActionOptions } from "./useAction";
+export { QueryView, queryState, tableQuery, type QueryViewProps } from "./QueryView";
 export { OneTimeValueDialog, type OneTimeValueDialogProps } from "./OneTimeValueDialog";
 export { TagInput, type TagInputProps } from "./TagInput";
 export { commitTags } from "./tags";

@@ -209,6 +209,12 @@ export function isSignedIn(): boolean {
 }
 
 /** Access token to send with requests (grace period included), or null. */
+/** The credentials the request core reads at the moment of each request (installed at boot). */
+export const sessionCredentials = {
+  accessToken: (): string | null => currentAccessToken(),
+  orgId: (): string | null => currentOrgId(),
+};
+
 export function currentAccessToken(): string | null {
   return currentTokens()?.accessToken || null;
 }

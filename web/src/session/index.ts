@@ -21,6 +21,7 @@ export {
   refreshSession,
   registerDefaultProduct,
   scopeList,
+  sessionCredentials,
   sessionGeneration,
   setPageNavigator,
   signIn,

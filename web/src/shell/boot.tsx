@@ -4,7 +4,8 @@ import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
 import { Toaster } from "sonner";
-import { AuthProvider, registerDefaultProduct } from "../session";
+import { setCredentialSource } from "../api";
+import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
 import { consoleOptions } from "./consoleOptions";
@@ -53,6 +54,8 @@ function FullScreenLoading() {
 }
 
 export function boot(root: HTMLElement): void {
+  // Every platform request reads its token and organisation from the session client.
+  setCredentialSource(sessionCredentials);
   const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
   applyProductTheme(PRODUCT_ID);

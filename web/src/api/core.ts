@@ -1,0 +1,177 @@
+// The request core: every call the console makes to the platform goes through
+// send(). It forms the URL, adds the user's credentials, serialises the body,
+// reads the answer the way the caller asks, checks its shape and turns a
+// failure into an error through the caller's error policy. The endpoint
+// module, the kit client and the administration and assistant clients are
+// policies on it, not copies of it.
+import type { Shape } from "@contract/shape";
+import { checkShape } from "@contract/shape";
+import { resolveApiBase } from "./config";
+
+/** Where the credentials of a request come from; installed at boot. */
+export interface CredentialSource {
+  accessToken(): string | null | undefined | Promise<string | null | undefined>;
+  orgId(): string | null | undefined | Promise<string | null | undefined>;
+}
+
+const NO_CREDENTIALS: CredentialSource = { accessToken: () => null, orgId: () => null };
+let credentials: CredentialSource = NO_CREDENTIALS;
+
+/** Installs the credentials every request reads at the moment it is sent. */
+export function setCredentialSource(source: CredentialSource | null): void {
+  credentials = source ?? NO_CREDENTIALS;
+}
+
+/** A failed answer as a policy sees it. */
+export interface FailedAnswer {
+  status: number;
+  statusText: string;
+  /** The body as text ("" when it could not be read). */
+  text: string;
+  /** The path the caller asked for (not the full URL). */
+  path: string;
+  /** The caller reads text, a blob or nothing: some forms keep the error short. */
+  read: Read;
+}
+
+/** An answer of the wrong shape. */
+export interface WrongShape {
+  status: number;
+  path: string;
+  /** Where and what, for example "[3].token: 应为文本". */
+  detail: string;
+}
+
+/** How a client turns failures into errors. */
+export interface ErrorPolicy {
+  failed(answer: FailedAnswer): Error;
+  wrongShape(answer: WrongShape): Error;
+}
+
+export type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
+export type Read = "json" | "text" | "blob" | "none";
+
+/** A JSON value sent as the body; undefined members are left out, null is sent. */
+export type JsonBody = Record<string, unknown> | unknown[];
+
+export interface SendInit<T> {
+  method?: Method;
+  /** A record or list sent as JSON; FormData, Blob, URLSearchParams and strings go as they are. */
+  body?: JsonBody | BodyInit | null;
+  headers?: HeadersInit;
+  signal?: AbortSignal;
+  /** How a success is read (default JSON). */
+  read?: Read;
+  /** Checked against a JSON answer; a mismatch is the policy's wrong-shape error. */
+  shape?: Shape<T>;
+  /** Absolute base for relative paths (default: the API base). */
+  base?: string;
+  /** Credentials for this client instead of the installed source. */
+  credentials?: Partial<CredentialSource>;
+  /** Send without Authorization and X-Enterprise-Id (sign-in endpoints). */
+  anonymous?: boolean;
+  policy: ErrorPolicy;
+}
+
+/** The URL of a path: paths starting with "http" are used as they are. */
+export function resolveUrl(path: string, base: string = resolveApiBase()): string {
+  if (path.startsWith("http")) return path;
+  return `${base}${path.startsWith("/") ? "" : "/"}${path}`;
+}
+
+async function safely(read: (() => unknown) | undefined): Promise<string | null> {
+  if (!read) return null;
+  try {
+    const value = await read();
+    return typeof value === "string" && value ? value : null;
+  } catch {
+    // A failing provider counts as no credential.
+    return null;
+  }
+}
+
+/** Headers of `init` plus the credentials of the moment. */
+export async function credentialHeaders(
+  init?: HeadersInit,
+  source: Partial<CredentialSource> = credentials,
+): Promise<Headers> {
+  const headers = new Headers(init);
+  const token = await safely(source.accessToken);
+  if (token) headers.set("Authorization", `Bearer ${token}`);
+  const orgId = await safely(source.orgId);
+  if (orgId) headers.set("X-Enterprise-Id", orgId);
+  return headers;
+}
+
+function isPassThrough(body: unknown): body is BodyInit {
+  return (
+    typeof body === "string" ||
+    (typeof FormData !== "undefined" && body instanceof FormData) ||
+    (typeof Blob !== "undefined" && body instanceof Blob) ||
+    (typeof URLSearchParams !== "undefined" && body instanceof URLSearchParams) ||
+    body instanceof ArrayBuffer ||
+    ArrayBuffer.isView(body)
+  );
+}
+
+/** Sends one request and returns the raw response (no status check). */
+export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "policy" | "read" | "shape"> = {}) {
+  const headers = init.anonymous
+    ? new Headers(init.headers)
+    : await credentialHeaders(init.headers, init.credentials ?? credentials);
+  let body: BodyInit | undefined;
+  if (init.body !== undefined && init.body !== null) {
+    if (isPassThrough(init.body)) {
+      body = init.body;
+    } else {
+      body = JSON.stringify(init.body);
+      if (!headers.has("content-type")) headers.set("content-type", "application/json");
+    }
+  }
+  return fetch(resolveUrl(path, init.base), {
+    method: init.method ?? "GET",
+    credentials: "include",
+    headers,
+    body,
+    signal: init.signal,
+  });
+}
+
+async function textOf(res: Response): Promise<string> {
+  try {
+    return await res.text();
+  } catch {
+    return "";
+  }
+}
+
+/**
+ * Sends a request and returns the answer read as asked: parsed JSON (checked
+ * against `shape` when given), text, a blob, or nothing. 204 is a success with
+ * no body whatever the caller reads; a shape that refuses `undefined` turns it
+ * into the wrong-shape error, so an endpoint that must answer with data still
+ * fails loudly.
+ */
+export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
+  const read = init.read ?? "json";
+  const res = await sendRaw(path, init);
+  if (!res.ok) {
+    const text = await textOf(res);
+    throw init.policy.failed({ status: res.status, statusText: res.statusText, text, path, read });
+  }
+  if (read === "none") return undefined as T;
+  if (read === "text") return (await res.text()) as T;
+  if (read === "blob") return (await res.blob()) as T;
+  let value: unknown;
+  if (res.status === 204 || res.status === 205) {
+    value = undefined;
+  } else {
+    // A body that is not JSON raises the browser's own parse error.
+    value = await res.json();
+  }
+  if (init.shape) {
+    const problem = checkShape(init.shape, value);
+    if (problem !== null) throw init.policy.wrongShape({ status: res.status, path, detail: problem });
+  }
+  return value as T;
+}

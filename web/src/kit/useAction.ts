@@ -1,0 +1,66 @@
+import { useMutation, useQueryClient, type QueryKey } from "@tanstack/react-query";
+import { useCallback } from "react";
+import { useAlertPair } from "./AlertPair";
+
+export interface ActionOptions<V, R> {
+  /** The write itself. */
+  run: (vars: V) => Promise<R>;
+  /** Keys whose queries are stale after a success (prefixes: a family's `all` covers the family). */
+  invalidates?: readonly QueryKey[] | ((result: R, vars: V) => readonly QueryKey[]);
+  /** Text of the success alert (none when absent). */
+  success?: string | ((result: R, vars: V) => string | undefined);
+  /** Runs after a success, once the invalidations have been started. */
+  onSuccess?: (result: R, vars: V) => void;
+  /** Runs after a failure; the alert pair already shows it. */
+  onError?: (error: unknown, vars: V) => void;
+  /** Leave the alert pair untouched (the caller shows the outcome itself). */
+  silent?: boolean;
+}
+
+/**
+ * A write on a page: the mutation, the invalidation of what it changed and the
+ * alert pair that reports it. `perform` resolves with the result, or undefined
+ * when the write failed (the failure is in the alert pair), so a form can keep
+ * its input and a dialog stay open.
+ */
+export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
+  const client = useQueryClient();
+  const alerts = useAlertPair();
+  const { run, invalidates, success, onSuccess, onError, silent } = options;
+  const mutation = useMutation<R, unknown, V>({ mutationFn: run });
+  const { mutateAsync, reset } = mutation;
+  const { report, fail, clear } = alerts;
+
+  const perform = useCallback(
+    async (vars: V): Promise<R | undefined> => {
+      if (!silent) clear();
+      let result: R;
+      try {
+        result = await mutateAsync(vars);
+      } catch (error) {
+        if (!silent) fail(error);
+        onError?.(error, vars);
+        return undefined;
+      }
+      const keys = typeof invalidates === "function" ? invalidates(result, vars) : (invalidates ?? []);
+      for (const queryKey of keys) void client.invalidateQueries({ queryKey });
+      const text = typeof success === "function" ? success(result, vars) : success;
+      if (!silent && text) report(text);
+      onSuccess?.(result, vars);
+      return result;
+    },
+    [client, mutateAsync, invalidates, success, onSuccess, onError, silent, clear, fail, report],
+  );
+
+  return {
+    perform,
+    busy: mutation.isPending,
+    error: mutation.error,
+    alerts,
+    /** Hides the alert pair and forgets the last outcome. */
+    reset: useCallback(() => {
+      reset();
+      clear();
+    }, [reset, clear]),
+  };
+}
