@@ -1,6 +1,6 @@
 // The request core and its policies: error forms, bodies, empty answers and
 // answer shapes, against a real loopback server.
-import { list, record, str, num, optional, orEmpty } from "@contract/shape";
+import { list, record, str, num, optional, orEmpty } from "@contract/shape.ts";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { send, setCredentialSource, type ErrorPolicy } from "./core";
 import { callJson, endpointPolicy, getJson, postJson, QuorinApiError, QuorinShapeError } from "./endpoint";

@@ -4,8 +4,8 @@
 // failure into an error through the caller's error policy. The endpoint
 // module, the kit client and the administration and assistant clients are
 // policies on it, not copies of it.
-import type { Shape } from "@contract/shape";
-import { checkShape } from "@contract/shape";
+import type { Shape } from "@contract/shape.ts";
+import { checkShape } from "@contract/shape.ts";
 import { resolveApiBase } from "./config";
 
 /** Where the credentials of a request come from; installed at boot. */

@@ -7,7 +7,7 @@
 //     postJson<Code>(path`/quorin/codes/${token}/void`, reason ? { reason } : {})
 //
 // Failures throw QuorinApiError ("quorin API {status}: {first 200 chars}").
-import type { Shape } from "@contract/shape";
+import type { Shape } from "@contract/shape.ts";
 import { productCatalogBase, resolveApiBase } from "./config";
 import { send, type ErrorPolicy, type Method, type Read } from "./core";
 

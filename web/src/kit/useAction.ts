@@ -13,6 +13,8 @@ export interface ActionOptions<V, R> {
   onSuccess?: (result: R, vars: V) => void;
   /** Runs after a failure; the alert pair already shows it. */
   onError?: (error: unknown, vars: V) => void;
+  /** Also invalidate after a failure (a refused write may still mean the data moved on). */
+  invalidateOnFailure?: boolean;
   /** Leave the alert pair untouched (the caller shows the outcome itself). */
   silent?: boolean;
 }
@@ -26,7 +28,7 @@ export interface ActionOptions<V, R> {
 export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
   const client = useQueryClient();
   const alerts = useAlertPair();
-  const { run, invalidates, success, onSuccess, onError, silent } = options;
+  const { run, invalidates, success, onSuccess, onError, silent, invalidateOnFailure } = options;
   const mutation = useMutation<R, unknown, V>({ mutationFn: run });
   const { mutateAsync, reset } = mutation;
   const { report, fail, clear } = alerts;
@@ -39,6 +41,9 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
         result = await mutateAsync(vars);
       } catch (error) {
         if (!silent) fail(error);
+        if (invalidateOnFailure && Array.isArray(invalidates)) {
+          for (const queryKey of invalidates as readonly QueryKey[]) void client.invalidateQueries({ queryKey });
+        }
         onError?.(error, vars);
         return undefined;
       }
@@ -49,7 +54,7 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
       onSuccess?.(result, vars);
       return result;
     },
-    [client, mutateAsync, invalidates, success, onSuccess, onError, silent, clear, fail, report],
+    [client, mutateAsync, invalidates, success, onSuccess, onError, silent, invalidateOnFailure, clear, fail, report],
   );
 
   return {

@@ -1,8 +1,7 @@
 import { Alert, Button, Chip, Input, Tooltip } from "@heroui/react";
 import { Code2, Copy, ListX, RefreshCw, Search, ShieldOff, UserMinus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { resolveApiBase } from "../../api/config";
-import { liftSuppression, listSuppression, optOut, type SuppressionEntry } from "../../api/compliance";
 import {
   AlertPair,
   Card,
@@ -14,6 +13,8 @@ import {
   useConfirm,
   type TableColumnDef,
 } from "../../kit";
+import type { SuppressionEntry } from "../../api/compliance";
+import { useLift, useOptOut, useSuppressionList } from "./useCompliance";
 import {
   PAGE_SIZE,
   buttonSnippet,
@@ -62,54 +63,23 @@ function Snippet({ title, code }: { title: string; code: string }) {
 }
 
 export default function CompliancePage() {
-  const [entries, setEntries] = useState<SuppressionEntry[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const list = useSuppressionList();
   const [email, setEmail] = useState("");
   const [phone, setPhone] = useState("");
   const [reason, setReason] = useState("");
-  const [sending, setSending] = useState(false);
   const [query, setQuery] = useState("");
   const [page, setPage] = useState(1);
   const { confirm, dialog } = useConfirm();
-  const loads = useRef(0);
-
-  const reload = useCallback(async () => {
-    const id = ++loads.current;
-    try {
-      const list = await listSuppression();
-      if (id === loads.current) setEntries(Array.isArray(list) ? list : []);
-    } catch (e) {
-      if (id === loads.current) setError(errorText(e));
-    } finally {
-      if (id === loads.current) setLoading(false);
-    }
-  }, []);
-  useEffect(() => {
-    void reload();
-  }, [reload]);
+  const entries = useMemo(() => list.data ?? [], [list.data]);
+  const optOut = useOptOut(() => {
+    setEmail("");
+    setPhone("");
+  });
+  const lifting = useLift();
 
   const apiBase = resolveApiBase();
   const link = optOutLink(apiBase);
   const loopback = isLoopbackBase(apiBase);
-
-  const submit = async () => {
-    setError("");
-    setSuccess("");
-    setSending(true);
-    try {
-      const r = await optOut({ email, phone, reason });
-      setSuccess(`已退订 ${r.suppressed} 个标识(此后回灌/触达将跳过)`);
-      setEmail("");
-      setPhone("");
-      await reload();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setSending(false);
-    }
-  };
 
   const lift = async (row: SuppressionEntry) => {
     const answer = await confirm({
@@ -121,15 +91,8 @@ export default function CompliancePage() {
       reasonLabel: "解除原因(合规留痕)",
     });
     if (!answer || !answer.reason) return;
-    setError("");
-    setSuccess("");
-    try {
-      await liftSuppression(row.id, answer.reason);
-      setSuccess(`已解除抑制 ${row.identifierValue}(此后回灌/触达会重新包含该标识)`);
-    } catch (e) {
-      setError(errorText(e));
-    }
-    await reload();
+    optOut.reset();
+    await lifting.perform({ id: row.id, reason: answer.reason, value: row.identifierValue });
   };
 
   const filtered = useMemo(
@@ -183,8 +146,9 @@ export default function CompliancePage() {
       description={DESCRIPTION}
     >
       {dialog}
-      <AlertPair error={error} onClose={() => setError("")} />
-      {loading ? (
+      <AlertPair {...lifting.alerts.props} />
+      {/* A failed load keeps the forms usable and shows the failure in the list's place. */}
+      {list.isPending && !list.isError ? (
         <StateView state="loading" loadingLabel="加载抑制名单…" />
       ) : (
         <>
@@ -201,13 +165,16 @@ export default function CompliancePage() {
                     size="sm"
                     startContent={<ShieldOff size={14} />}
                     isDisabled={!email.trim() && !phone.trim()}
-                    isLoading={sending}
-                    onPress={() => void submit()}
+                    isLoading={optOut.busy}
+                    onPress={() => {
+                      lifting.reset();
+                      void optOut.perform({ email, phone, reason });
+                    }}
                   >
                     加入抑制名单
                   </Button>
                 </div>
-                <AlertPair success={success} onClose={() => setSuccess("")} />
+                <AlertPair {...optOut.alerts.props} />
               </div>
             </Card>
             <Card
@@ -239,10 +206,15 @@ export default function CompliancePage() {
             </Card>
           </div>
           <Card
-            title={`抑制名单(${entries.length})`}
+            title={list.isError ? "抑制名单" : `抑制名单(${entries.length})`}
             icon={<ListX size={16} />}
             actions={
-              <Button size="sm" variant="flat" startContent={<RefreshCw size={14} />} onPress={() => void reload()}>
+              <Button
+                size="sm"
+                variant="flat"
+                startContent={<RefreshCw size={14} />}
+                onPress={() => void list.refetch()}
+              >
                 刷新
               </Button>
             }
@@ -251,6 +223,8 @@ export default function CompliancePage() {
               ariaLabel="抑制名单"
               columns={columns}
               items={items}
+              error={list.error ? errorText(list.error) : undefined}
+              onRetry={() => void list.refetch()}
               rowKey={(r) => r.id}
               isCompact
               topContent={
