@@ -1,4 +1,6 @@
 // White-label scan domains of the enterprise.
+import { queryOptions } from "@tanstack/react-query";
+import { familyKeys } from "./query";
 import { getJson, path, postJson, callNoContent } from "./endpoint";
 
 /** The platform's default scan domain, printed on codes unless a brand domain is chosen. */
@@ -28,3 +30,12 @@ export const refreshDomain = (id: string) => postJson<CustomDomain>(path`/quorin
 
 /** DELETE /quorin/domains/{id} */
 export const deleteDomain = (id: string) => callNoContent("DELETE", path`/quorin/domains/${id}`);
+
+export const domainKeys = {
+  ...familyKeys("domains"),
+  list: () => ["domains", "list"] as const,
+};
+
+export const domainQueries = {
+  list: () => queryOptions({ queryKey: domainKeys.list(), queryFn: ({ signal }) => listDomains(signal) }),
+};

@@ -1,5 +1,7 @@
 // The shared product catalogue: products and SKUs, under the catalogue base
 // (outside the product's /quorin namespace).
+import { queryOptions } from "@tanstack/react-query";
+import { familyKeys } from "./query";
 import { callNoContent, catalogUrl, getJson, patchJson, path, postJson } from "./endpoint";
 
 export interface Product {
@@ -55,3 +57,17 @@ export const deleteProduct = (id: string) => callNoContent("DELETE", catalogUrl(
 export function skuLabel(sku: Sku): string {
   return `${sku.skuName || sku.productName || ""}(${sku.skuCode})`;
 }
+
+export const productKeys = {
+  ...familyKeys("products"),
+  list: () => ["products", "list"] as const,
+  detail: (id: string) => ["products", "detail", id] as const,
+  skus: () => ["products", "skus"] as const,
+};
+
+export const productQueries = {
+  list: () => queryOptions({ queryKey: productKeys.list(), queryFn: ({ signal }) => listProducts(signal) }),
+  detail: (id: string) =>
+    queryOptions({ queryKey: productKeys.detail(id), queryFn: ({ signal }) => getProduct(id, signal) }),
+  skus: () => queryOptions({ queryKey: productKeys.skus(), queryFn: ({ signal }) => listSkus(signal) }),
+};

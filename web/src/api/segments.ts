@@ -1,4 +1,6 @@
 // Code segments: two-character prefixes that group codes by product line.
+import { queryOptions } from "@tanstack/react-query";
+import { familyKeys } from "./query";
 import { getJson, path, putJson } from "./endpoint";
 
 export type ResolutionType = "item" | "sku" | "group" | "url";
@@ -33,3 +35,12 @@ export const updateSegment = (prefix: string, edit: SegmentEdit) =>
 /** PUT /quorin/codes/segments/{prefix} with `{ status }`: archive or restore. */
 export const setSegmentStatus = (prefix: string, status: "archived" | "active") =>
   putJson<Segment>(path`/quorin/codes/segments/${prefix}`, { status });
+
+export const segmentKeys = {
+  ...familyKeys("segments"),
+  list: () => ["segments", "list"] as const,
+};
+
+export const segmentQueries = {
+  list: () => queryOptions({ queryKey: segmentKeys.list(), queryFn: ({ signal }) => listSegments(signal) }),
+};

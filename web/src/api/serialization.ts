@@ -1,4 +1,6 @@
 // Serialised items of a SKU and the code ↔ serial bulk import.
+import { queryOptions } from "@tanstack/react-query";
+import { familyKeys } from "./query";
 import { getJson, postJson, withQuery } from "./endpoint";
 
 export interface SerialItem {
@@ -31,3 +33,13 @@ export const importSerialItems = (skuId: string, rows: ImportRow[], dryRun = fal
 /** GET /quorin/serialization/items?skuId= */
 export const listSerialItems = (skuId: string, signal?: AbortSignal) =>
   getJson<SerialItem[]>(withQuery("/quorin/serialization/items", { skuId }), { signal });
+
+export const serialKeys = {
+  ...familyKeys("serialization"),
+  items: (skuId: string) => ["serialization", "items", skuId] as const,
+};
+
+export const serialQueries = {
+  items: (skuId: string) =>
+    queryOptions({ queryKey: serialKeys.items(skuId), queryFn: ({ signal }) => listSerialItems(skuId, signal) }),
+};

@@ -1,4 +1,6 @@
 // Trace chain of a code (the SKU-level origin record is in skuTrace.ts).
+import { queryOptions } from "@tanstack/react-query";
+import { familyKeys } from "./query";
 import { getJson, path, postJson } from "./endpoint";
 
 export interface TraceNode {
@@ -15,3 +17,13 @@ export const listTraceNodes = (token: string, signal?: AbortSignal) =>
 /** POST /quorin/trace/nodes; `data` only when given. */
 export const addTraceNode = (token: string, stage: string, data?: Record<string, unknown>) =>
   postJson<TraceNode>("/quorin/trace/nodes", { token, stage, data });
+
+export const traceKeys = {
+  ...familyKeys("trace"),
+  chain: (token: string) => ["trace", "chain", token] as const,
+};
+
+export const traceQueries = {
+  chain: (token: string) =>
+    queryOptions({ queryKey: traceKeys.chain(token), queryFn: ({ signal }) => listTraceNodes(token, signal) }),
+};
