@@ -118,12 +118,23 @@ TEST(EventNames, LettersDigitsAndFourPunctuationMarks) {
       {"", true},
       {"事件1", true},
       {"Ünïcode", true},
+      {"x²", true},    // other number
+      {"Ⅻ", true},     // letter number
+      {"हिंदी", true},  // vowel signs are alphabetic
+      {"٣٤", true},    // Arabic-Indic digits
       {"has space", false},
       {"dot.name", false},
       {"semi;colon", false},
       {"quote\"", false},
       {"\xff\xfe", false},
       {"emoji😀", false},
+      {"a\u0301", false},  // a combining accent is a mark, not a letter
+      {"हिन्दी", false},    // nor is the virama
+      {"tab\t", false},
+      {"nbsp\u00a0", false},
+      {"dash\u2013", false},  // only the ASCII hyphen
+      {"a\u200bb", false},    // zero-width space
+      {std::string("nul\0", 4), false},
   };
   for (const auto& c : cases) EXPECT_EQ(runtime::is_valid_event_name(c.name), c.valid) << c.name;
 }
