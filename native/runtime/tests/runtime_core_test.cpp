@@ -176,22 +176,42 @@ TEST(Args, DecodesAndNamesCommandAndKey) {
 TEST(Bridge, ParseCallRefusesBadMessages) {
   struct Case {
     std::string message;
-    bool ok;
+    std::string error;  // empty: accepted
   } cases[] = {
-      {R"({"key":"k","cmd":"x","args":{}})", true},
-      {R"({"key":"k","cmd":"x"})", true},
-      {R"({"key":"k","cmd":"x","args":null})", true},
-      {R"({"key":"wrong","cmd":"x","args":{}})", false},
-      {R"({"cmd":"x","args":{}})", false},
-      {R"({"key":"k","cmd":7})", false},
-      {R"({"key":"k","cmd":"x","args":[1]})", false},
-      {R"({"key":"k","cmd":"x","args":{"a":1,"a":2}})", false},
-      {R"({"key":"k","cmd":"x","args":{"g":{"u":1,"u":1}}})", false},
-      {R"({"key":"k","cmd":"x","args":{)", false},
-      {"", false},
-      {"[]", false},
+      {R"({"key":"k","cmd":"x","args":{}})", ""},
+      {R"({"key":"k","cmd":"x"})", ""},
+      {R"({"key":"k","cmd":"x","args":null})", ""},
+      {R"({"key":"k","cmd":"x","args":{"a":{"u":1},"b":{"u":2}}})", ""},  // same name, different objects
+      {R"({"key":"wrong","cmd":"x","args":{}})", "bridge call refused: untrusted caller"},
+      {R"({"cmd":"x","args":{}})", "bridge call refused: untrusted caller"},
+      {R"({"key":"k","cmd":7})", "invalid bridge message: `cmd` must be a string"},
+      {R"({"key":"k","cmd":"x","args":[1]})", "invalid args for command `x`: expected an object"},
+      // A duplicate in the arguments names the command and the argument, even
+      // when the command comes later in the message.
+      {R"({"key":"k","cmd":"set_daemon_user_token","args":{"token":"a","token":"b"}})",
+       "invalid args `token` for command `set_daemon_user_token`: duplicate member `token`"},
+      {R"({"key":"k","args":{"expectedSession":{"userKey":1,"userKey":1}},"cmd":"write_session_credential"})",
+       "invalid args `expectedSession` for command `write_session_credential`: duplicate member `userKey`"},
+      {R"({"key":"k","cmd":"x","args":{"g":[{"u":1,"u":1}]}})",
+       "invalid args `g` for command `x`: duplicate member `u`"},
+      // Untrusted callers learn nothing more.
+      {R"({"key":"wrong","cmd":"x","args":{"a":1,"a":2}})", "bridge call refused: untrusted caller"},
+      // Outside the arguments the message itself is broken.
+      {R"({"key":"k","cmd":"x","cmd":"y"})", "invalid bridge message: duplicate member `cmd`"},
+      {R"({"key":"k","key":"k","cmd":"x"})", "invalid bridge message: duplicate member `key`"},
+      {R"({"key":"k","cmd":"x","args":{)", "invalid bridge message: "},
+      {"", "invalid bridge message: "},
+      {"[]", "invalid bridge message: not an object"},
   };
-  for (const auto& c : cases) EXPECT_EQ(runtime::bridge::parse_call(c.message, "k").has_value(), c.ok) << c.message;
+  for (const auto& c : cases) {
+    auto r = runtime::bridge::parse_call(c.message, "k");
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << c.message << " -> " << r.error();
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.message;
+      EXPECT_TRUE(r.error().starts_with(c.error)) << c.message << " -> " << r.error();
+    }
+  }
 }
 
 TEST(Bridge, DispatchOrderAndRefusals) {
