@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/acl.hpp"
+#include "runtime/builtins.hpp"
 
 namespace runtime::bridge {
 namespace {
@@ -178,7 +179,9 @@ CommandResult dispatch(const Call& call, const CommandHandler& commands, const B
     if (builtins) {
       if (auto r = builtins(call.cmd, call.args)) return std::move(*r);
     }
-    return std::unexpected("Command " + call.cmd + " is not available in this runtime");
+    std::string text = "Command " + call.cmd + " is not available in this runtime";
+    if (auto why = builtins::unavailable_reason(call.cmd)) text += ": " + std::string(*why);
+    return std::unexpected(text);
   }
   return std::unexpected("Command " + call.cmd + " not found");
 }
