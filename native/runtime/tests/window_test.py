@@ -113,6 +113,8 @@ class RuntimeWindowTest(unittest.TestCase):
         self.assertEqual(s.invoke("window.monitor_from_point", {"x": -5000, "y": 0}), {"ok": None})
         self.assertIn("`x` for command `window.monitor_from_point`",
                       s.invoke("window.monitor_from_point", {"y": 0})["error"])
+        # Xvfb runs no window manager, so a maximise request is only sent, never granted.
+        self.assertEqual(s.invoke("window.internal_toggle_maximize"), {"ok": None})
         self.assertEqual(s.invoke("webview.internal_toggle_devtools"),
                          {"error": "developer tools are off in this build"})
 
