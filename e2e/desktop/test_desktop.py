@@ -252,6 +252,19 @@ class DesktopTest(unittest.TestCase):
                 self.assertAlmostEqual(cx, area["size"]["width"] / 2, delta=2)
                 self.assertAlmostEqual(cy, area["size"]["height"] / 2, delta=2)
 
+    def test_builtins_answer_from_the_application_configuration(self):
+        c = self.console()
+        with c:
+            s = c.s
+            self.assertEqual(s.invoke("app.identifier"), {"ok": "com.pelkor.quorin"})
+            self.assertEqual(s.invoke("path.resolve_directory", {"directory": "appConfig"}),
+                             {"ok": f"{c.home}/.config/com.pelkor.quorin"})
+            self.assertEqual(s.invoke("window.is_minimized"), {"ok": False})
+            self.assertGreater(s.invoke("window.inner_size")["ok"]["width"], 0)
+            self.assertEqual(s.invoke("window.set_size", {"width": 10, "height": 10}),
+                             {"error": "Command window.set_size not allowed by ACL"})
+            self.assertRegex(s.invoke("tray.new")["error"], "^Command tray.new is not available in this runtime: .+")
+
 
 class RenewalRaceTest(unittest.TestCase):
     """Short-lived tokens, so every keep-alive check in the page renews."""

@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "pelkor_cmd/json_read.hpp"
 #include "runtime/executor.hpp"
@@ -71,6 +74,7 @@ struct Reply {
   long status = 0;
   std::string content_type;
   std::string body;
+  std::string location;  // absolute target of a redirect status, when given
 };
 
 struct Transfer {
@@ -88,29 +92,44 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     t->head_complete = false;
-    t->body.clear();  // a redirect's or interim response's body is not ours
+    t->body.clear();  // an interim response's body is not ours
   } else if (line == "\r\n" || line == "\n") {
     t->head_complete = true;
   }
   return size * count;
 }
 
-Reply perform(const std::string& method, const std::string& url, const std::string& token, const Json& body,
-              std::chrono::milliseconds timeout) {
-  curl_init_once();
-  Reply reply;
-  if (!is_header_safe(token)) {
-    reply.error = "invalid Authorization header value";
-    return reply;
-  }
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  // No scheme guessing ("host/api/v1" is not a URL); spaces and non-ASCII
-  // text in the path are percent-encoded rather than refused.
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// No scheme guessing ("host/api/v1" is not a URL); spaces and non-ASCII text
+// in the path are percent-encoded rather than refused.
+std::expected<UrlHandle, std::string> parse_url(const std::string& url) {
+  UrlHandle parsed(curl_url(), curl_url_cleanup);
   if (CURLUcode uc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
       uc != CURLUE_OK) {
-    reply.error = std::string("invalid URL: ") + curl_url_strerror(uc);
-    return reply;
+    return std::unexpected(std::string("invalid URL: ") + curl_url_strerror(uc));
   }
+  return parsed;
+}
+
+// Scheme, host and port (the scheme's default when none is given).
+std::string origin_of(CURLU* url) {
+  std::string out;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK && text) {
+      out += text;
+      curl_free(text);
+    }
+    out += '|';
+  }
+  return out;
+}
+
+// One request and its reply; redirects are the caller's business.
+Reply perform_once(CURLU* url, const std::string& method, const std::string& token, const std::string* payload,
+                   std::chrono::milliseconds timeout) {
+  Reply reply;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) {
     reply.error = "could not create HTTP client";
@@ -130,25 +149,20 @@ Reply perform(const std::string& method, const std::string& url, const std::stri
     }
   };
 
-  curl_easy_setopt(h, CURLOPT_CURLU, parsed.get());
+  curl_easy_setopt(h, CURLOPT_CURLU, url);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, timeout.count())));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
 
-  std::string payload;
-  const bool has_body = !body.is_null();
-  if (has_body) {
-    payload = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.c_str());
+  if (payload) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload->c_str());
     if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     add_header("Content-Type: application/json");
   } else if (method == "GET") {
@@ -179,9 +193,71 @@ Reply perform(const std::string& method, const std::string& url, const std::stri
   reply.status = status;
   char* ct = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct != nullptr) reply.content_type = ct;
+  char* location = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+    reply.location = location;
   // A body that could not be read in full counts as empty.
   if (rc == CURLE_OK) reply.body = std::move(transfer.body);
   return reply;
+}
+
+constexpr int kMaxRedirects = 10;
+
+// Follows redirects the way HTTP clients do: 301, 302 and 303 continue as
+// GET without a body (HEAD stays HEAD), so a POST, PUT or DELETE is never
+// repeated at another address; 307 and 308 repeat the same method and body.
+// The bearer token goes only to the origin it was meant for.
+Reply perform(const std::string& method, const std::string& url, const std::string& token, const Json& body,
+              std::chrono::milliseconds timeout) {
+  curl_init_once();
+  Reply reply;
+  if (!is_header_safe(token)) {
+    reply.error = "invalid Authorization header value";
+    return reply;
+  }
+  auto parsed = parse_url(url);
+  if (!parsed) {
+    reply.error = parsed.error();
+    return reply;
+  }
+  const std::string origin = origin_of(parsed->get());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+
+  std::string hop_method = method;
+  std::optional<std::string> payload;
+  if (!body.is_null()) payload = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  UrlHandle target = std::move(*parsed);
+  for (int redirects = 0;; ++redirects) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      reply = Reply{};
+      reply.error = "Operation timed out after " + std::to_string(timeout.count()) + " milliseconds";
+      return reply;
+    }
+    const bool same_origin = origin_of(target.get()) == origin;
+    reply = perform_once(target.get(), hop_method, same_origin ? token : std::string(), payload ? &*payload : nullptr,
+                         left);
+    if (!reply.ok) return reply;
+    const long s = reply.status;
+    const bool redirect = s == 301 || s == 302 || s == 303 || s == 307 || s == 308;
+    if (!redirect || reply.location.empty()) return reply;
+    if (redirects == kMaxRedirects) {
+      reply = Reply{};
+      reply.error = "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+      return reply;
+    }
+    auto next = parse_url(reply.location);
+    if (!next) {
+      reply = Reply{};
+      reply.error = "redirect to an invalid URL: " + next.error();
+      return reply;
+    }
+    target = std::move(*next);
+    if (s != 307 && s != 308) {
+      if (hop_method != "HEAD") hop_method = "GET";
+      payload.reset();
+    }
+  }
 }
 
 }  // namespace

@@ -158,6 +158,75 @@ TEST(ApiHttp, WhatGoesOnTheWire) {
   EXPECT_EQ(seen[6].body, "[]");
 }
 
+std::string redirect_reply(int status, const std::string& location) {
+  const std::string page = "<a>moved</a>";  // a redirect's own body is never the answer
+  return "HTTP/1.1 " + status_text(status) + "\r\nLocation: " + location +
+         "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+         "\r\nConnection: close\r\n\r\n" + page;
+}
+
+TEST(ApiHttp, RedirectsNeverRepeatAWriteElsewhere) {
+  // "/api/v1/from/<status>" redirects to "/api/v1/to", which answers.
+  RawServer s([](const Received& r) {
+    if (r.target.starts_with("/api/v1/from/")) return redirect_reply(std::stoi(r.target.substr(13)), "/api/v1/to");
+    return RawServer::reply(200, "OK", "application/json", R"({"at":"to"})");
+  });
+  const std::string body = R"({"k":1})";
+  for (int status : {301, 302, 303, 307, 308}) {
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+      SCOPED_TRACE(std::to_string(status) + " " + method);
+      const bool keeps = status == 307 || status == 308;
+      const bool with_body = std::string_view(method) != "GET";
+      const std::size_t before = s.received().size();
+      auto got = call(ctx_for(s), method, "from/" + std::to_string(status), with_body ? Json::parse(body) : Json());
+      EXPECT_EQ(got, Json({{"at", "to"}})) << (got ? got->dump() : got.error());
+      auto seen = s.received();
+      ASSERT_EQ(seen.size(), before + 2);
+      const Received& first = seen[before];
+      const Received& next = seen[before + 1];
+      EXPECT_EQ(first.method, method);
+      EXPECT_EQ(next.target, "/api/v1/to");
+      EXPECT_EQ(next.method, keeps ? method : "GET");
+      EXPECT_EQ(next.body, keeps && with_body ? body : "");
+      EXPECT_EQ(next.has_header("content-type"), keeps && with_body);
+      EXPECT_EQ(next.header("authorization"), "Bearer tok");
+    }
+  }
+}
+
+TEST(ApiHttp, RedirectLimitsTokenAndSchemes) {
+  RawServer other([](const Received&) { return RawServer::reply(200, "OK", "application/json", "{}"); });
+  const std::string other_url = other.base() + "/elsewhere";
+  RawServer s([&](const Received& r) {
+    if (r.target == "/api/v1/away") return redirect_reply(307, other_url);
+    if (r.target == "/api/v1/loop") return redirect_reply(302, "loop");  // relative to /api/v1/
+    if (r.target == "/api/v1/file") return redirect_reply(302, "file:///etc/passwd");
+    if (r.target == "/api/v1/head") return redirect_reply(303, "/api/v1/landed");
+    return RawServer::reply(200, "OK", "application/json", "{}");
+  });
+
+  // The token stays with its own origin; method and body still follow a 307.
+  ASSERT_TRUE(call(ctx_for(s, "secret"), "PUT", "away", Json{{"v", 2}}));
+  ASSERT_EQ(other.received().size(), 1u);
+  EXPECT_EQ(other.received()[0].method, "PUT");
+  EXPECT_EQ(other.received()[0].body, R"({"v":2})");
+  EXPECT_FALSE(other.received()[0].has_header("authorization"));
+
+  const std::size_t before_loop = s.received().size();
+  auto loop = call(ctx_for(s), "GET", "loop");
+  ASSERT_FALSE(loop);
+  EXPECT_EQ(loop.error(), "HTTP 失败 [" + s.base() + "/api/v1/loop]: Maximum (10) redirects followed");
+  EXPECT_EQ(s.received().size(), before_loop + 11);
+
+  auto file = call(ctx_for(s), "GET", "file");
+  ASSERT_FALSE(file);
+  EXPECT_TRUE(file.error().starts_with("HTTP 失败 [" + s.base() + "/api/v1/file]: ")) << file.error();
+
+  ASSERT_TRUE(call(ctx_for(s), "HEAD", "head"));
+  EXPECT_EQ(s.received().back().method, "HEAD");
+  EXPECT_EQ(s.received().back().target, "/api/v1/landed");
+}
+
 TEST(ApiHttp, InvalidMethodSendsNothing) {
   RawServer s([](const Received&) { return RawServer::reply(200, "OK", "", "{}"); });
   for (const char* m : {"", "GE T", "GET\r\nX: y"}) {

@@ -1,8 +1,21 @@
 #include "runtime/app_handle.hpp"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
 namespace runtime {
+
+namespace {
+
+// "Letter" is the Unicode Alphabetic property, which also takes the vowel
+// signs of scripts such as Devanagari ("हिंदी"); "digit" is any number
+// category: decimal (1), letter (Ⅻ) and other (²).
+bool is_letter_or_number(gunichar c) {
+  const auto cp = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(cp) & U_GC_N_MASK) != 0;
+}
+
+}  // namespace
 
 bool is_valid_event_name(std::string_view name) {
   if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return false;
@@ -10,7 +23,7 @@ bool is_valid_event_name(std::string_view name) {
   const char* end = p + name.size();
   while (p < end) {
     gunichar c = g_utf8_get_char(p);
-    bool ok = c == '-' || c == '/' || c == ':' || c == '_' || g_unichar_isalpha(c) || g_unichar_isdigit(c);
+    bool ok = c == '-' || c == '/' || c == ':' || c == '_' || is_letter_or_number(c);
     if (!ok) return false;
     p = g_utf8_next_char(p);
   }

@@ -66,6 +66,38 @@ std::expected<std::vector<std::string>, std::string> required_string_array(const
   return out;
 }
 
+std::expected<double, std::string> required_f64(const std::string& command, const Json& args, const char* key) {
+  const Json* v = member(args, key);
+  if (!v) return std::unexpected(missing(command, key));
+  if (!v->is_number()) return std::unexpected(invalid(command, key, "f64", *v));
+  return v->get<double>();
+}
+
+std::expected<std::uint32_t, std::string> required_u32(const std::string& command, const Json& args, const char* key) {
+  const Json* v = member(args, key);
+  if (!v) return std::unexpected(missing(command, key));
+  const bool fits = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+                                            : v->is_number_integer() && v->get<std::int64_t>() >= 0 &&
+                                                  v->get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+  if (!fits) return std::unexpected(invalid(command, key, "u32", *v));
+  return static_cast<std::uint32_t>(v->get<std::int64_t>());
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> required_bytes(const std::string& command, const Json& args,
+                                                                     const char* key) {
+  const Json* v = member(args, key);
+  if (!v) return std::unexpected(missing(command, key));
+  if (!v->is_array()) return std::unexpected(invalid(command, key, "a sequence", *v));
+  std::vector<std::uint8_t> out;
+  out.reserve(v->size());
+  for (const auto& item : *v) {
+    if (!item.is_number_integer() || item.get<std::int64_t>() < 0 || item.get<std::int64_t>() > 255)
+      return std::unexpected(invalid(command, key, "a sequence of u8", item));
+    out.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
+  }
+  return out;
+}
+
 std::expected<std::optional<Json>, std::string> optional_object(const std::string& command, const Json& args,
                                                                 const char* key) {
   const Json* v = member(args, key);

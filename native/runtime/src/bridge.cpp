@@ -4,14 +4,22 @@
 #include <vector>
 
 #include "runtime/acl.hpp"
+#include "runtime/builtins.hpp"
 
 namespace runtime::bridge {
 namespace {
 
-// SAX pass that refuses an object carrying the same member twice; the DOM
-// parser would silently keep the last one.
+// SAX pass that finds an object carrying the same member twice (the DOM
+// parser would silently keep the last one). It reads on past a duplicate so
+// that the call's command name is known when the duplicate sits in its
+// arguments.
 class DuplicateCheck : public nlohmann::json_sax<Json> {
  public:
+  struct Duplicate {
+    std::string member;
+    std::string argument;  // the argument it sits in; empty outside "args"
+  };
+
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
   bool number_integer(number_integer_t) override { return true; }
@@ -20,31 +28,50 @@ class DuplicateCheck : public nlohmann::json_sax<Json> {
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override {
-    keys_.emplace_back();
+    open_.push_back({true, {}, {}});
     return true;
   }
   bool key(string_t& k) override {
-    if (!keys_.back().insert(k).second) {
-      duplicate_ = k;
-      return false;
-    }
+    Container& c = open_.back();
+    c.last_key = k;
+    if (!c.keys.insert(k).second) note(k);
     return true;
   }
   bool end_object() override {
-    keys_.pop_back();
+    open_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool start_array(std::size_t) override {
+    open_.push_back({false, {}, {}});
+    return true;
+  }
+  bool end_array() override {
+    open_.pop_back();
+    return true;
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     error_ = e.what();
     return false;
   }
-  std::optional<std::string> duplicate_;
+
+  std::optional<Duplicate> in_message_;    // outside the arguments
+  std::optional<Duplicate> in_arguments_;  // inside "args"
   std::optional<std::string> error_;
 
  private:
-  std::vector<std::set<std::string>> keys_;
+  struct Container {
+    bool is_object;
+    std::set<std::string> keys;
+    std::string last_key;
+  };
+
+  void note(const std::string& member) {
+    const bool in_args = open_.size() >= 2 && open_[0].last_key == "args" && open_[1].is_object;
+    auto& slot = in_args ? in_arguments_ : in_message_;
+    if (!slot) slot = Duplicate{member, in_args ? open_[1].last_key : std::string()};
+  }
+
+  std::vector<Container> open_;
 };
 
 }  // namespace
@@ -52,11 +79,9 @@ class DuplicateCheck : public nlohmann::json_sax<Json> {
 std::expected<Call, std::string> parse_call(std::string_view message, std::string_view expected_key) {
   DuplicateCheck check;
   bool ok = Json::sax_parse(message.begin(), message.end(), &check, nlohmann::json::input_format_t::json, true);
-  if (!ok) {
-    if (check.duplicate_)
-      return std::unexpected("invalid bridge message: duplicate member `" + *check.duplicate_ + "`");
-    return std::unexpected("invalid bridge message: " + check.error_.value_or("malformed JSON"));
-  }
+  if (!ok) return std::unexpected("invalid bridge message: " + check.error_.value_or("malformed JSON"));
+  if (check.in_message_)
+    return std::unexpected("invalid bridge message: duplicate member `" + check.in_message_->member + "`");
   Json msg = Json::parse(message.begin(), message.end(), nullptr, false);
   if (!msg.is_object()) return std::unexpected(std::string("invalid bridge message: not an object"));
   auto key = msg.find("key");
@@ -71,6 +96,11 @@ std::expected<Call, std::string> parse_call(std::string_view message, std::strin
   if (auto a = msg.find("args"); a != msg.end() && !a->is_null()) {
     if (!a->is_object()) return std::unexpected("invalid args for command `" + call.cmd + "`: expected an object");
     call.args = std::move(*a);
+  }
+  // Named like the other argument errors: the argument, then the command.
+  if (const auto& dup = check.in_arguments_) {
+    return std::unexpected("invalid args `" + dup->argument + "` for command `" + call.cmd + "`: duplicate member `" +
+                           dup->member + "`");
   }
   return call;
 }
@@ -149,7 +179,9 @@ CommandResult dispatch(const Call& call, const CommandHandler& commands, const B
     if (builtins) {
       if (auto r = builtins(call.cmd, call.args)) return std::move(*r);
     }
-    return std::unexpected("Command " + call.cmd + " is not available in this runtime");
+    std::string text = "Command " + call.cmd + " is not available in this runtime";
+    if (auto why = builtins::unavailable_reason(call.cmd)) text += ": " + std::string(*why);
+    return std::unexpected(text);
   }
   return std::unexpected("Command " + call.cmd + " not found");
 }

@@ -16,6 +16,7 @@
 #include "runtime/acl.hpp"
 #include "runtime/app.hpp"
 #include "runtime/bridge.hpp"
+#include "runtime/builtins.hpp"
 #include "runtime/executor.hpp"
 
 namespace runtime {
@@ -64,6 +65,58 @@ std::string origin_of(std::string_view uri) {
   if (scheme_end == std::string_view::npos) return {};
   auto host_end = uri.find('/', scheme_end + 3);
   return std::string(uri.substr(0, host_end));
+}
+
+// Decoded pixels as RGBA rows without padding.
+std::expected<builtins::Image, std::string> to_image(GdkPixbuf* decoded) {
+  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(decoded) ? GDK_PIXBUF(g_object_ref(decoded))
+                                                      : gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0);
+  if (!rgba || gdk_pixbuf_get_bits_per_sample(rgba) != 8 || gdk_pixbuf_get_n_channels(rgba) != 4) {
+    if (rgba) g_object_unref(rgba);
+    return std::unexpected(std::string("unsupported pixel format"));
+  }
+  builtins::Image image;
+  image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
+  image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
+  const int stride = gdk_pixbuf_get_rowstride(rgba);
+  const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
+  image.rgba.reserve(std::size_t{image.width} * image.height * 4);
+  for (std::uint32_t row = 0; row < image.height; ++row) {
+    const guint8* line = pixels + std::size_t(row) * std::size_t(stride);
+    image.rgba.insert(image.rgba.end(), line, line + std::size_t{image.width} * 4);
+  }
+  g_object_unref(rgba);
+  return image;
+}
+
+std::expected<builtins::Image, std::string> decode_failure(const char* what, GError* err) {
+  std::string text = std::string(what) + ": " + (err ? err->message : "unknown image format");
+  if (err) g_error_free(err);
+  return std::unexpected(text);
+}
+
+builtins::ImageDecoder pixbuf_decoder() {
+  return {
+      [](const std::vector<std::uint8_t>& bytes) -> std::expected<builtins::Image, std::string> {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        GError* err = nullptr;
+        bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &err);
+        ok = gdk_pixbuf_loader_close(loader, ok ? &err : nullptr) && ok;
+        GdkPixbuf* decoded = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        std::expected<builtins::Image, std::string> out =
+            decoded ? to_image(decoded) : decode_failure("cannot decode the image", err);
+        g_object_unref(loader);
+        return out;
+      },
+      [](const std::string& file) -> std::expected<builtins::Image, std::string> {
+        GError* err = nullptr;
+        GdkPixbuf* decoded = gdk_pixbuf_new_from_file(file.c_str(), &err);
+        if (!decoded) return decode_failure("cannot read the image", err);
+        auto out = to_image(decoded);
+        g_object_unref(decoded);
+        return out;
+      },
+  };
 }
 
 class GtkApp;
@@ -333,6 +386,14 @@ class GtkApp : public App {
       return Json(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
                   std::to_string(webkit_get_micro_version()));
     }
+    if (auto r = builtins::listener_call(name, args, app_listeners_)) return r;
+    if (name.starts_with("path.")) {
+      auto dir = resource_dir();
+      std::expected<std::string, std::string> resources =
+          dir ? std::expected<std::string, std::string>(dir->string()) : std::unexpected(dir.error());
+      return builtins::path_call(name, args, builtins::process_directory_env(cfg.identifier, std::move(resources)));
+    }
+    if (auto r = builtins::image_call(name, args, resources_, decoder_)) return r;
     if (!w) return std::nullopt;
     auto wrap = [](auto r, auto conv) -> CommandResult {
       if (!r) return std::unexpected(r.error());
@@ -363,6 +424,30 @@ class GtkApp : public App {
     if (name == "window.is_focused") return Json(w->is_focused());
     if (name == "window.is_decorated") return Json(w->is_decorated());
     if (name == "window.is_resizable") return Json(w->is_resizable());
+    if (name == "window.is_minimized") return Json(w->is_minimized());
+    if (name == "window.is_maximizable") return Json(w->is_maximizable());
+    if (name == "window.is_minimizable") return Json(w->is_minimizable());
+    if (name == "window.is_closable") return Json(w->is_closable());
+    if (name == "window.is_enabled") return Json(w->is_enabled());
+    if (name == "window.is_always_on_top") return Json(w->is_always_on_top());
+    if (name == "window.cursor_position") return wrap(w->cursor_position(), pos_json);
+    if (name == "window.monitor_from_point") {
+      auto x = args::required_f64(name, args, "x");
+      if (!x) return std::unexpected(x.error());
+      auto y = args::required_f64(name, args, "y");
+      if (!y) return std::unexpected(y.error());
+      for (auto& m : w->available_monitors()) {
+        if (*x >= m.position.x && *x < double(m.position.x) + m.size.width && *y >= m.position.y &&
+            *y < double(m.position.y) + m.size.height) {
+          return monitor_json(m);
+        }
+      }
+      return Json(nullptr);
+    }
+    if (name == "window.internal_toggle_maximize") {
+      w->toggle_maximize();
+      return Json(nullptr);
+    }
     if (name == "window.theme") {
       gboolean dark = FALSE;
       g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
@@ -375,6 +460,19 @@ class GtkApp : public App {
     }
     if (name == "webview.webview_size") return wrap(w->inner_size(), size_json);
     if (name == "webview.webview_position") return Json{{"x", 0}, {"y", 0}};
+    if (name == "webview.internal_toggle_devtools") {
+      // Developer extras are on in development builds only.
+      if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(w->web_view()))) {
+        return std::unexpected(std::string("developer tools are off in this build"));
+      }
+      WebKitWebInspector* inspector = webkit_web_view_get_inspector(w->web_view());
+      if (webkit_web_inspector_get_web_view(inspector)) {
+        webkit_web_inspector_close(inspector);
+      } else {
+        webkit_web_inspector_show(inspector);
+      }
+      return Json(nullptr);
+    }
     return std::nullopt;
   }
 
@@ -456,6 +554,9 @@ class GtkApp : public App {
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::shared_ptr<GtkAppWindow>> windows_;
   std::int64_t next_listener_id_ = 1;
+  builtins::ListenerTable app_listeners_;
+  builtins::ResourceTable resources_;
+  builtins::ImageDecoder decoder_ = pixbuf_decoder();
 };
 
 void GtkSink::deliver(const std::string& event, const Json& payload) {

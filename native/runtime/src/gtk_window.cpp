@@ -60,6 +60,37 @@ Result<double> GtkAppWindow::scale_factor() { return double(scale()); }
 bool GtkAppWindow::is_focused() const { return gtk_window_is_active(window_); }
 bool GtkAppWindow::is_decorated() const { return gtk_window_get_decorated(window_); }
 bool GtkAppWindow::is_resizable() const { return gtk_window_get_resizable(window_); }
+bool GtkAppWindow::is_closable() const { return gtk_window_get_deletable(window_); }
+bool GtkAppWindow::is_enabled() const { return gtk_widget_get_sensitive(GTK_WIDGET(window_)); }
+
+namespace {
+GdkWindowState state_of(GtkWindow* w) {
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
+  return gw ? gdk_window_get_state(gw) : GdkWindowState(0);
+}
+}  // namespace
+
+bool GtkAppWindow::is_minimized() const { return (state_of(window_) & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+bool GtkAppWindow::is_always_on_top() const { return (state_of(window_) & GDK_WINDOW_STATE_ABOVE) != 0; }
+
+void GtkAppWindow::toggle_maximize() {
+  if (!is_maximizable()) return;
+  if (maximized_ || gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+Result<PhysicalPosition> GtkAppWindow::cursor_position() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return std::unexpected(std::string("no pointer device"));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return PhysicalPosition{x * scale(), y * scale()};
+}
 
 Result<std::optional<Monitor>> GtkAppWindow::current_monitor() {
   GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));

@@ -42,6 +42,17 @@ class GtkAppWindow : public Window {
   bool is_focused() const;
   bool is_decorated() const;
   bool is_resizable() const;
+  bool is_minimized() const;
+  bool is_always_on_top() const;
+  bool is_closable() const;
+  bool is_enabled() const;
+  // GTK offers maximising only to resizable windows; any toplevel can be
+  // minimised.
+  bool is_maximizable() const { return is_resizable(); }
+  bool is_minimizable() const { return true; }
+  void toggle_maximize();
+  // Where the pointer is, in physical pixels of the desktop.
+  Result<PhysicalPosition> cursor_position() const;
 
  private:
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);

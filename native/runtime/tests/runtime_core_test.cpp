@@ -1,6 +1,11 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "runtime/app_handle.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/bridge.hpp"
+#include "runtime/builtins.hpp"
 #include "runtime/command.hpp"
 
 using runtime::Json;
@@ -118,12 +124,23 @@ TEST(EventNames, LettersDigitsAndFourPunctuationMarks) {
       {"", true},
       {"事件1", true},
       {"Ünïcode", true},
+      {"x²", true},    // other number
+      {"Ⅻ", true},     // letter number
+      {"हिंदी", true},  // vowel signs are alphabetic
+      {"٣٤", true},    // Arabic-Indic digits
       {"has space", false},
       {"dot.name", false},
       {"semi;colon", false},
       {"quote\"", false},
       {"\xff\xfe", false},
       {"emoji😀", false},
+      {"a\u0301", false},  // a combining accent is a mark, not a letter
+      {"हिन्दी", false},    // nor is the virama
+      {"tab\t", false},
+      {"nbsp\u00a0", false},
+      {"dash\u2013", false},  // only the ASCII hyphen
+      {"a\u200bb", false},    // zero-width space
+      {std::string("nul\0", 4), false},
   };
   for (const auto& c : cases) EXPECT_EQ(runtime::is_valid_event_name(c.name), c.valid) << c.name;
 }
@@ -165,22 +182,42 @@ TEST(Args, DecodesAndNamesCommandAndKey) {
 TEST(Bridge, ParseCallRefusesBadMessages) {
   struct Case {
     std::string message;
-    bool ok;
+    std::string error;  // empty: accepted
   } cases[] = {
-      {R"({"key":"k","cmd":"x","args":{}})", true},
-      {R"({"key":"k","cmd":"x"})", true},
-      {R"({"key":"k","cmd":"x","args":null})", true},
-      {R"({"key":"wrong","cmd":"x","args":{}})", false},
-      {R"({"cmd":"x","args":{}})", false},
-      {R"({"key":"k","cmd":7})", false},
-      {R"({"key":"k","cmd":"x","args":[1]})", false},
-      {R"({"key":"k","cmd":"x","args":{"a":1,"a":2}})", false},
-      {R"({"key":"k","cmd":"x","args":{"g":{"u":1,"u":1}}})", false},
-      {R"({"key":"k","cmd":"x","args":{)", false},
-      {"", false},
-      {"[]", false},
+      {R"({"key":"k","cmd":"x","args":{}})", ""},
+      {R"({"key":"k","cmd":"x"})", ""},
+      {R"({"key":"k","cmd":"x","args":null})", ""},
+      {R"({"key":"k","cmd":"x","args":{"a":{"u":1},"b":{"u":2}}})", ""},  // same name, different objects
+      {R"({"key":"wrong","cmd":"x","args":{}})", "bridge call refused: untrusted caller"},
+      {R"({"cmd":"x","args":{}})", "bridge call refused: untrusted caller"},
+      {R"({"key":"k","cmd":7})", "invalid bridge message: `cmd` must be a string"},
+      {R"({"key":"k","cmd":"x","args":[1]})", "invalid args for command `x`: expected an object"},
+      // A duplicate in the arguments names the command and the argument, even
+      // when the command comes later in the message.
+      {R"({"key":"k","cmd":"set_daemon_user_token","args":{"token":"a","token":"b"}})",
+       "invalid args `token` for command `set_daemon_user_token`: duplicate member `token`"},
+      {R"({"key":"k","args":{"expectedSession":{"userKey":1,"userKey":1}},"cmd":"write_session_credential"})",
+       "invalid args `expectedSession` for command `write_session_credential`: duplicate member `userKey`"},
+      {R"({"key":"k","cmd":"x","args":{"g":[{"u":1,"u":1}]}})",
+       "invalid args `g` for command `x`: duplicate member `u`"},
+      // Untrusted callers learn nothing more.
+      {R"({"key":"wrong","cmd":"x","args":{"a":1,"a":2}})", "bridge call refused: untrusted caller"},
+      // Outside the arguments the message itself is broken.
+      {R"({"key":"k","cmd":"x","cmd":"y"})", "invalid bridge message: duplicate member `cmd`"},
+      {R"({"key":"k","key":"k","cmd":"x"})", "invalid bridge message: duplicate member `key`"},
+      {R"({"key":"k","cmd":"x","args":{)", "invalid bridge message: "},
+      {"", "invalid bridge message: "},
+      {"[]", "invalid bridge message: not an object"},
   };
-  for (const auto& c : cases) EXPECT_EQ(runtime::bridge::parse_call(c.message, "k").has_value(), c.ok) << c.message;
+  for (const auto& c : cases) {
+    auto r = runtime::bridge::parse_call(c.message, "k");
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << c.message << " -> " << r.error();
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.message;
+      EXPECT_TRUE(r.error().starts_with(c.error)) << c.message << " -> " << r.error();
+    }
+  }
 }
 
 TEST(Bridge, DispatchOrderAndRefusals) {
@@ -206,6 +243,7 @@ TEST(Bridge, DispatchOrderAndRefusals) {
   EXPECT_EQ(run("window.set_size").error(), "Command window.set_size not allowed by ACL");
   EXPECT_EQ(run("start_openclaw_gateway").error(), "Command start_openclaw_gateway not found");
   EXPECT_EQ(run("Echo").error(), "Command Echo not found");
+  // Granted, but this backend answers nothing for it.
   EXPECT_EQ(run("window.is_minimized").error(), "Command window.is_minimized is not available in this runtime");
 }
 
@@ -217,4 +255,175 @@ TEST(Bridge, RepliesAndEventScriptsAreSafeJson) {
   auto script = runtime::bridge::event_script("x", Json("a\u2028'\"b"));
   EXPECT_EQ(script.find("\xe2\x80\xa8"), std::string::npos);
   EXPECT_NE(script.find("\\u2028"), std::string::npos);
+}
+
+namespace builtins = runtime::builtins;
+
+TEST(PathBuiltins, LexicalOperations) {
+  namespace path = builtins::path;
+  struct Case {
+    const char* in;
+    const char* normalized;
+    const char* dir;
+    const char* base;
+    const char* ext;
+  } cases[] = {
+      {"", ".", ".", "", ""},
+      {"/", "/", "/", "", ""},
+      {"a/b/c.txt", "a/b/c.txt", "a/b", "c.txt", ".txt"},
+      {"/a//b/./c/", "/a/b/c/", "/a//b/.", "c", ""},
+      {"/a/b/../../..", "/", "/a/b/../..", "..", ""},
+      {"../x/../../y", "../../y", "../x/../..", "y", ""},
+      {"./", "./", ".", ".", ""},
+      {".bashrc", ".bashrc", ".", ".bashrc", ""},
+      {"archive.tar.gz", "archive.tar.gz", ".", "archive.tar.gz", ".gz"},
+      {"dots.", "dots.", ".", "dots.", "."},
+      {"/中文/目录.json", "/中文/目录.json", "/中文", "目录.json", ".json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(path::normalize(c.in), c.normalized);
+    EXPECT_EQ(path::dirname(c.in), c.dir);
+    EXPECT_EQ(path::basename(c.in), c.base);
+    EXPECT_EQ(path::extname(c.in), c.ext);
+  }
+  EXPECT_EQ(path::basename("/a/report.csv", ".csv"), "report");
+  EXPECT_EQ(path::basename("/a/.csv", ".csv"), ".csv");  // never the whole name
+  EXPECT_EQ(path::join({"/a", "b/", "", "../c", "./d"}), "/a/c/d");
+  EXPECT_EQ(path::join({}), ".");
+  EXPECT_EQ(path::join({"", ""}), ".");
+  EXPECT_EQ(path::resolve({"x", "/root", "y/../z"}, "/cwd"), "/root/z");
+  EXPECT_EQ(path::resolve({"x/"}, "/cwd"), "/cwd/x");
+  EXPECT_EQ(path::resolve({}, "/cwd/"), "/cwd");
+  EXPECT_TRUE(path::is_absolute("/x"));
+  EXPECT_FALSE(path::is_absolute("x/"));
+}
+
+TEST(PathBuiltins, DirectoriesFollowTheXdgRules) {
+  auto dir = std::filesystem::temp_directory_path() / ("runtime-dirs-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "conf");
+  {
+    std::ofstream out(dir / "conf" / "user-dirs.dirs");
+    out << "# written by a test\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\nXDG_MUSIC_DIR=\"/srv/music\"\n"
+        << "XDG_VIDEOS_DIR=\"relative/ignored\"\n";
+  }
+  std::map<std::string, std::string> vars{
+      {"HOME", "/home/u/"}, {"XDG_CONFIG_HOME", (dir / "conf").string()}, {"XDG_CACHE_HOME", "not/absolute"}};
+  builtins::DirectoryEnv env{[&](const char* k) -> std::optional<std::string> {
+                               auto it = vars.find(k);
+                               if (it == vars.end()) return std::nullopt;
+                               return it->second;
+                             },
+                             "com.pelkor.quorin", std::unexpected(std::string("no resource directory at /x"))};
+  using R = std::expected<std::string, std::string>;
+  auto err = [](const char* t) { return R(std::unexpected(std::string(t))); };
+  const std::pair<const char*, R> cases[] = {
+      {"home", "/home/u"},
+      {"config", (dir / "conf").string()},
+      {"data", "/home/u/.local/share"},
+      {"localData", "/home/u/.local/share"},
+      {"cache", "/home/u/.cache"},  // a relative XDG value does not count
+      {"executable", "/home/u/.local/bin"},
+      {"font", "/home/u/.local/share/fonts"},
+      {"temp", "/tmp"},
+      {"runtime", err("no runtime directory (XDG_RUNTIME_DIR is not set)")},
+      {"download", "/home/u/下载"},
+      {"audio", "/srv/music"},
+      {"video", err("no video directory is configured")},
+      {"desktop", "/home/u/Desktop"},
+      {"resource", err("no resource directory at /x")},
+      {"appConfig", (dir / "conf" / "com.pelkor.quorin").string()},
+      {"appData", "/home/u/.local/share/com.pelkor.quorin"},
+      {"appCache", "/home/u/.cache/com.pelkor.quorin"},
+      {"appLog", "/home/u/.local/share/com.pelkor.quorin/logs"},
+      {"Home", err("unknown directory `Home`")},
+  };
+  for (const auto& [name, want] : cases) EXPECT_EQ(builtins::resolve_directory(name, env), want) << name;
+
+  vars.erase("HOME");
+  EXPECT_EQ(builtins::resolve_directory("appData", env), err("the home directory is unknown (HOME is not set)"));
+  vars["HOME"] = "/h";
+  vars["XDG_RUNTIME_DIR"] = "/run/user/7";
+  vars["TMPDIR"] = "/var/tmp/";
+  EXPECT_EQ(builtins::resolve_directory("runtime", env), R("/run/user/7"));
+  EXPECT_EQ(builtins::resolve_directory("temp", env), R("/var/tmp"));
+
+  // Through the call with its arguments.
+  EXPECT_EQ(*builtins::path_call("path.resolve_directory", Json{{"directory", "appLog"}, {"path", "a/../b.log"}}, env),
+            Json("/h/.local/share/com.pelkor.quorin/logs/b.log"));
+  auto missing = *builtins::path_call("path.resolve_directory", Json::object(), env);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().find("`directory` for command `path.resolve_directory`"), std::string::npos);
+  EXPECT_EQ(*builtins::path_call("path.join", Json{{"paths", {"a", "b"}}}, env), Json("a/b"));
+  EXPECT_FALSE(builtins::path_call("path.join", Json{{"paths", "a"}}, env)->has_value());
+  EXPECT_FALSE(builtins::path_call("path.nothing", Json::object(), env).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ImageBuiltins, ResourcesLiveUntilClosed) {
+  builtins::ResourceTable table;
+  builtins::ImageDecoder decoder{
+      [](const std::vector<std::uint8_t>& bytes) -> std::expected<builtins::Image, std::string> {
+        if (bytes.empty()) return std::unexpected(std::string("cannot decode the image: empty"));
+        return builtins::Image{1, 1, {bytes[0], 0, 0, 255}};
+      },
+      [](const std::string& p) -> std::expected<builtins::Image, std::string> {
+        return std::unexpected("cannot read the image: " + p);
+      }};
+  auto call = [&](const std::string& name, const Json& args) {
+    return *builtins::image_call(name, args, table, decoder);
+  };
+
+  auto rid = call("image.new", Json{{"rgba", {1, 2, 3, 4, 5, 6, 7, 8}}, {"width", 2}, {"height", 1}});
+  ASSERT_TRUE(rid.has_value()) << rid.error();
+  EXPECT_EQ(*call("image.size", Json{{"rid", *rid}}), (Json{{"width", 2}, {"height", 1}}));
+  EXPECT_EQ(*call("image.rgba", Json{{"rid", *rid}}), Json::parse("[1,2,3,4,5,6,7,8]"));
+  auto other = call("image.from_bytes", Json{{"bytes", {9}}});
+  ASSERT_TRUE(other.has_value());
+  EXPECT_NE(*other, *rid);
+  EXPECT_EQ(*call("resources.close", Json{{"rid", *rid}}), Json(nullptr));
+  const std::string gone = "no resource with id " + rid->dump();
+  EXPECT_EQ(call("image.size", Json{{"rid", *rid}}).error(), gone);
+  EXPECT_EQ(call("resources.close", Json{{"rid", *rid}}).error(), gone);
+  EXPECT_TRUE(call("image.size", Json{{"rid", *other}}).has_value());  // the other one is still there
+
+  const std::pair<const char*, Json> refused[] = {
+      {"image.new", Json{{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}}},       // wrong length
+      {"image.new", Json{{"rgba", {1, 2, 3, 256}}, {"width", 1}, {"height", 1}}},  // not a byte
+      {"image.new", Json{{"rgba", Json::array()}, {"width", -1}, {"height", 0}}},
+      {"image.from_bytes", Json{{"bytes", Json::array()}}},
+      {"image.from_path", Json{{"path", "/no/such.png"}}},
+      {"image.rgba", Json{{"rid", "1"}}},
+  };
+  for (const auto& [name, args] : refused) EXPECT_FALSE(call(name, args).has_value()) << name << " " << args;
+  EXPECT_FALSE(builtins::image_call("image.other", Json::object(), table, decoder).has_value());
+}
+
+TEST(AppListeners, RegisteredUntilRemoved) {
+  builtins::ListenerTable table;
+  auto call = [&](const std::string& name, const Json& args) { return *builtins::listener_call(name, args, table); };
+  auto a = call("app.register_listener", Json{{"event", "back-button"}});
+  auto b = call("app.register_listener", Json{{"event", "back-button"}});
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(*call("app.remove_listener", Json{{"event", "back-button"}, {"id", *a}}), Json(nullptr));
+  EXPECT_EQ(call("app.remove_listener", Json{{"event", "back-button"}, {"id", *a}}).error(),
+            "no listener " + a->dump() + " for app event `back-button`");
+  EXPECT_FALSE(call("app.remove_listener", Json{{"event", "other"}, {"id", *b}}).has_value());
+  EXPECT_EQ(call("app.register_listener", Json{{"event", "bad name"}}).error(), "invalid event name: bad name");
+  EXPECT_FALSE(call("app.register_listener", Json::object()).has_value());
+}
+
+TEST(Builtins, EveryGrantedOperationIsImplementedOrSaysWhyNot) {
+  std::size_t unavailable = 0;
+  for (auto name : runtime::acl::allowed()) {
+    auto why = builtins::unavailable_reason(name);
+    const bool menu_or_tray = name.starts_with("menu.") || name.starts_with("tray.");
+    EXPECT_EQ(why.has_value(), menu_or_tray) << name;
+    unavailable += why.has_value();
+  }
+  EXPECT_EQ(unavailable, 33u);
+  auto app = runtime::AppHandle(std::make_shared<runtime::RecordingSink>(), nullptr);
+  auto r = runtime::bridge::dispatch({"tray.new", Json::object()}, nullptr, nullptr, app);
+  EXPECT_EQ(r.error(), "Command tray.new is not available in this runtime: this shell shows no tray icon");
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <thread>
 
+#include "runtime/acl.hpp"
 #include "runtime/app.hpp"
 
 std::span<const runtime::EmbeddedAsset> runtime_test_assets();
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
                             const runtime::AppHandle& app) -> std::optional<runtime::CommandResult> {
     if (name == "echo") return args;
     if (name == "fail") return std::unexpected(std::string("session lock busy"));
+    if (name == "granted_builtins") {
+      runtime::Json names = runtime::Json::array();
+      for (auto n : runtime::acl::allowed()) names.push_back(std::string(n));
+      return names;
+    }
     if (name == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(args.value("ms", 0)));
       return runtime::Json(nullptr);

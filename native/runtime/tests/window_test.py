@@ -3,16 +3,26 @@ the bridge, the built-ins and their permission table, events, and the asset
 scheme's fallback."""
 
 import http.server
+import struct
 import sys
 import threading
-import time
 import unittest
+import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "e2e" / "desktop"))
 from lib.webdriver import desktop_env, driver_session, rmtree, temp_home, wait_for, xvfb  # noqa: E402
 
 APP = sys.argv.pop(1) if len(sys.argv) > 1 else None
+
+
+def rgb_png(width, height, pixels):
+    """A minimal 8-bit RGB PNG (no alpha, so the decoder has to add it)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + bytes(c for p in pixels[y * width:(y + 1) * width] for c in p) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 class RuntimeWindowTest(unittest.TestCase):
@@ -56,13 +66,89 @@ class RuntimeWindowTest(unittest.TestCase):
 
     def test_events_reach_listeners_and_bad_names_deliver_nothing(self):
         s = self.s
-        s.execute_async("const done = arguments[0]; Promise.all([subscribe('t:ok/1_x'), subscribe('bad name')]).then(() => done())")
+        good = ["t:ok/1_x", "x²", "Ⅻ", "हिंदी"]
+        s.execute("window.received = []")
+        s.execute_async("const [names, done] = arguments; Promise.all(names.map(n => subscribe(n))).then(() => done())",
+                        good + ["bad name"])
+        # Events arrive in the order they were emitted, so once the last one is
+        # in, a delivered "bad name" would be there too.
         s.invoke("emit", {"event": "bad name", "payload": 1})
-        s.invoke("emit", {"event": "t:ok/1_x", "payload": {"n": 2}})
-        got = wait_for(lambda: s.execute("return window.received"), 5, what="event")
-        time.sleep(0.2)
-        self.assertEqual(s.execute("return window.received"), [["t:ok/1_x", {"n": 2}]])
-        self.assertEqual(got[0][1], {"n": 2})
+        for i, name in enumerate(good):
+            s.invoke("emit", {"event": name, "payload": {"n": i}})
+        got = wait_for(lambda: (lambda r: r if len(r) >= len(good) else None)(s.execute("return window.received")), 5,
+                       what="events")
+        self.assertEqual(got, [[name, {"n": i}] for i, name in enumerate(good)])
+
+    def test_every_granted_builtin_answers_or_says_why_not(self):
+        s = self.s
+        names = s.invoke("granted_builtins")["ok"]
+        self.assertEqual(len(names), 88)
+        # Toggles change the window; they have tests of their own.
+        names = [n for n in names if "toggle" not in n]
+        replies = s.execute_async("""
+            const [names, done] = arguments;
+            Promise.all(names.map(n => window.__PELKOR_BRIDGE__.invoke(n, {}).then(v => [n, true, v], e => [n, false, e])))
+              .then(done);
+        """, names)
+        for name, ok, value in replies:
+            if name.startswith(("menu.", "tray.")):
+                self.assertFalse(ok, name)
+                self.assertRegex(value, f"^Command {name} is not available in this runtime: .+", name)
+            elif not ok:
+                # Refused for its (missing) arguments, never for being absent.
+                self.assertNotIn("not available", value, name)
+                self.assertNotIn("not allowed", value, name)
+
+    def test_window_queries(self):
+        s = self.s
+        for query, want in [("is_minimized", False), ("is_always_on_top", False), ("is_closable", True),
+                            ("is_enabled", True), ("is_maximizable", True), ("is_minimizable", True)]:
+            self.assertEqual(s.invoke(f"window.{query}"), {"ok": want}, query)
+        cursor = s.invoke("window.cursor_position")["ok"]
+        self.assertTrue(0 <= cursor["x"] < 1920 and 0 <= cursor["y"] < 1080, cursor)
+        monitor = s.invoke("window.current_monitor")["ok"]
+        at = monitor["position"]
+        self.assertEqual(s.invoke("window.monitor_from_point", {"x": at["x"] + 10, "y": at["y"] + 10.5}),
+                         {"ok": monitor})
+        self.assertEqual(s.invoke("window.monitor_from_point", {"x": -5000, "y": 0}), {"ok": None})
+        self.assertIn("`x` for command `window.monitor_from_point`",
+                      s.invoke("window.monitor_from_point", {"y": 0})["error"])
+        # Xvfb runs no window manager, so a maximise request is only sent, never granted.
+        self.assertEqual(s.invoke("window.internal_toggle_maximize"), {"ok": None})
+        self.assertEqual(s.invoke("webview.internal_toggle_devtools"),
+                         {"error": "developer tools are off in this build"})
+
+    def test_paths_and_directories(self):
+        s = self.s
+        self.assertEqual(s.invoke("path.join", {"paths": ["/a", "b", "../c.txt"]}), {"ok": "/a/c.txt"})
+        self.assertEqual(s.invoke("path.extname", {"path": "/a/c.tar.gz"}), {"ok": ".gz"})
+        self.assertEqual(s.invoke("path.resolve_directory", {"directory": "appData", "path": "x.json"}),
+                         {"ok": f"{self.home}/.local/share/test.runtime/x.json"})
+        self.assertEqual(s.invoke("path.resolve_directory", {"directory": "runtime"}), {"ok": f"{self.home}/.xdg"})
+        self.assertEqual(s.invoke("path.resolve_directory", {"directory": "nowhere"}),
+                         {"error": "unknown directory `nowhere`"})
+
+    def test_images_are_resources_until_closed(self):
+        s = self.s
+        png = rgb_png(2, 1, [(255, 0, 0), (0, 0, 255)])
+        file = self.home / "two.png"
+        file.write_bytes(png)
+        for made in [s.invoke("image.from_bytes", {"bytes": list(png)}), s.invoke("image.from_path", {"path": str(file)})]:
+            rid = made["ok"]
+            self.assertEqual(s.invoke("image.size", {"rid": rid}), {"ok": {"width": 2, "height": 1}})
+            self.assertEqual(s.invoke("image.rgba", {"rid": rid}), {"ok": [255, 0, 0, 255, 0, 0, 255, 255]})
+            self.assertEqual(s.invoke("resources.close", {"rid": rid}), {"ok": None})
+            self.assertEqual(s.invoke("image.size", {"rid": rid}), {"error": f"no resource with id {rid}"})
+        self.assertTrue(s.invoke("image.from_bytes", {"bytes": [1, 2, 3]})["error"].startswith("cannot decode the image"))
+        self.assertTrue(s.invoke("image.from_path", {"path": str(self.home / "none.png")})["error"]
+                        .startswith("cannot read the image"))
+
+    def test_app_listeners_register_and_remove(self):
+        s = self.s
+        rid = s.invoke("app.register_listener", {"event": "back-button"})["ok"]
+        self.assertEqual(s.invoke("app.remove_listener", {"event": "back-button", "id": rid}), {"ok": None})
+        self.assertEqual(s.invoke("app.remove_listener", {"event": "back-button", "id": rid}),
+                         {"error": f"no listener {rid} for app event `back-button`"})
 
     def test_a_waiting_command_does_not_freeze_the_page(self):
         ticks = self.s.execute_async("""

@@ -32,6 +32,11 @@ std::expected<std::optional<std::string>, std::string> optional_string(const std
 std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args, const char* key);
 std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command, const Json& args,
                                                                            const char* key);
+std::expected<double, std::string> required_f64(const std::string& command, const Json& args, const char* key);
+std::expected<std::uint32_t, std::string> required_u32(const std::string& command, const Json& args, const char* key);
+// An array of numbers 0 to 255.
+std::expected<std::vector<std::uint8_t>, std::string> required_bytes(const std::string& command, const Json& args,
+                                                                     const char* key);
 // Returns the raw member when present and not null.
 std::expected<std::optional<Json>, std::string> optional_object(const std::string& command, const Json& args,
                                                                 const char* key);
