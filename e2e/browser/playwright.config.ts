@@ -9,7 +9,7 @@ const dist = process.env.E2E_DIST ?? `${here}artifacts/dist`;
 
 export default defineConfig({
   testDir: "./tests",
-  outputDir: "./artifacts/test-results",
+  outputDir: process.env.E2E_ARTIFACTS ? `${process.env.E2E_ARTIFACTS}/test-results` : "./artifacts/test-results",
   fullyParallel: false,
   workers: Number(process.env.E2E_WORKERS ?? 2),
   retries: 0,
