@@ -47,23 +47,23 @@ describe("address rules", () => {
     ["/codes", "/api/v1/codes"],
   ])("request(%s) reaches %s", async (p, expected) => {
     await request(p);
-    expect(server.seen[0].url).toBe(expected);
+    expect(server.seen[0]!.url).toBe(expected);
   });
 
   it("sends absolute URLs unchanged, still authorised", async () => {
     signIn();
     await request(`${server.origin}/elsewhere?x=1`);
-    expect(server.seen[0].url).toBe("/elsewhere?x=1");
-    expect(server.seen[0].headers.authorization).toBe("Bearer tok-1");
-    expect(server.seen[0].headers["x-enterprise-id"]).toBe("org_1");
+    expect(server.seen[0]!.url).toBe("/elsewhere?x=1");
+    expect(server.seen[0]!.headers.authorization).toBe("Bearer tok-1");
+    expect(server.seen[0]!.headers["x-enterprise-id"]).toBe("org_1");
     expect(apiUrl("https://a.example/b")).toBe("https://a.example/b");
   });
 
   it("sends no credentials headers without a session, and keeps the caller’s headers", async () => {
     await request("/x", { headers: { "X-Trace": "t" } });
-    expect(server.seen[0].headers.authorization).toBeUndefined();
-    expect(server.seen[0].headers["x-enterprise-id"]).toBeUndefined();
-    expect(server.seen[0].headers["x-trace"]).toBe("t");
+    expect(server.seen[0]!.headers.authorization).toBeUndefined();
+    expect(server.seen[0]!.headers["x-enterprise-id"]).toBeUndefined();
+    expect(server.seen[0]!.headers["x-trace"]).toBe("t");
   });
 });
 
@@ -93,7 +93,7 @@ describe("endpoint helpers", () => {
     next = () => ({ status: 200, body: '{"ok":true}', headers: { "content-type": "application/json" } });
     await expect(callJson("POST", "/quorin/x", { body: { a: 1, b: undefined } })).resolves.toEqual({ ok: true });
     expect(server.seen[0]).toMatchObject({ method: "POST", body: '{"a":1}' });
-    expect(server.seen[0].headers["content-type"]).toBe("application/json");
+    expect(server.seen[0]!.headers["content-type"]).toBe("application/json");
   });
 
   it.each([
@@ -129,7 +129,7 @@ describe("kit client", () => {
     });
     await expect(call("/users/me", { method: "POST", body: "{}" })).resolves.toEqual({ id: "u1" });
     expect(server.seen[0]).toMatchObject({ url: "/api/v1/users/me", method: "POST" });
-    expect(server.seen[0].headers).toMatchObject({
+    expect(server.seen[0]!.headers).toMatchObject({
       authorization: "Bearer kt",
       "x-enterprise-id": "o9",
       "content-type": "application/json",
@@ -148,15 +148,15 @@ describe("kit client", () => {
       },
     });
     await call("/users/me");
-    expect(server.seen[0].headers.authorization).toBeUndefined();
-    expect(server.seen[0].headers["x-enterprise-id"]).toBeUndefined();
+    expect(server.seen[0]!.headers.authorization).toBeUndefined();
+    expect(server.seen[0]!.headers["x-enterprise-id"]).toBeUndefined();
 
     // jsdom's FormData cannot travel through Node's fetch: look at what the client hands to fetch.
     const spy = vi.spyOn(globalThis, "fetch").mockImplementation(async () => new Response("{}"));
     await call("/users/me/avatar", { method: "POST", body: new FormData() });
-    expect(new Headers(spy.mock.calls[0][1]?.headers).has("content-type")).toBe(false);
+    expect(new Headers(spy.mock.calls[0]![1]?.headers).has("content-type")).toBe(false);
     await call("/users/me", { method: "PATCH", body: "x", headers: { "Content-Type": "text/plain" } });
-    expect(new Headers(spy.mock.calls[1][1]?.headers).get("content-type")).toBe("text/plain");
+    expect(new Headers(spy.mock.calls[1]![1]?.headers).get("content-type")).toBe("text/plain");
   });
 
   it("resolves 204 to nothing and raises structured errors", async () => {

@@ -28,13 +28,13 @@ describe("suppression requests", () => {
   ])("opt-out %j sends %j", async (req, body) => {
     await optOut(req);
     expect(server.seen[0]).toMatchObject({ method: "POST", url: "/api/v1/quorin/suppression/opt-out" });
-    expect(JSON.parse(server.seen[0].body)).toEqual(body);
+    expect(JSON.parse(server.seen[0]!.body)).toEqual(body);
   });
 
   it("sends the lift reason with the removal and raises the platform refusal", async () => {
     await liftSuppression("sup/1 x", " 书面同意 & 核验 ");
-    expect(server.seen[0].method).toBe("DELETE");
-    const url = new URL(server.seen[0].url, "http://x");
+    expect(server.seen[0]!.method).toBe("DELETE");
+    const url = new URL(server.seen[0]!.url, "http://x");
     expect(url.pathname).toBe("/api/v1/quorin/suppression/sup%2F1%20x");
     expect(url.searchParams.get("reason")).toBe("书面同意 & 核验");
 

@@ -117,7 +117,7 @@ describe("DataTable", () => {
     );
     const buttons = screen.getAllByRole("button", { name: "行操作" });
     expect(buttons).toHaveLength(2);
-    await user.click(buttons[1]);
+    await user.click(buttons[1]!);
     const menu = await screen.findByRole("menu", { name: "行操作菜单" });
     const edit = within(menu).getByRole("menuitem", { name: "编辑" });
     expect(edit.getAttribute("aria-disabled")).toBe("true");

@@ -24,7 +24,7 @@ export function formatDate(d: Date): string {
 
 /** Local midnight of a "YYYY-MM-DD" text. */
 export function parseDate(s: string): Date {
-  const [y, m, d] = s.split("-").map(Number);
+  const [y = NaN, m = NaN, d = NaN] = s.split("-").map(Number);
   return new Date(y, m - 1, d);
 }
 

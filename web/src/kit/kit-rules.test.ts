@@ -23,13 +23,13 @@ describe("mini bar chart geometry", () => {
       { label: "三", value: 50 },
     ]);
     expect(bars.map((b) => b.heightPct)).toEqual([2, 100, 50]);
-    expect(bars[1].opacity).toBeCloseTo(1);
-    expect(bars[2].opacity).toBeCloseTo(0.775);
-    expect(bars[2].tooltip).toBe("三: 50");
+    expect(bars[1]!.opacity).toBeCloseTo(1);
+    expect(bars[2]!.opacity).toBeCloseTo(0.775);
+    expect(bars[2]!.tooltip).toBe("三: 50");
   });
 
   it("a maximum below 1 counts as 1", () => {
-    expect(barGeometry([{ label: "x", value: 0.5 }])[0].heightPct).toBe(50);
+    expect(barGeometry([{ label: "x", value: 0.5 }])[0]!.heightPct).toBe(50);
   });
 });
 

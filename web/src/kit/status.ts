@@ -20,7 +20,7 @@ export const STATUS_VOCABULARY: Record<string, { color: ChipColor; label: string
 /** Unknown values are shown as they are, in the default colour. */
 export function statusDisplay(value: string): { color: ChipColor; label: string } {
   return Object.prototype.hasOwnProperty.call(STATUS_VOCABULARY, value)
-    ? STATUS_VOCABULARY[value]
+    ? (STATUS_VOCABULARY[value] ?? { color: "default", label: value })
     : { color: "default", label: value };
 }
 

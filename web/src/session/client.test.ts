@@ -250,7 +250,7 @@ describe("inside the desktop shell", () => {
   it("writes a fresh sign-in natively without a guard", async () => {
     const set = await signedIn();
     const [write] = native.writes();
-    expect(write.args).toMatchObject({
+    expect(write?.args).toMatchObject({
       accessToken: set.accessToken,
       refreshToken: set.refreshToken,
       expiresAt: set.expiresAt,
@@ -259,7 +259,7 @@ describe("inside the desktop shell", () => {
       scopes: set.scopes,
       updatedBy: "localhost",
     });
-    expect(write.args).not.toHaveProperty("expectedSession");
+    expect(write?.args).not.toHaveProperty("expectedSession");
     expect(native.state.session?.accessToken).toBe(set.accessToken);
   });
 

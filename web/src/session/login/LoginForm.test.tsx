@@ -110,7 +110,7 @@ describe("history rules", () => {
     await waitFor(() => expect(first.props.onLoginSuccess).toHaveBeenCalled());
     const sealed = loadHistory().savedPasswords["demo::admin"];
     expect(sealed).toBeTruthy();
-    expect(atob(sealed)).not.toContain("demo1234");
+    expect(atob(sealed ?? "")).not.toContain("demo1234");
     reload();
 
     setup();

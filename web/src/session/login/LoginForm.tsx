@@ -114,7 +114,7 @@ export function LoginForm(props: LoginFormProps) {
   const fillSavedPassword = useCallback(
     async (c: string, u: string) => {
       const seq = nextFill();
-      let saved: string | null = null;
+      let saved: string | null;
       try {
         saved = await store.load(c, u);
       } catch {

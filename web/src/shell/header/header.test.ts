@@ -40,7 +40,7 @@ describe("versions", () => {
       ],
     };
     expect(findComponent(train, "quorin")?.version).toBe("1.4.0");
-    expect(findComponent({ components: [train.components[0]] }, "quorin")).toBeUndefined();
+    expect(findComponent({ components: [train.components[0]!] }, "quorin")).toBeUndefined();
     expect(upgradeLink("quorin app")).toBe("pelkor-launcher://product/quorin%20app?action=upgrade");
   });
 });

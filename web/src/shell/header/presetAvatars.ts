@@ -33,7 +33,7 @@ function rng(seed: number): () => number {
   };
 }
 
-const pick = <T>(r: () => number, list: T[]): T => list[Math.floor(r() * list.length)];
+const pick = <T>(r: () => number, list: T[]): T => list[Math.floor(r() * list.length)] as T;
 
 function person(i: number): string {
   const r = rng(1000 + i * 7919);

@@ -12,7 +12,7 @@ export interface ReleaseComponent {
 
 /** Three numbers: leading non-digits dropped, cut at "+"/"-", missing or non-numeric parts 0. */
 export function parseVersion(v: string): [number, number, number] {
-  const trimmed = v.replace(/^[^0-9]+/, "").split(/[+-]/)[0];
+  const trimmed = v.replace(/^[^0-9]+/, "").split(/[+-]/)[0] ?? "";
   const parts = trimmed.split(".");
   const num = (s: string | undefined) => (s !== undefined && /^\d+$/.test(s) ? Number(s) : 0);
   return [num(parts[0]), num(parts[1]), num(parts[2])];
@@ -21,7 +21,7 @@ export function parseVersion(v: string): [number, number, number] {
 export function compareVersions(a: string, b: string): number {
   const x = parseVersion(a);
   const y = parseVersion(b);
-  for (let i = 0; i < 3; i++) if (x[i] !== y[i]) return x[i] < y[i] ? -1 : 1;
+  for (let i = 0; i < 3; i++) if (x[i] !== y[i]) return (x[i] ?? 0) < (y[i] ?? 0) ? -1 : 1;
   return 0;
 }
 

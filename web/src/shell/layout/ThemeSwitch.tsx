@@ -21,7 +21,8 @@ export function ThemeSwitch({ ns }: { ns: string }) {
     if (!step) return;
     e.preventDefault();
     const next = (index + step + OPTIONS.length) % OPTIONS.length;
-    setPreference(OPTIONS[next].value);
+    const option = OPTIONS[next];
+    if (option) setPreference(option.value);
     refs.current[next]?.focus();
   };
   return (

@@ -26,8 +26,8 @@ describe("navigation filtering by scope", () => {
   it("a user without scopes keeps only Settings, whose single item opens no menu", () => {
     const groups = filterNavGroups(NAV_GROUPS, scopesOf([]));
     expect(summary(groups)).toEqual([["settings", ["--sections.domainsEnterprise", "/members"]]]);
-    expect(opensMenu(groups[0])).toBe(false);
-    expect(navItems(groups[0])[0].path).toBe("/members");
+    expect(opensMenu(groups[0]!)).toBe(false);
+    expect(navItems(groups[0]!)[0]?.path).toBe("/members");
   });
 
   it("a fully scoped operator sees every group and entry", () => {
@@ -68,7 +68,7 @@ describe("navigation filtering by scope", () => {
     ];
     const kept = filterNavGroups(groups, () => false);
     expect(kept.map((g) => g.id)).toEqual(["a", "c"]);
-    expect(opensMenu(kept[1])).toBe(false);
+    expect(opensMenu(kept[1]!)).toBe(false);
   });
 });
 

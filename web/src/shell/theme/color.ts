@@ -23,7 +23,7 @@ export function rgbToHex([r, g, b]: Rgb): string {
 export function mixHex(a: string, b: string, fraction: number): string {
   const x = hexToRgb(a);
   const y = hexToRgb(b);
-  return rgbToHex([0, 1, 2].map((i) => Math.round(x[i] + (y[i] - x[i]) * fraction)) as Rgb);
+  return rgbToHex([0, 1, 2].map((i) => Math.round((x[i] ?? 0) + ((y[i] ?? 0) - (x[i] ?? 0)) * fraction)) as Rgb);
 }
 
 /** "H S% L%" with two decimals each, the form the UI kit's variables take. */

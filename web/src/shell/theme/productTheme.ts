@@ -52,9 +52,9 @@ export function shades(base: string, variant: Variant): Record<string, string> {
   SHADE_STEPS.forEach((step, i) => {
     const lowerHalf = i <= 5; // 50..500
     if (variant === "light") {
-      out[String(step)] = mixHex(base, lowerHalf ? WHITE : INK_DARK, LIGHT_FRACTIONS[i]);
+      out[String(step)] = mixHex(base, lowerHalf ? WHITE : INK_DARK, LIGHT_FRACTIONS[i] ?? 0);
     } else {
-      out[String(step)] = mixHex(base, lowerHalf ? INK_DARK : WHITE, DARK_FRACTIONS[i]);
+      out[String(step)] = mixHex(base, lowerHalf ? INK_DARK : WHITE, DARK_FRACTIONS[i] ?? 0);
     }
   });
   return out;
@@ -99,15 +99,16 @@ export function palette(row: ProductThemeRow, variant: Variant): [string, string
     for (const [step, shade] of Object.entries(shades(hex, variant))) entries.push([`${name}-${step}`, shade]);
   }
   const neutral = light ? NEUTRAL_LIGHT : NEUTRAL_DARK;
-  SHADE_STEPS.forEach((step, i) => entries.push([`default-${step}`, neutral[i]]));
-  entries.push(["default", neutral[1]]);
+  SHADE_STEPS.forEach((step, i) => entries.push([`default-${step}`, neutral[i] ?? ""]));
+  entries.push(["default", neutral[1] ?? ""]);
   entries.push(["default-foreground", base.foreground]);
   return entries;
 }
 
 export function productVariables(row: ProductThemeRow, variant: Variant): Record<string, string> {
   const entries = palette(row, variant);
-  const byName = Object.fromEntries(entries);
+  const byName: Record<string, string> = Object.fromEntries(entries);
+  const named = (name: string) => byName[name] ?? "";
   const vars: Record<string, string> = {};
   for (const [name, hex] of entries) {
     vars[`--color-${name}`] = hex;
@@ -116,11 +117,11 @@ export function productVariables(row: ProductThemeRow, variant: Variant): Record
   const dark = variant === "dark";
   vars["--product-identity"] = dark ? mixHex(row.identity, WHITE, 0.48) : row.identity;
   vars["--product-tint"] = dark ? mixHex(row.identity, INK_DARK, 0.8) : row.tint;
-  vars["--product-action"] = byName.primary;
-  vars["--product-ink"] = byName.foreground;
-  vars["--product-canvas"] = byName.background;
-  vars["--product-surface"] = byName.content1;
-  vars["--product-border"] = byName.divider;
+  vars["--product-action"] = named("primary");
+  vars["--product-ink"] = named("foreground");
+  vars["--product-canvas"] = named("background");
+  vars["--product-surface"] = named("content1");
+  vars["--product-border"] = named("divider");
   return vars;
 }
 
@@ -128,7 +129,8 @@ const FONT_STACK =
   '-apple-system, BlinkMacSystemFont, "PingFang SC", "Hiragino Sans GB", "Microsoft YaHei", "Segoe UI", "Noto Sans CJK SC", "Helvetica Neue", Arial, sans-serif';
 
 /** The whole style sheet for one product theme, keyed on `data-pelkor-theme`. */
-export function productThemeSheet(themeId: string, row: ProductThemeRow = PRODUCT_THEMES[themeId]): string {
+export function productThemeSheet(themeId: string, row: ProductThemeRow | undefined = PRODUCT_THEMES[themeId]): string {
+  if (!row) return "";
   const attr = `[data-pelkor-theme="${themeId}"]`;
   const block = (selector: string, vars: Record<string, string>) =>
     `${selector} {\n${Object.entries(vars)

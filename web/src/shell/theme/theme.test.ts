@@ -3,7 +3,7 @@ import { hexToHslTriplet, mixHex } from "./color";
 import { nextPreference, parsePreference, resolveTheme } from "./preference";
 import { PRODUCT_THEMES, applyProductTheme, productThemeSheet, productVariables, shades } from "./productTheme";
 
-const row = PRODUCT_THEMES.quorin;
+const row = PRODUCT_THEMES.quorin!;
 
 describe("colour helpers", () => {
   it.each([

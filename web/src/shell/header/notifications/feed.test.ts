@@ -20,10 +20,10 @@ describe("bell feed rules", () => {
     let list: PlatformNotification[] = [];
     for (let i = 0; i < 60; i++) list = pushFront(list, n(`n${i}`));
     expect(list).toHaveLength(50);
-    expect(list[0].id).toBe("n59");
+    expect(list[0]?.id).toBe("n59");
     list = pushFront(list, n("n30", "again"));
     expect(list.filter((x) => x.id === "n30")).toEqual([n("n30", "again")]);
-    expect(list[0].id).toBe("n30");
+    expect(list[0]?.id).toBe("n30");
   });
 
   it("seen ids toast once and forget the oldest past 500", () => {

@@ -82,7 +82,7 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
       for (const t of pending.values()) clearTimeout(t);
       pending.clear();
     };
-  }, [adapter]);
+  }, [adapter, setCount]);
 
   const refresh = useCallback(async () => {
     const [page, count] = await Promise.allSettled([adapter.list({ limit: 20 }), adapter.unreadCount()]);
