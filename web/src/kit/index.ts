@@ -64,3 +64,4 @@ export { STATUS_VOCABULARY, VERDICT_COLORS, statusDisplay, type ChipColor } from
 export { saveBlob, saveText } from "./download";
 export { TRACE_STAGES, stageDisplay } from "./traceStages";
 export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";
+export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";

@@ -16,7 +16,9 @@
  */
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import { Navigate, type RouteObject } from "react-router";
+import { RenderBoundary } from "../kit";
 import { RequireAuth } from "../session";
+import { RouteFault } from "./RouteFault";
 import Placeholder from "./Placeholder";
 
 type PageModule = { default: ComponentType };
@@ -75,12 +77,22 @@ export function pageComponent(modulePath: string): LazyExoticComponent<Component
 export function consoleRoutes(layout: React.ReactNode, login: React.ReactNode): RouteObject[] {
   const pageRoutes: RouteObject[] = Object.entries(PAGES).map(([path, modulePath]) => {
     const Page = pageComponent(modulePath);
-    return { path, element: <Page /> };
+    // A render fault stays inside the layout, and leaving the page clears it.
+    return {
+      path,
+      element: (
+        <RenderBoundary resetKey={path}>
+          <Page />
+        </RenderBoundary>
+      ),
+      errorElement: <RouteFault />,
+    };
   });
   return [
     { path: "/login", element: login },
     {
       element: <RequireAuth>{layout}</RequireAuth>,
+      errorElement: <RouteFault />,
       children: [{ index: true, element: <Navigate to="/dashboard" replace /> }, ...pageRoutes],
     },
     { path: "*", element: <Navigate to="/dashboard" replace /> },

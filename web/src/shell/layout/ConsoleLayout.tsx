@@ -2,6 +2,7 @@ import { Spinner } from "@heroui/react";
 import { Suspense, useCallback, useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Outlet, useLocation, useNavigate } from "react-router";
+import { RenderBoundary } from "../../kit";
 import { toast } from "sonner";
 import { AvatarDialog } from "../header/AvatarDialog";
 import { shownName, type Profile } from "../header/identity";
@@ -138,8 +139,12 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
             <Breadcrumbs crumbs={crumbs} />
           </div>
           <div className="flex shrink-0 items-center gap-3">
-            <UpdateNotice {...options.updates} />
-            <NotificationBell feed={feed} label={t("notifications", "通知")} openCenter={openCenter} />
+            <RenderBoundary variant="inline" label="版本提示">
+              <UpdateNotice {...options.updates} />
+            </RenderBoundary>
+            <RenderBoundary variant="inline" label="通知">
+              <NotificationBell feed={feed} label={t("notifications", "通知")} openCenter={openCenter} />
+            </RenderBoundary>
             {options.showThemeSwitch !== false ? <ThemeSwitch ns={i18nNs} /> : null}
           </div>
         </header>
@@ -155,32 +160,36 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
           </Suspense>
         </main>
       </div>
-      <NotificationToasts
-        toasts={feed.toasts}
-        onOpen={(n) => {
-          feed.dismissToast(n.id);
-          void feed.markRead(n);
-          openCenter({ ...n, isRead: true });
-        }}
-      />
-      <NotificationCenter
-        isOpen={center.open}
-        initial={center.initial}
-        onClose={() => setCenter({ open: false })}
-        adapter={options.notifications.adapter}
-        feed={feed}
-      />
-      <AvatarDialog
-        isOpen={avatarOpen}
-        onClose={() => setAvatarOpen(false)}
-        api={identityApi}
-        name={name}
-        currentUrl={avatarUrl}
-        onSaved={(url) => {
-          setAvatarUrl(url);
-          rememberAvatar(url);
-        }}
-      />
+      <RenderBoundary variant="inline" label="通知">
+        <NotificationToasts
+          toasts={feed.toasts}
+          onOpen={(n) => {
+            feed.dismissToast(n.id);
+            void feed.markRead(n);
+            openCenter({ ...n, isRead: true });
+          }}
+        />
+        <NotificationCenter
+          isOpen={center.open}
+          initial={center.initial}
+          onClose={() => setCenter({ open: false })}
+          adapter={options.notifications.adapter}
+          feed={feed}
+        />
+      </RenderBoundary>
+      <RenderBoundary variant="inline" label="头像">
+        <AvatarDialog
+          isOpen={avatarOpen}
+          onClose={() => setAvatarOpen(false)}
+          api={identityApi}
+          name={name}
+          currentUrl={avatarUrl}
+          onSaved={(url) => {
+            setAvatarUrl(url);
+            rememberAvatar(url);
+          }}
+        />
+      </RenderBoundary>
     </div>
   );
 }

@@ -1,10 +1,13 @@
+import { platformNotification } from "@contract/notifications.ts";
+import { fits } from "@contract/shape.ts";
 import type { KitCall } from "../../../api";
 import type { NotificationAdapter, NotificationPage, PlatformNotification, StreamHandlers } from "./types";
 
 function asPage(value: unknown): NotificationPage {
   const v = (value ?? {}) as Partial<NotificationPage>;
   return {
-    data: Array.isArray(v.data) ? (v.data as PlatformNotification[]) : [],
+    // A malformed entry is dropped, never rendered.
+    data: Array.isArray(v.data) ? v.data.filter((n): n is PlatformNotification => fits(platformNotification, n)) : [],
     total: typeof v.total === "number" ? v.total : 0,
     unread: typeof v.unread === "number" ? v.unread : 0,
   };
@@ -75,8 +78,8 @@ export function createNotificationAdapter({
         }
         if (!msg || typeof msg !== "object") return;
         if (msg.kind === "notification") {
-          const n = msg.payload as PlatformNotification | undefined;
-          if (n && typeof n === "object" && typeof n.id === "string") handlers.onNotification?.(n);
+          const n = msg.payload;
+          if (fits(platformNotification, n)) handlers.onNotification?.(n);
         } else if (msg.kind === "unread") {
           const count = (msg.payload as { count?: unknown } | undefined)?.count;
           if (typeof count === "number") handlers.onUnread?.(count);

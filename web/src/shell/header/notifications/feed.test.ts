@@ -84,6 +84,10 @@ describe("notification stream messages", () => {
     src.emit(JSON.stringify({ kind: "unread", payload: { count: 7 } }));
     src.emit(JSON.stringify({ kind: "unread", payload: {} }));
     src.emit(JSON.stringify({ kind: "other", payload: {} }));
+    // Wrong-shaped notifications never reach the page.
+    for (const payload of [{ ...n("b1"), title: { zh: "x" } }, { ...n("b2"), body: 3 }, { id: 4 }, null]) {
+      src.emit(JSON.stringify({ kind: "notification", payload }));
+    }
     expect(got).toEqual(["a1", 7]);
     close();
     expect(src.closed).toBe(true);
@@ -104,5 +108,21 @@ describe("notification stream messages", () => {
     expect(await adapter.unreadCount()).toBe(2);
     expect(await adapter.list({ category: "risk", unread: true })).toEqual({ data: [n("z")], total: 0, unread: 0 });
     expect(calls[2]).toBe("/notifications?category=risk&unread=true&limit=20");
+  });
+
+  it("drops wrong-shaped entries of a list and reads a wrong-shaped page as empty", async () => {
+    const answers: unknown[] = [
+      { data: [n("ok"), { ...n("bad"), title: { text: "x" } }, { ...n("bad2"), createdAt: {} }, "x"], total: 4 },
+      { data: {} },
+      null,
+    ];
+    const adapter = createNotificationAdapter({
+      call: (async () => answers.shift()) as never,
+      root: "http://x",
+      tokenProvider: () => null,
+    });
+    expect((await adapter.list()).data.map((x) => x.id)).toEqual(["ok"]);
+    expect((await adapter.list()).data).toEqual([]);
+    expect((await adapter.list()).data).toEqual([]);
   });
 });

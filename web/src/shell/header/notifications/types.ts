@@ -1,21 +1,6 @@
-export interface PlatformNotification {
-  id: string;
-  title: string;
-  body: string;
-  createdAt: string | number;
-  isRead: boolean;
-  /** "warning" and "critical" count as alerts. */
-  severity?: string;
-  type?: string;
-  category?: string;
-  data?: Record<string, unknown>;
-}
+import type { NotificationPage, PlatformNotification } from "@contract/notifications.ts";
 
-export interface NotificationPage {
-  data: PlatformNotification[];
-  total: number;
-  unread: number;
-}
+export type { NotificationPage, PlatformNotification };
 
 export interface StreamHandlers {
   onNotification?(n: PlatformNotification): void;
