@@ -1,68 +1,49 @@
 // Code batches: issue, list, statistics, exports and binding a whole batch.
+import { queryOptions } from "@tanstack/react-query";
+import {
+  batchBindResult,
+  batchCsv,
+  batchList,
+  batchStats,
+  issueResult,
+  type Batch,
+  type BatchBindResult,
+  type BatchCsv,
+  type BatchStats,
+  type BindTarget,
+  type CodeStatusKey,
+  type IssueRequest,
+  type IssueResult,
+  type StatusCounts,
+} from "@contract/batches.ts";
 import { getBlob, getJson, path, postJson, withQuery } from "./endpoint";
-import type { ResolutionType } from "./segments";
+import { familyKeys } from "./query";
 
-export type CodeStatusKey = "printed" | "assigned" | "active" | "void";
-
-export interface Batch {
-  batchId: string;
-  segmentPrefix: string;
-  resolutionType?: ResolutionType;
-  label?: string;
-  note?: string;
-  count: number;
-  seqStart: number;
-  seqEnd: number;
-  byStatus: Partial<Record<CodeStatusKey | string, number>>;
-  activatedRate?: number;
-  createdAt: number | string;
-}
-
-export interface IssueRequest {
-  segmentPrefix: string;
-  count: number;
-  idempotencyKey: string;
-  label?: string;
-  note?: string;
-  segmentName?: string;
-  resolutionType?: "item" | "sku" | "group";
-  ref?: string;
-}
-
-export interface IssueResult {
-  batchId: string;
-  count: number;
-  seqStart: number;
-  seqEnd: number;
-  bound?: string;
-  tokens: string[];
-}
-
-export interface BatchStats {
-  total: number;
-  byStatus: Partial<Record<CodeStatusKey | string, number>>;
-  activatedRate?: number;
-}
-
-export interface BindTarget {
-  resolutionType: ResolutionType;
-  ref?: string;
-  url?: string;
-}
+export type {
+  Batch,
+  BatchBindResult,
+  BatchCsv,
+  BatchStats,
+  BindTarget,
+  CodeStatusKey,
+  IssueRequest,
+  IssueResult,
+  StatusCounts,
+};
 
 /** POST /quorin/codes/batch; the same `idempotencyKey` always answers with the same batch. */
-export const issueBatch = (req: IssueRequest) => postJson<IssueResult>("/quorin/codes/batch", { ...req });
+export const issueBatch = (req: IssueRequest) => postJson("/quorin/codes/batch", { ...req }, { shape: issueResult });
 
 /** GET /quorin/codes/batches */
-export const listBatches = (signal?: AbortSignal) => getJson<Batch[]>("/quorin/codes/batches", { signal });
+export const listBatches = (signal?: AbortSignal) => getJson("/quorin/codes/batches", { signal, shape: batchList });
 
 /** GET /quorin/codes/batch/{batchId}/stats */
 export const getBatchStats = (batchId: string, signal?: AbortSignal) =>
-  getJson<BatchStats>(path`/quorin/codes/batch/${batchId}/stats`, { signal });
+  getJson(path`/quorin/codes/batch/${batchId}/stats`, { signal, shape: batchStats });
 
 /** GET /quorin/codes/batch/{batchId}/export: the printing file's text as `{ csv }`. */
 export const exportBatchCsv = (batchId: string) =>
-  getJson<{ csv: string }>(path`/quorin/codes/batch/${batchId}/export`);
+  getJson(path`/quorin/codes/batch/${batchId}/export`, { shape: batchCsv });
 
 /** GET /quorin/codes/batch/{batchId}/export-qr?domain=…: a ZIP of QR images (short error form). */
 export const exportBatchQr = (batchId: string, domain?: string) =>
@@ -70,4 +51,16 @@ export const exportBatchQr = (batchId: string, domain?: string) =>
 
 /** POST /quorin/codes/batch/{batchId}/bind: binds the batch's printed codes. */
 export const bindBatch = (batchId: string, target: BindTarget) =>
-  postJson<{ bound: number }>(path`/quorin/codes/batch/${batchId}/bind`, { ...target });
+  postJson(path`/quorin/codes/batch/${batchId}/bind`, { ...target }, { shape: batchBindResult });
+
+export const batchKeys = {
+  ...familyKeys("batches"),
+  list: () => ["batches", "list"] as const,
+  stats: (batchId: string) => ["batches", "stats", batchId] as const,
+};
+
+export const batchQueries = {
+  list: () => queryOptions({ queryKey: batchKeys.list(), queryFn: ({ signal }) => listBatches(signal) }),
+  stats: (batchId: string) =>
+    queryOptions({ queryKey: batchKeys.stats(batchId), queryFn: ({ signal }) => getBatchStats(batchId, signal) }),
+};

@@ -1,32 +1,32 @@
 // White-label scan domains of the enterprise.
 import { queryOptions } from "@tanstack/react-query";
+import {
+  customDomain,
+  domainList,
+  type CustomDomain,
+  type DomainRequest,
+  type DomainStatus,
+} from "@contract/domains.ts";
+import { callNoContent, getJson, path, postJson } from "./endpoint";
 import { familyKeys } from "./query";
-import { getJson, path, postJson, callNoContent } from "./endpoint";
+
+export type { CustomDomain, DomainRequest, DomainStatus };
 
 /** The platform's default scan domain, printed on codes unless a brand domain is chosen. */
 export const DEFAULT_SCAN_DOMAIN = "qr.quorin.example";
 
-export interface CustomDomain {
-  id: string;
-  hostname: string;
-  status: string;
-  tlsStatus?: string;
-  cnameTarget?: string;
-  verifyToken?: string;
-  verifiedAt?: number | string;
-}
-
 /** GET /quorin/domains */
-export const listDomains = (signal?: AbortSignal) => getJson<CustomDomain[]>("/quorin/domains", { signal });
+export const listDomains = (signal?: AbortSignal) => getJson("/quorin/domains", { signal, shape: domainList });
 
 /** POST /quorin/domains */
-export const addDomain = (hostname: string) => postJson<CustomDomain>("/quorin/domains", { hostname });
+export const addDomain = (hostname: string) =>
+  postJson("/quorin/domains", { hostname } satisfies DomainRequest, { shape: customDomain });
 
 /** POST /quorin/domains/{id}/verify */
-export const verifyDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/verify`);
+export const verifyDomain = (id: string) => postJson(path`/quorin/domains/${id}/verify`, {}, { shape: customDomain });
 
 /** POST /quorin/domains/{id}/refresh */
-export const refreshDomain = (id: string) => postJson<CustomDomain>(path`/quorin/domains/${id}/refresh`);
+export const refreshDomain = (id: string) => postJson(path`/quorin/domains/${id}/refresh`, {}, { shape: customDomain });
 
 /** DELETE /quorin/domains/{id} */
 export const deleteDomain = (id: string) => callNoContent("DELETE", path`/quorin/domains/${id}`);
