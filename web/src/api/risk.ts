@@ -1,27 +1,27 @@
 // Risk events of the risk engine and their disposition.
+import { queryOptions } from "@tanstack/react-query";
+import { riskEventList, type DisposeRequest, type Disposition, type RiskEvent } from "@contract/risk.ts";
 import { getJson, path, postJson } from "./endpoint";
+import { familyKeys } from "./query";
 
-export type Disposition = "confirm" | "whitelist" | "blacklist" | "escalate";
-
-export interface RiskEvent {
-  id: string;
-  subjectType: string;
-  subjectId?: string;
-  score: number;
-  tier: string;
-  action: string;
-  reasons?: string[];
-  signals?: Record<string, unknown>;
-  disposition?: Disposition | string;
-  disposedBy?: string;
-  disposedAt?: number | string;
-  disposedReason?: string;
-  ts: number | string;
-}
+export type { DisposeRequest, Disposition, RiskEvent };
 
 /** GET /quorin/risk/events */
-export const listRiskEvents = (signal?: AbortSignal) => getJson<RiskEvent[]>("/quorin/risk/events", { signal });
+export const listRiskEvents = (signal?: AbortSignal) =>
+  getJson("/quorin/risk/events", { signal, shape: riskEventList });
 
 /** POST /quorin/risk/events/{id}/dispose; `reason` only when given. */
 export const disposeRiskEvent = (id: string, action: Disposition, reason?: string) =>
-  postJson<RiskEvent>(path`/quorin/risk/events/${id}/dispose`, { action, reason: reason || undefined });
+  postJson<RiskEvent>(path`/quorin/risk/events/${id}/dispose`, {
+    action,
+    reason: reason || undefined,
+  } satisfies DisposeRequest);
+
+export const riskKeys = {
+  ...familyKeys("risk"),
+  events: () => ["risk", "events"] as const,
+};
+
+export const riskQueries = {
+  events: () => queryOptions({ queryKey: riskKeys.events(), queryFn: ({ signal }) => listRiskEvents(signal) }),
+};

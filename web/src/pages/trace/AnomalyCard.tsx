@@ -1,8 +1,9 @@
-import { Button, Chip, Tooltip, type SortDescriptor } from "@heroui/react";
+import { Button, type SortDescriptor } from "@heroui/react";
 import { Download, ShieldAlert } from "lucide-react";
 import { useMemo, useState } from "react";
-import type { Anomaly, AnomalyStat } from "../../api/audit";
-import { Card, DataTable, formatTime, formatValue, saveText, type TableColumnDef } from "../../kit";
+import type { AnomalyStat } from "@/api/audit";
+import { Card, DataTable, saveText, tableQuery } from "@/kit";
+import { ANOMALY_COLUMNS } from "./columns";
 import type { Detail } from "./DetailModal";
 import {
   anomalyCsv,
@@ -13,45 +14,20 @@ import {
   sortRows,
   type SortSpec,
 } from "./inspection-logic";
+import { useAnomalies } from "./useInspection";
 
 export interface AnomalyCardProps {
   stats: AnomalyStat[];
-  anomalies: Anomaly[];
-  kind: string | undefined;
-  isLoading: boolean;
-  onKind: (kind: string | undefined) => void;
   onOpen: (detail: Detail) => void;
 }
 
-const COLUMNS: TableColumnDef<Anomaly>[] = [
-  { key: "token", label: "token", render: (a) => <span className="font-mono text-xs">{a.token}</span> },
-  {
-    key: "kind",
-    label: "类型",
-    render: (a) => (
-      <Chip size="sm" color="warning" variant="flat">
-        {anomalyKindLabel(a.kind)}
-      </Chip>
-    ),
-  },
-  {
-    key: "detail",
-    label: "详情",
-    render: (a) => {
-      const text = formatValue(a.detail);
-      return (
-        <Tooltip content={<span className="max-w-md break-all">{text}</span>}>
-          <span className="block max-w-[22rem] truncate">{text}</span>
-        </Tooltip>
-      );
-    },
-  },
-  { key: "ts", label: "时间", allowsSorting: true, render: (a) => formatTime(a.ts) },
-];
-
-export function AnomalyCard({ stats, anomalies, kind, isLoading, onKind, onOpen }: AnomalyCardProps) {
+export function AnomalyCard({ stats, onOpen }: AnomalyCardProps) {
+  const [kind, setKind] = useState<string | undefined>(undefined);
   const [sort, setSort] = useState<SortSpec>({ column: "ts", direction: "descending" });
   const [page, setPage] = useState(1);
+  const query = useAnomalies(kind);
+  const table = tableQuery(query);
+  const anomalies = table.items;
   const sorted = useMemo(
     () => sortRows(anomalies, sort, (a, c) => (a as unknown as Record<string, unknown>)[c]),
     [anomalies, sort],
@@ -61,7 +37,7 @@ export function AnomalyCard({ stats, anomalies, kind, isLoading, onKind, onOpen 
 
   const choose = (next: string | undefined) => {
     setPage(1);
-    onKind(next);
+    setKind(next);
   };
 
   return (
@@ -114,10 +90,10 @@ export function AnomalyCard({ stats, anomalies, kind, isLoading, onKind, onOpen 
           ariaLabel="渠道异常明细"
           isCompact
           isStriped
-          columns={COLUMNS}
+          columns={ANOMALY_COLUMNS}
+          {...table}
           items={pageSlice(sorted, current)}
           rowKey={(a) => a.id}
-          isLoading={isLoading}
           sortDescriptor={sort as SortDescriptor}
           onSortChange={(d) => setSort({ column: String(d.column), direction: d.direction ?? "ascending" })}
           page={current}

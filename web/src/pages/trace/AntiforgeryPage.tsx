@@ -1,15 +1,13 @@
 import { Chip } from "@heroui/react";
 import { PieChart, Radar } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
-import { getAnomalyStats, listAnomalies, type Anomaly, type AnomalyStat } from "../../api/audit";
-import { getOverviewSummary, type SummaryOverview } from "../../api/reports";
-import { listRiskEvents, type RiskEvent } from "../../api/risk";
-import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView, errorText } from "../../kit";
+import { useState } from "react";
+import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView, errorText } from "@/kit";
 import { AnomalyCard } from "./AnomalyCard";
 import { AuthorizeCard } from "./AuthorizeCard";
 import { DetailModal, type Detail } from "./DetailModal";
 import { RiskCard } from "./RiskCard";
 import { INSPECTION_VERDICTS, anomalyKindLabel, verdictDisplay, verdictRows } from "./inspection-logic";
+import { useAuthorize, useDispose, useInspection } from "./useInspection";
 
 const DESCRIPTION = "验真结果分布 + 渠道异常 + 风险事件(评分/分档/处置)。";
 
@@ -60,63 +58,12 @@ function VerdictCard({ byVerdict }: { byVerdict: Record<string, number> | undefi
 }
 
 export default function AntiforgeryPage() {
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
-  const [overview, setOverview] = useState<SummaryOverview | null>(null);
-  const [stats, setStats] = useState<AnomalyStat[]>([]);
-  const [anomalies, setAnomalies] = useState<Anomaly[]>([]);
-  const [kind, setKind] = useState<string | undefined>(undefined);
-  const [anomaliesLoading, setAnomaliesLoading] = useState(false);
-  const anomalyRequest = useRef(0);
-  const [events, setEvents] = useState<RiskEvent[]>([]);
+  const { events, summary, stats, isLoading, error, retry } = useInspection();
+  const authorize = useAuthorize();
+  const dispose = useDispose();
   const [detail, setDetail] = useState<Detail | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    Promise.all([listRiskEvents(), getOverviewSummary(), listAnomalies(), getAnomalyStats()]).then(
-      ([risk, summary, list, kinds]) => {
-        if (!live) return;
-        setEvents(Array.isArray(risk) ? risk : []);
-        setOverview(summary ?? {});
-        setAnomalies(Array.isArray(list) ? list : []);
-        setStats(Array.isArray(kinds) ? kinds : []);
-        setLoading(false);
-      },
-      (e) => {
-        if (!live) return;
-        // Every part stays empty: a half-loaded page would mislead.
-        setError(errorText(e));
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const chooseKind = async (next: string | undefined) => {
-    setKind(next);
-    const id = ++anomalyRequest.current;
-    setAnomaliesLoading(true);
-    try {
-      const list = await listAnomalies(next);
-      if (id === anomalyRequest.current) setAnomalies(list);
-    } catch (e) {
-      if (id === anomalyRequest.current) setError(errorText(e));
-    } finally {
-      if (id === anomalyRequest.current) setAnomaliesLoading(false);
-    }
-  };
-
-  const reloadEvents = useCallback(async () => {
-    try {
-      setEvents(await listRiskEvents());
-    } catch (e) {
-      setError(errorText(e));
-    }
-  }, []);
-
-  const alerts = overview?.anomalies ?? 0;
+  const alerts = summary.anomalies ?? 0;
+  const ready = !error && !isLoading;
 
   return (
     <PageFrame
@@ -128,36 +75,32 @@ export default function AntiforgeryPage() {
       }
       description={DESCRIPTION}
     >
-      <AlertPair error={error} onClose={() => setError("")} />
-      {loading ? (
+      {/* Writes report failures here and successes in their cards. */}
+      <AlertPair error={authorize.alerts.props.error} onClose={authorize.alerts.clear} />
+      <AlertPair error={dispose.alerts.props.error} onClose={dispose.alerts.clear} />
+      {error ? (
+        <StateView state="error" errorMessage={errorText(error)} onRetry={retry} />
+      ) : isLoading ? (
         <StateView state="loading" loadingLabel="加载防伪稽查…" />
       ) : (
-        <>
-          <div className="grid grid-cols-1 gap-4 lg:grid-cols-3">
-            <VerdictCard byVerdict={overview?.verifications?.byVerdict} />
-            <Card title="渠道异常" icon={<Radar size={16} />}>
-              <div className="flex flex-col gap-3">
-                <StatTile label="渠道完整性告警" value={alerts} hint="条" tone={alerts > 0 ? "danger" : "default"} />
-                <MiniBarChart
-                  data={stats.map((s) => ({ label: anomalyKindLabel(s.kind), value: s.count }))}
-                  showLabels
-                  emptyHint="暂无渠道异常"
-                />
-              </div>
-            </Card>
-          </div>
-          <AuthorizeCard onError={setError} />
-          <AnomalyCard
-            stats={stats}
-            anomalies={anomalies}
-            kind={kind}
-            isLoading={anomaliesLoading}
-            onKind={(k) => void chooseKind(k)}
-            onOpen={setDetail}
-          />
-          <RiskCard events={events} onChanged={reloadEvents} onError={setError} onOpen={setDetail} />
-        </>
+        <div className="grid grid-cols-1 gap-4 lg:grid-cols-3">
+          <VerdictCard byVerdict={summary.verifications?.byVerdict} />
+          <Card title="渠道异常" icon={<Radar size={16} />}>
+            <div className="flex flex-col gap-3">
+              <StatTile label="渠道完整性告警" value={alerts} hint="条" tone={alerts > 0 ? "danger" : "default"} />
+              <MiniBarChart
+                data={stats.map((s) => ({ label: anomalyKindLabel(s.kind), value: s.count }))}
+                showLabels
+                emptyHint="暂无渠道异常"
+              />
+            </div>
+          </Card>
+        </div>
       )}
+      {/* Declaring a channel needs nothing that was read, so a failed load leaves it usable. */}
+      {isLoading && !error ? null : <AuthorizeCard authorize={authorize} />}
+      {ready ? <AnomalyCard stats={stats} onOpen={setDetail} /> : null}
+      {ready ? <RiskCard events={events} dispose={dispose} onOpen={setDetail} /> : null}
       <DetailModal detail={detail} onClose={() => setDetail(null)} />
     </PageFrame>
   );

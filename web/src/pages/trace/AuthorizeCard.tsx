@@ -1,33 +1,22 @@
 import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
-import { authorizeChannel } from "../../api/audit";
-import { AlertPair, Card } from "../../kit";
+import { AlertPair, Card } from "@/kit";
 import { authorizeRequest, type AuthorizeForm, type AuthorizeScope } from "./inspection-logic";
+import type { AuthorizeAction } from "./useInspection";
 
 const EMPTY: AuthorizeForm = { scope: "batch", batchId: "", tokens: "", channel: "", region: "" };
 
-export function AuthorizeCard({ onError }: { onError: (message: string) => void }) {
+/** Its failures show in the page's alert, its successes here. */
+export function AuthorizeCard({ authorize }: { authorize: AuthorizeAction }) {
   const [form, setForm] = useState<AuthorizeForm>(EMPTY);
-  const [busy, setBusy] = useState(false);
-  const [success, setSuccess] = useState("");
   const request = authorizeRequest(form);
   const set = (patch: Partial<AuthorizeForm>) => setForm((f) => ({ ...f, ...patch }));
 
   const submit = async () => {
-    if (!request || busy) return;
-    setBusy(true);
-    try {
-      const { updated } = await authorizeChannel(request);
-      setSuccess(`已写入授权 → ${updated} 个码(此后非授权渠道/区扫码将触发窜货告警)`);
-      // The codes are done with; the channel and region often apply to the next batch too.
-      setForm((f) => ({ ...f, batchId: "", tokens: "" }));
-    } catch (e) {
-      setSuccess("");
-      onError(e instanceof Error ? e.message : String(e));
-    } finally {
-      setBusy(false);
-    }
+    if (!request) return;
+    // The codes are done with; the channel and region often apply to the next batch too.
+    if (await authorize.perform(request)) setForm((f) => ({ ...f, batchId: "", tokens: "" }));
   };
 
   return (
@@ -70,11 +59,11 @@ export function AuthorizeCard({ onError }: { onError: (message: string) => void 
           <Input size="sm" label="授权区域(如 US)" value={form.region} onValueChange={(v) => set({ region: v })} />
         </div>
         <div>
-          <Button color="primary" isDisabled={!request} isLoading={busy} onPress={() => void submit()}>
+          <Button color="primary" isDisabled={!request} isLoading={authorize.busy} onPress={() => void submit()}>
             写入授权
           </Button>
         </div>
-        <AlertPair success={success} onClose={() => setSuccess("")} />
+        <AlertPair success={authorize.alerts.props.success} onClose={authorize.alerts.clear} />
       </div>
     </Card>
   );

@@ -1,5 +1,5 @@
 import { Modal, ModalBody, ModalContent, ModalHeader } from "@heroui/react";
-import { formatValue } from "../../kit";
+import { formatValue } from "@/kit";
 
 export interface Detail {
   subtitle: string;

@@ -1,96 +1,24 @@
-import { Chip, Tooltip, type SortDescriptor } from "@heroui/react";
+import { type SortDescriptor } from "@heroui/react";
 import { Siren } from "lucide-react";
 import { useMemo, useState } from "react";
-import { disposeRiskEvent, type RiskEvent } from "../../api/risk";
-import { AlertPair, Card, DataTable, formatTime, useConfirm, type RowAction, type TableColumnDef } from "../../kit";
+import type { RiskEvent } from "@/api/risk";
+import { AlertPair, Card, DataTable, useConfirm, type RowAction } from "@/kit";
+import { RISK_COLUMNS } from "./columns";
 import type { Detail } from "./DetailModal";
-import {
-  DISPOSITIONS,
-  actionColor,
-  dispositionDisplay,
-  pageCount,
-  pageSlice,
-  reasonsText,
-  riskDetail,
-  sortRows,
-  subjectOf,
-  tierColor,
-  type SortSpec,
-} from "./inspection-logic";
+import { DISPOSITIONS, pageCount, pageSlice, riskDetail, sortRows, subjectOf, type SortSpec } from "./inspection-logic";
+import type { DisposeAction } from "./useInspection";
 
 export interface RiskCardProps {
   events: RiskEvent[];
-  onChanged: () => Promise<void>;
-  onError: (message: string) => void;
+  /** Its failures show in the page's alert, its successes here. */
+  dispose: DisposeAction;
   onOpen: (detail: Detail) => void;
 }
 
-function Outcome({ event }: { event: RiskEvent }) {
-  if (!event.disposition) return <span className="text-default-400">未处置</span>;
-  const d = dispositionDisplay(event.disposition);
-  return (
-    <span className="flex flex-wrap items-center gap-1 text-xs">
-      <Tooltip content={event.disposedBy ? `处置人 ${event.disposedBy}` : "已处置"}>
-        <Chip size="sm" color={d.color} variant="flat">
-          {d.shown}
-        </Chip>
-      </Tooltip>
-      {event.disposedAt !== undefined && event.disposedAt !== null ? (
-        <span>· {formatTime(event.disposedAt)}</span>
-      ) : null}
-      {event.disposedReason ? <span>· 原因:{event.disposedReason}</span> : null}
-    </span>
-  );
-}
-
-const COLUMNS: TableColumnDef<RiskEvent>[] = [
-  { key: "subject", label: "对象", render: (e) => <span className="font-mono text-xs">{subjectOf(e)}</span> },
-  {
-    key: "score",
-    label: "评分",
-    align: "end",
-    allowsSorting: true,
-    render: (e) => <span className="font-mono">{e.score}</span>,
-  },
-  {
-    key: "tier",
-    label: "分档",
-    render: (e) => (
-      <Chip size="sm" color={tierColor(e.tier)} variant="flat">
-        {e.tier}
-      </Chip>
-    ),
-  },
-  {
-    key: "action",
-    label: "处置",
-    render: (e) => (
-      <Chip size="sm" color={actionColor(e.action)} variant="flat">
-        {e.action}
-      </Chip>
-    ),
-  },
-  {
-    key: "reasons",
-    label: "原因",
-    render: (e) => {
-      const text = reasonsText(e.reasons);
-      return (
-        <Tooltip content={text}>
-          <span className="block max-w-[16rem] truncate">{text}</span>
-        </Tooltip>
-      );
-    },
-  },
-  { key: "disposition", label: "处置结果", render: (e) => <Outcome event={e} /> },
-  { key: "ts", label: "时间", allowsSorting: true, render: (e) => formatTime(e.ts) },
-];
-
-export function RiskCard({ events, onChanged, onError, onOpen }: RiskCardProps) {
+export function RiskCard({ events, dispose, onOpen }: RiskCardProps) {
   const { confirm, dialog } = useConfirm();
   const [sort, setSort] = useState<SortSpec>({ column: "ts", direction: "descending" });
   const [page, setPage] = useState(1);
-  const [success, setSuccess] = useState("");
   const sorted = useMemo(
     () => sortRows(events, sort, (e, c) => (e as unknown as Record<string, unknown>)[c]),
     [events, sort],
@@ -98,27 +26,17 @@ export function RiskCard({ events, onChanged, onError, onOpen }: RiskCardProps) 
   const pages = pageCount(sorted.length);
   const current = Math.min(page, pages);
 
-  const dispose = async (event: RiskEvent, key: (typeof DISPOSITIONS)[number]["key"]) => {
-    const d = DISPOSITIONS.find((x) => x.key === key)!;
-    const subject = subjectOf(event);
-    const blacklist = key === "blacklist";
+  const choose = async (event: RiskEvent, d: (typeof DISPOSITIONS)[number]) => {
+    const blacklist = d.key === "blacklist";
     const answer = await confirm({
       title: `${d.menu}?`,
-      body: `对象 ${subject} · 评分 ${event.score} · 分档 ${event.tier} · 当前处置 ${event.action}`,
+      body: `对象 ${subjectOf(event)} · 评分 ${event.score} · 分档 ${event.tier} · 当前处置 ${event.action}`,
       confirmText: d.menu,
       tone: blacklist ? "danger" : "primary",
       reasonRequired: blacklist,
       reasonLabel: blacklist ? "处置原因" : undefined,
     });
-    if (!answer) return;
-    try {
-      await disposeRiskEvent(event.id, key, answer.reason);
-      setSuccess(`已对 ${subject} 执行「${d.menu}」处置。`);
-      await onChanged();
-    } catch (e) {
-      setSuccess("");
-      onError(e instanceof Error ? e.message : String(e));
-    }
+    if (answer) await dispose.perform({ event, action: d.key, reason: answer.reason });
   };
 
   const actions: RowAction<RiskEvent>[] = DISPOSITIONS.map((d) => ({
@@ -126,18 +44,18 @@ export function RiskCard({ events, onChanged, onError, onOpen }: RiskCardProps) 
     label: d.menu,
     tone: d.key === "blacklist" ? "danger" : undefined,
     isDisabled: (e) => !!e.disposition,
-    onAction: (e) => void dispose(e, d.key),
+    onAction: (e) => void choose(e, d),
   }));
 
   return (
     <Card title={`风险事件(${events.length})`} icon={<Siren size={16} />}>
       <div className="flex flex-col gap-3">
-        <AlertPair success={success} onClose={() => setSuccess("")} />
+        <AlertPair success={dispose.alerts.props.success} onClose={dispose.alerts.clear} />
         <DataTable
           ariaLabel="风险事件"
           isCompact
           isStriped
-          columns={COLUMNS}
+          columns={RISK_COLUMNS}
           items={pageSlice(sorted, current)}
           rowKey={(e) => e.id}
           rowActions={actions}

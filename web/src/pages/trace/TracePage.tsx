@@ -1,108 +1,67 @@
 import { Button, Chip, Input, Select, SelectItem, Skeleton } from "@heroui/react";
 import { Clock, Database, GitBranch } from "lucide-react";
-import { useRef, useState } from "react";
-import { getSkuStaticTrace } from "../../api/skuTrace";
-import { addTraceNode, listTraceNodes, type TraceNode } from "../../api/trace";
+import { useState } from "react";
 import {
   AlertPair,
   Card,
-  useAlertPair,
   DataTable,
   PageFrame,
   StateView,
   TRACE_STAGES,
+  errorText,
   formatTime,
+  queryState,
   stageDisplay,
-  type TableColumnDef,
-} from "../../kit";
-import { nodeText, skuTraceRows } from "./trace-logic";
+  tableQuery,
+} from "@/kit";
+import { SKU_COLUMNS } from "./columns";
+import { nodeText } from "./trace-logic";
+import { useAddNode, useSkuTrace, useTraceChain } from "./useTrace";
 
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
 
-type SkuRow = ReturnType<typeof skuTraceRows>[number];
-
-const SKU_COLUMNS: TableColumnDef<SkuRow>[] = [
-  { key: "label", label: "字段" },
-  { key: "value", label: "值" },
-];
-
 export default function TracePage() {
-  const { report, fail, props: alertProps } = useAlertPair();
-
-  // Chain of one code. `chain` is what is shown and whose token new nodes go to.
+  // The code whose chain is shown and whose chain new nodes go to; null before the first ask.
   const [tokenField, setTokenField] = useState("");
-  const [chain, setChain] = useState<{ token: string; nodes: TraceNode[] } | null>(null);
-  const [chainLoading, setChainLoading] = useState(false);
-  const chainRequest = useRef(0);
+  const [token, setToken] = useState<string | null>(null);
+  const chain = useTraceChain(token);
   const [stage, setStage] = useState("raw_material");
   const [note, setNote] = useState("");
-  const [adding, setAdding] = useState(false);
+  const addNode = useAddNode((node) => {
+    setNote("");
+    setToken(node.token);
+  });
 
   const [skuField, setSkuField] = useState("");
-  const [skuAnswer, setSkuAnswer] = useState<{ rows: SkuRow[] } | null>(null);
-  const [skuLoading, setSkuLoading] = useState(false);
-  const skuRequest = useRef(0);
+  const [skuId, setSkuId] = useState<string | null>(null);
+  const sku = useSkuTrace(skuId);
 
-  const loadChain = async (token: string) => {
-    const id = ++chainRequest.current;
-    setChainLoading(true);
-    try {
-      const nodes = await listTraceNodes(token);
-      if (id === chainRequest.current) setChain({ token, nodes });
-    } catch (e) {
-      if (id === chainRequest.current) fail(e);
-    } finally {
-      if (id === chainRequest.current) setChainLoading(false);
-    }
+  const ask = () => {
+    const t = tokenField.trim();
+    if (!t) return;
+    if (t === token) void chain.refetch();
+    else setToken(t);
   };
 
-  const query = () => {
-    const token = tokenField.trim();
-    if (token) void loadChain(token);
+  const askSku = () => {
+    const id = skuField.trim();
+    if (!id) return;
+    if (id === skuId) void sku.refetch();
+    else setSkuId(id);
   };
 
-  // A node goes to the code whose chain is on screen; before any query, to the typed code.
-  const target = chain?.token ?? tokenField.trim();
-
-  const add = async () => {
-    if (!target || adding) return;
-    const text = note.trim();
-    const chosen = stage;
-    setAdding(true);
-    try {
-      await addTraceNode(target, chosen, text ? { note: text } : undefined);
-      setNote("");
-      report(`已录入${stageDisplay(chosen).label}节点`);
-      await loadChain(target);
-    } catch (e) {
-      fail(e);
-    } finally {
-      setAdding(false);
-    }
+  // Before any ask, a node goes to the typed code.
+  const target = token ?? tokenField.trim();
+  const add = () => {
+    if (target) void addNode.perform({ token: target, stage, note: note.trim() });
   };
 
-  const querySku = async () => {
-    const skuId = skuField.trim();
-    if (!skuId) return;
-    const id = ++skuRequest.current;
-    setSkuLoading(true);
-    setSkuAnswer({ rows: [] });
-    try {
-      const answer = await getSkuStaticTrace(skuId);
-      if (id === skuRequest.current) setSkuAnswer({ rows: skuTraceRows(answer) });
-    } catch (e) {
-      if (id === skuRequest.current) {
-        setSkuAnswer(null);
-        fail(e);
-      }
-    } finally {
-      if (id === skuRequest.current) setSkuLoading(false);
-    }
-  };
+  const chainState = token === null ? "idle" : queryState(chain, (nodes) => nodes.length === 0);
+  const nodes = chain.data ?? [];
 
   return (
     <PageFrame title="溯源中心" description={DESCRIPTION}>
-      <AlertPair {...alertProps} />
+      <AlertPair {...addNode.alerts.props} />
 
       <Card title="件级溯源链" icon={<GitBranch size={16} />}>
         <div className="flex flex-col gap-4">
@@ -114,27 +73,29 @@ export default function TracePage() {
               value={tokenField}
               onValueChange={setTokenField}
               onKeyDown={(e) => {
-                if (e.key === "Enter") query();
+                if (e.key === "Enter") ask();
               }}
             />
-            <Button color="primary" isDisabled={!tokenField.trim()} onPress={query}>
+            <Button color="primary" isDisabled={!tokenField.trim()} onPress={ask}>
               查链
             </Button>
           </div>
 
-          {chainLoading ? (
+          {chainState === "loading" ? (
             <div className="flex flex-col gap-2" aria-busy="true">
               {[0, 1, 2].map((i) => (
                 <Skeleton key={i} className="h-10 w-full rounded-lg" />
               ))}
             </div>
-          ) : !chain ? (
+          ) : chainState === "error" ? (
+            <StateView state="error" errorMessage={errorText(chain.error)} onRetry={() => void chain.refetch()} />
+          ) : chainState === "idle" ? (
             <StateView
               state="empty"
               emptyTitle="查任意 token 的生产链"
               emptyHint="输入 token 后点「查链」,可查看原料→生产→质检→物流→零售时间线。"
             />
-          ) : chain.nodes.length === 0 ? (
+          ) : chainState === "empty" ? (
             <StateView
               state="empty"
               emptyTitle="该 token 暂无溯源节点"
@@ -143,11 +104,10 @@ export default function TracePage() {
           ) : (
             <div className="flex flex-col gap-2">
               <h3 className="text-sm font-semibold">
-                节点({chain.nodes.length})
-                <span className="ml-2 font-mono text-xs font-normal text-default-500">{chain.token}</span>
+                节点({nodes.length})<span className="ml-2 font-mono text-xs font-normal text-default-500">{token}</span>
               </h3>
               <ol aria-label="溯源时间线" className="flex flex-col">
-                {chain.nodes.map((node, i) => {
+                {nodes.map((node, i) => {
                   const s = stageDisplay(node.stage);
                   const text = nodeText(node.data);
                   return (
@@ -156,7 +116,7 @@ export default function TracePage() {
                         <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary text-xs font-semibold text-primary-foreground">
                           {i + 1}
                         </span>
-                        {i < chain.nodes.length - 1 ? <span className="w-px flex-1 bg-divider" /> : null}
+                        {i < nodes.length - 1 ? <span className="w-px flex-1 bg-divider" /> : null}
                       </div>
                       <div className="flex min-w-0 flex-col gap-1 pt-0.5">
                         <div className="flex flex-wrap items-center gap-2">
@@ -196,7 +156,7 @@ export default function TracePage() {
                 ))}
               </Select>
               <Input size="sm" label="备注(可选)" className="max-w-sm" value={note} onValueChange={setNote} />
-              <Button color="primary" isDisabled={!target} isLoading={adding} onPress={() => void add()}>
+              <Button color="primary" isDisabled={!target} isLoading={addNode.busy} onPress={add}>
                 录入
               </Button>
             </div>
@@ -219,14 +179,14 @@ export default function TracePage() {
               value={skuField}
               onValueChange={setSkuField}
               onKeyDown={(e) => {
-                if (e.key === "Enter") void querySku();
+                if (e.key === "Enter") askSku();
               }}
             />
-            <Button color="primary" isDisabled={!skuField.trim()} onPress={() => void querySku()}>
+            <Button color="primary" isDisabled={!skuField.trim()} onPress={askSku}>
               查询
             </Button>
           </div>
-          {skuAnswer === null ? (
+          {skuId === null ? (
             <StateView
               state="empty"
               emptyTitle="查 SKU 的静态溯源资料"
@@ -237,9 +197,8 @@ export default function TracePage() {
               ariaLabel="SKU 静态溯源"
               isCompact
               columns={SKU_COLUMNS}
-              items={skuAnswer.rows}
+              {...tableQuery(sku)}
               rowKey={(r) => r.field}
-              isLoading={skuLoading}
               emptyTitle="该 SKU 暂无静态溯源资料"
               emptyHint="可在 SKU 序列化处补录产地、材质、批次等出厂溯源信息。"
             />

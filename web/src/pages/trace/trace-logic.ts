@@ -49,10 +49,14 @@ export function skuFieldLabel(field: string): string {
   return Object.prototype.hasOwnProperty.call(SKU_FIELD_LABELS, field) ? SKU_FIELD_LABELS[field]! : field;
 }
 
+export interface SkuTraceRow {
+  field: string;
+  label: string;
+  value: string;
+}
+
 /** Rows of the SKU table in the answer's order; none for an empty or missing answer. */
-export function skuTraceRows(
-  answer: Record<string, unknown> | null | undefined,
-): { field: string; label: string; value: string }[] {
+export function skuTraceRows(answer: Record<string, unknown> | null | undefined): SkuTraceRow[] {
   if (!answer) return [];
   return Object.entries(answer).map(([field, value]) => ({
     field,

@@ -1,0 +1,61 @@
+// Queries and actions of the inspection page.
+import { useQuery } from "@tanstack/react-query";
+import { auditKeys, auditQueries, authorizeChannel, type AuthorizeRequest } from "@/api/audit";
+import { disposeRiskEvent, riskKeys, riskQueries, type Disposition, type RiskEvent } from "@/api/risk";
+import { useAction } from "@/kit";
+import { dispositionDisplay, subjectOf } from "./inspection-logic";
+import { summaryKey, summaryQuery } from "./summary";
+
+/**
+ * The four reads of the first screen. The page waits for all of them and shows
+ * none of their parts while any has failed: a half-loaded page would mislead.
+ */
+export function useInspection() {
+  const events = useQuery(riskQueries.events());
+  const summary = useQuery(summaryQuery());
+  const anomalies = useQuery(auditQueries.anomalies());
+  const stats = useQuery(auditQueries.stats());
+  const reads = [events, summary, anomalies, stats];
+  const failed = reads.find((q) => q.isError);
+  return {
+    events: events.data ?? [],
+    summary: summary.data ?? {},
+    stats: stats.data ?? [],
+    isLoading: reads.some((q) => q.isPending),
+    error: failed?.error ?? null,
+    retry: () => {
+      for (const q of reads) if (q.isError) void q.refetch();
+    },
+  };
+}
+
+/** The anomaly list of one kind (all kinds when none); the unfiltered one is shared with the first screen. */
+export function useAnomalies(kind: string | undefined) {
+  return useQuery(auditQueries.anomalies(kind));
+}
+
+/** Declares the authorised channel / region; what counts as an anomaly may change with it. */
+export function useAuthorize() {
+  return useAction({
+    run: (request: AuthorizeRequest) => authorizeChannel(request),
+    invalidates: [auditKeys.all, summaryKey],
+    success: (r) => `已写入授权 → ${r.updated} 个码(此后非授权渠道/区扫码将触发窜货告警)`,
+  });
+}
+
+export interface DisposeVars {
+  event: RiskEvent;
+  action: Disposition;
+  reason?: string;
+}
+
+export function useDispose() {
+  return useAction({
+    run: ({ event, action, reason }: DisposeVars) => disposeRiskEvent(event.id, action, reason),
+    invalidates: [riskKeys.all],
+    success: (_r, v) => `已对 ${subjectOf(v.event)} 执行「${dispositionDisplay(v.action).menu}」处置。`,
+  });
+}
+
+export type AuthorizeAction = ReturnType<typeof useAuthorize>;
+export type DisposeAction = ReturnType<typeof useDispose>;
