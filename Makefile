@@ -9,7 +9,7 @@ STAMP      := $(BUILD)/.bootstrap-stamp
 LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
 SIM_PORT   ?= 4200
 
-.PHONY: all build web native run lint test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz bench fuzz clean
+.PHONY: all build web native run lint test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz test-package package bench fuzz clean
 
 all: build
 
@@ -41,7 +41,7 @@ lint: $(STAMP)
 
 test: lint
 	$(MAKE) --no-print-directory build
-	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop
+	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop test-package
 
 test-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
@@ -57,6 +57,14 @@ test-e2e-browser:
 
 test-e2e-desktop:
 	@if [ -x e2e/desktop/run ]; then e2e/desktop/run $(EXE); fi
+
+# The console and the pelkor tool as a Debian package, in $(BUILD)/package.
+package: build
+	cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
+
+# Builds the package, lints it and (as root) installs and starts it once.
+test-package: package
+	packaging/test-package $(BUILD)
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b || exit 1; done

@@ -22,6 +22,8 @@ SIM_PORT = 4200
 API = f"http://127.0.0.1:{SIM_PORT}/api/v1"
 ARTIFACTS = Path(__file__).resolve().parent / "artifacts"
 DEMO = {"company": "demo", "user": "admin", "password": "demo1234"}
+# Where the build leaves the command-line tool for the console's installer.
+CLI_CANDIDATE = ROOT / "binaries" / f"pelkor-{os.uname().machine}-unknown-linux-gnu"
 
 
 def sim_up() -> bool:
@@ -74,6 +76,21 @@ class Console:
 
     def path(self) -> str:
         return self.s.execute("return location.pathname")
+
+    def pelkor(self, *args: str, input: str | None = None) -> subprocess.CompletedProcess:
+        """The command-line tool the console installed into this home at start."""
+        tool = self.home / ".local" / "bin" / "pelkor"
+        wait_for(tool.exists, 10, what="installed pelkor")
+        return subprocess.run([str(tool), *args], env={**self.env, "PELKOR_API_BASE": API}, input=input,
+                              capture_output=True, text=True, timeout=60)
+
+    def page_tokens(self) -> dict:
+        raw = self.s.execute("return sessionStorage.getItem('pelkor_tokens')")
+        return json.loads(raw) if raw else {}
+
+    def page_refresh_requests(self) -> list:
+        return self.s.execute(
+            "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('/auth/refresh'))")
 
     def wait_path(self, want, timeout=10):
         return wait_for(lambda: self.path() == want, timeout, what=f"path {want} (at {self.path()})")
@@ -235,6 +252,58 @@ class DesktopTest(unittest.TestCase):
                      what="remounted layout")
             self.assertEqual(c.s.execute("return window.__marker"), 1)
 
+    # --- the pelkor command-line tool -------------------------------------------
+
+    def test_installed_cli_drives_the_console(self):
+        with self.console() as c:
+            tool = c.home / ".local" / "bin" / "pelkor"
+            wait_for(tool.exists, 10, what="installed pelkor")
+            self.assertEqual(stat.S_IMODE(tool.stat().st_mode), 0o755)
+            self.assertEqual(tool.read_bytes(), CLI_CANDIDATE.read_bytes())
+            wait_for(lambda: (c.home / ".pelkor/runtime/quorin-app.token").exists(), 10, what="endpoint files")
+            c.s.execute_async("""
+                const done = arguments[0];
+                window.__got = [];
+                const b = window.__PELKOR_BRIDGE__;
+                Promise.all(['app:switch-panel', 'peer:ping'].map(
+                  n => b.listen(n, p => window.__got.push([n, p])))).then(() => done());
+            """)
+            emit = c.pelkor("console", "emit", "peer:ping", '{"n":1}')
+            self.assertEqual(emit.returncode, 0, emit.stderr)
+            panel = c.pelkor("--json", "console", "panel", "codes")
+            self.assertEqual((panel.returncode, panel.stdout), (0, '{"ok":true}\n'), panel.stderr)
+            got = wait_for(lambda: (lambda g: g if len(g) >= 2 else None)(c.s.execute("return window.__got")), 5)
+            self.assertCountEqual(got, [["peer:ping", {"n": 1}], ["app:switch-panel", {"panel": "codes"}]])
+
+    def test_cli_login_is_adopted_by_the_open_console(self):
+        with self.console() as c:
+            c.wait_path("/login", 20)
+            done = c.pelkor("login", "--company", DEMO["company"], "--user", DEMO["user"], "--password-stdin",
+                            input=DEMO["password"] + "\n")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertNotIn(DEMO["password"], done.stdout + done.stderr)
+            record = c.peer.read()
+            self.assertEqual(record["updatedBy"], "cli")
+            wait_for(lambda: c.page_tokens().get("accessToken") == record["accessToken"], 5,
+                     what="page adopts the tool's sign-in")
+            self.assertEqual(c.page_refresh_requests(), [])
+
+    def test_cli_status_reads_the_console_session_and_logout_signs_the_console_out(self):
+        with self.console() as c:
+            c.sign_in_through_window()
+            record = wait_for(c.peer.read, 10)
+            status = c.pelkor("status", "--json")
+            self.assertEqual(status.returncode, 0, status.stderr)
+            view = json.loads(status.stdout)
+            self.assertEqual((view["username"], view["orgId"], view["updatedBy"]),
+                             (DEMO["user"], record["orgId"], "localhost"))
+            self.assertNotIn(record["accessToken"], status.stdout)
+            out = c.pelkor("logout")
+            self.assertEqual(out.returncode, 0, out.stderr)
+            c.wait_path("/login", 5)
+            self.assertEqual(c.page_tokens(), {})
+            self.assertEqual(c.pelkor("status").returncode, 4)
+
     # --- the window ---------------------------------------------------------------
 
     def test_window_is_fitted_to_a_small_screen(self):
@@ -301,6 +370,61 @@ class RenewalRaceTest(unittest.TestCase):
             time.sleep(1.0)
             self.assertEqual(c.peer.read()["accessToken"], peer_record["accessToken"])
             self.assertEqual(c.path() == "/login", False)
+
+
+class CliRenewalTest(unittest.TestCase):
+    """The platform hands out 30-second tokens, so every stored session is
+    near expiry for the tool."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sim = Simulator({"SIM_ACCESS_TTL": "30"})
+        cls.display_cm = xvfb(1920, 1080)
+        cls.display = cls.display_cm.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display_cm.__exit__(None, None, None)
+        cls.sim.stop()
+
+    def test_cli_token_renews_the_console_session_and_the_console_adopts_it(self):
+        c = Console(self.display)
+        self.addCleanup(rmtree, c.home)
+        with c:
+            c.sign_in_through_window()
+            signed_in = wait_for(c.peer.read, 10)
+            wait_for(lambda: c.page_tokens().get("accessToken") == signed_in["accessToken"], 5)
+
+            # The tool renews under the lock; the page takes the result over
+            # from the file without a request of its own.
+            first = c.pelkor("token")
+            self.assertEqual(first.returncode, 0, first.stderr)
+            renewed = c.peer.read()
+            self.assertEqual(first.stdout, renewed["accessToken"] + "\n")
+            self.assertNotEqual(renewed["refreshToken"], signed_in["refreshToken"])
+            self.assertEqual((renewed["updatedBy"], renewed["userKey"]), ("cli", signed_in["userKey"]))
+            wait_for(lambda: c.page_tokens().get("refreshToken") == renewed["refreshToken"], 5,
+                     what="page adopts the tool's renewal")
+            self.assertEqual(c.page_refresh_requests(), [])
+
+            # The page renews next, from the adopted tokens, and writes back.
+            c.s.execute("window.dispatchEvent(new Event('focus'))")
+            by_page = wait_for(lambda: (lambda r: r if r and r["refreshToken"] != renewed["refreshToken"] else None)(
+                c.peer.read()), 10, what="page renewal written back")
+            self.assertEqual(by_page["updatedBy"], "localhost")
+
+            # And the tool again from the page's: no one spent a dead refresh
+            # token, so the chain is still alive at the end.
+            second = c.pelkor("token")
+            self.assertEqual(second.returncode, 0, second.stderr)
+            last = c.peer.read()
+            self.assertNotEqual(last["refreshToken"], by_page["refreshToken"])
+            wait_for(lambda: c.page_tokens().get("accessToken") == last["accessToken"], 5,
+                     what="page adopts the second renewal")
+            me = c.pelkor("api", "GET", "/users/me")
+            self.assertEqual(me.returncode, 0, me.stderr)
+            self.assertEqual(json.loads(me.stdout)["username"], DEMO["user"])
+            self.assertNotEqual(c.path(), "/login")
 
 
 if __name__ == "__main__":
