@@ -1,129 +1,88 @@
-// Reports: read-only aggregations for the operations dashboard. Ranges are
-// local calendar dates "YYYY-MM-DD" with `to` exclusive, as the date-range
-// picker gives them.
-//
-// Verdict keys are the four of consumer verification: genuine, activated,
-// suspicious, invalid (other keys may appear and are shown as they are).
+// Reports: read-only aggregations for the operations dashboard; the summary
+// overview is also read by the inspection page.
+import { queryOptions } from "@tanstack/react-query";
+import {
+  geoAnswer,
+  insightsAnswer,
+  livePulse,
+  matchRate,
+  periodOverview,
+  summaryOverview,
+  trendAnswer,
+  type CountMap,
+  type DayCount,
+  type DayRangeQuery,
+  type ExportQuery,
+  type GeoAnswer,
+  type GeoBucket,
+  type GeoLevel,
+  type GeoQuery,
+  type Insight,
+  type InsightsAnswer,
+  type LivePulse,
+  type MatchRate,
+  type PeriodFigures,
+  type PeriodOverview,
+  type RecentScan,
+  type SummaryOverview,
+  type TrendAnswer,
+} from "@contract/reports.ts";
 import { getJson, getText, withQuery } from "./endpoint";
+import { familyKeys } from "./query";
 
-export interface DayRangeQuery {
-  from: string;
-  to: string;
-}
-
-export interface DayCount {
-  day: string;
-  count: number;
-}
-
-export type CountMap = Record<string, number>;
-
-export interface PeriodFigures {
-  newCodes: number;
-  scans: number;
-  newProfiles: number;
-  anomalies: number;
-  registrations: number;
-  newSegments: number;
-  receipts?: { byStatus?: CountMap };
-  redemptions?: { byStatus?: CountMap };
-  conversions?: { byStatus?: CountMap };
-  verifications?: { byVerdict?: CountMap };
-}
-
-/** GET /quorin/reports/overview with a range. */
-export interface PeriodOverview {
-  period: PeriodFigures;
-  previous: PeriodFigures;
-  cumulative: {
-    codes: { total: number; byStatus?: CountMap };
-    profiles: number;
-    campaigns: number;
-    giftCards?: { outstandingBalance?: number };
-  };
-  series: { codes?: DayCount[]; scans?: DayCount[]; profiles?: DayCount[]; anomalies?: DayCount[] };
-}
-
-/** GET /quorin/reports/overview without a range: figures to date. */
-export interface SummaryOverview {
-  codes?: { total?: number; byStatus?: CountMap };
-  profiles?: number;
-  campaigns?: number;
-  scans?: number;
-  verifications?: { byVerdict?: CountMap };
-  anomalies?: number;
-}
-
-export interface MatchRate {
-  matchRate: number;
-  matched: number;
-  sent: number;
-}
-
-export interface TrendAnswer {
-  metric: string;
-  series: DayCount[];
-}
-
-export interface LivePulse {
-  last1h: CountMap;
-  last24h: CountMap;
-  recentScans: Array<{ token: string; channel?: string; ts: number | string }>;
-}
-
-export interface Insight {
-  kind: string;
-  text: string;
-}
-
-export type GeoLevel = "country" | "region" | "city";
-
-export interface GeoBucket {
-  code: string;
-  name: string;
-  count: number;
-  lat?: number;
-  lon?: number;
-}
-
-export interface GeoAnswer {
-  level: GeoLevel;
-  buckets: GeoBucket[];
-}
-
-export interface GeoQuery extends Partial<DayRangeQuery> {
-  level: GeoLevel;
-  country?: string;
-  region?: string;
-}
+export type {
+  CountMap,
+  DayCount,
+  DayRangeQuery,
+  ExportQuery,
+  GeoAnswer,
+  GeoBucket,
+  GeoLevel,
+  GeoQuery,
+  Insight,
+  InsightsAnswer,
+  LivePulse,
+  MatchRate,
+  PeriodFigures,
+  PeriodOverview,
+  RecentScan,
+  SummaryOverview,
+  TrendAnswer,
+};
 
 const OVERVIEW = "/quorin/reports/overview";
 
 /** GET /quorin/reports/overview?from&to */
 export const getPeriodOverview = (range: DayRangeQuery, signal?: AbortSignal) =>
-  getJson<PeriodOverview>(withQuery(OVERVIEW, { from: range.from, to: range.to }), { signal });
+  getJson(withQuery(OVERVIEW, { from: range.from, to: range.to }), { signal, shape: periodOverview });
 
 /** GET /quorin/reports/overview (no range) */
-export const getOverviewSummary = (signal?: AbortSignal) => getJson<SummaryOverview>(OVERVIEW, { signal });
+export const getOverviewSummary = (signal?: AbortSignal) => getJson(OVERVIEW, { signal, shape: summaryOverview });
 
 /** GET /quorin/reports/match-rate, for a range or to date. */
 export const getMatchRate = (range?: DayRangeQuery, signal?: AbortSignal) =>
-  getJson<MatchRate>(withQuery("/quorin/reports/match-rate", { from: range?.from, to: range?.to }), { signal });
+  getJson(withQuery("/quorin/reports/match-rate", { from: range?.from, to: range?.to }), {
+    signal,
+    shape: matchRate,
+  });
 
 /** GET /quorin/reports/trend?metric&from&to */
 export const getTrend = (metric: string, range: DayRangeQuery, signal?: AbortSignal) =>
-  getJson<TrendAnswer>(withQuery("/quorin/reports/trend", { metric, from: range.from, to: range.to }), { signal });
+  getJson(withQuery("/quorin/reports/trend", { metric, from: range.from, to: range.to }), {
+    signal,
+    shape: trendAnswer,
+  });
 
 /** GET /quorin/reports/live */
-export const getLivePulse = (signal?: AbortSignal) => getJson<LivePulse>("/quorin/reports/live", { signal });
+export const getLivePulse = (signal?: AbortSignal) => getJson("/quorin/reports/live", { signal, shape: livePulse });
 
 /** GET /quorin/reports/insights */
 export const getInsights = (signal?: AbortSignal) =>
-  getJson<{ insights: Insight[] }>("/quorin/reports/insights", { signal });
+  getJson("/quorin/reports/insights", { signal, shape: insightsAnswer });
 
 /** GET /quorin/reports/geo?level&country&region&from&to */
 export const getGeo = (query: GeoQuery, signal?: AbortSignal) =>
-  getJson<GeoAnswer>(
+  getJson(
     withQuery("/quorin/reports/geo", {
       level: query.level,
       country: query.country,
@@ -131,13 +90,49 @@ export const getGeo = (query: GeoQuery, signal?: AbortSignal) =>
       from: query.from,
       to: query.to,
     }),
-    { signal },
+    { signal, shape: geoAnswer },
   );
-
-export type ExportQuery = ({ kind: "trend"; metric: string } | { kind: "match-rate"; metric?: never }) & DayRangeQuery;
 
 /** GET /quorin/reports/export: CSV text (short error form). */
 export const exportReport = (query: ExportQuery) =>
   getText(
     withQuery("/quorin/reports/export", { kind: query.kind, metric: query.metric, from: query.from, to: query.to }),
   );
+
+// Only the dates go into keys, so the same days asked through another preset share an answer.
+const days = (range: DayRangeQuery) => ({ from: range.from, to: range.to });
+
+export const reportKeys = {
+  ...familyKeys("reports"),
+  /** The overview of a range (the dashboard's period figures). */
+  overview: (range: DayRangeQuery) => ["reports", "overview", days(range)] as const,
+  /** The overview without a range (figures to date: the checklist, the inspection page). */
+  summary: () => ["reports", "summary"] as const,
+  matchRate: (range?: DayRangeQuery) => ["reports", "match-rate", range ? days(range) : "to-date"] as const,
+  trend: (metric: string, range: DayRangeQuery) => ["reports", "trend", metric, days(range)] as const,
+  live: () => ["reports", "live"] as const,
+  insights: () => ["reports", "insights"] as const,
+  geo: (query: GeoQuery) =>
+    [
+      "reports",
+      "geo",
+      { level: query.level, country: query.country, region: query.region, from: query.from, to: query.to },
+    ] as const,
+};
+
+export const reportQueries = {
+  overview: (range: DayRangeQuery) =>
+    queryOptions({ queryKey: reportKeys.overview(range), queryFn: ({ signal }) => getPeriodOverview(range, signal) }),
+  summary: () => queryOptions({ queryKey: reportKeys.summary(), queryFn: ({ signal }) => getOverviewSummary(signal) }),
+  matchRate: (range?: DayRangeQuery) =>
+    queryOptions({ queryKey: reportKeys.matchRate(range), queryFn: ({ signal }) => getMatchRate(range, signal) }),
+  trend: (metric: string, range: DayRangeQuery) =>
+    queryOptions({
+      queryKey: reportKeys.trend(metric, range),
+      queryFn: ({ signal }) => getTrend(metric, range, signal),
+    }),
+  live: () => queryOptions({ queryKey: reportKeys.live(), queryFn: ({ signal }) => getLivePulse(signal) }),
+  insights: () => queryOptions({ queryKey: reportKeys.insights(), queryFn: ({ signal }) => getInsights(signal) }),
+  geo: (query: GeoQuery) =>
+    queryOptions({ queryKey: reportKeys.geo(query), queryFn: ({ signal }) => getGeo(query, signal) }),
+};

@@ -1,22 +1,7 @@
 import { Button, Skeleton } from "@heroui/react";
 import { QrCode, ScanLine, ShieldAlert, Sparkles, UserPlus } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
-import { listCampaignSummaries, listCredentialSummaries, listExperienceSummaries } from "../../api/checklist";
-import {
-  exportReport,
-  getInsights,
-  getLivePulse,
-  getMatchRate,
-  getOverviewSummary,
-  getPeriodOverview,
-  getTrend,
-  type DayCount,
-  type Insight,
-  type LivePulse,
-  type MatchRate,
-  type PeriodOverview,
-} from "../../api/reports";
 import {
   AlertPair,
   DateRangePicker,
@@ -25,39 +10,15 @@ import {
   errorText,
   presetRange,
   rangeDays,
-  saveText,
   type DateRange,
 } from "../../kit";
 import { Checklist } from "./Checklist";
 import { KpiCard } from "./KpiCard";
-import { checklistSteps, grouped, latestGuard, previousPeriod, type ChecklistStep } from "./logic";
+import { grouped } from "./logic";
 import { ScanMap } from "./map/ScanMap";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
 import { TrendCard } from "./TrendCard";
-
-/**
- * Loads one thing per range: each call numbers itself and aborts the one
- * before, so a slow answer for an older range never lands after a newer one.
- */
-function useRangeLoad<T>(load: (signal: AbortSignal) => Promise<T>, deps: unknown[], onError?: (e: unknown) => void) {
-  const [value, setValue] = useState<T | null>(null);
-  const guard = useRef(latestGuard());
-  const errorRef = useRef(onError);
-  errorRef.current = onError;
-  useEffect(() => {
-    const id = guard.current.next();
-    const ctrl = new AbortController();
-    load(ctrl.signal).then(
-      (v) => guard.current.isCurrent(id) && setValue(v),
-      (e) => {
-        if (guard.current.isCurrent(id) && !ctrl.signal.aborted) errorRef.current?.(e);
-      },
-    );
-    return () => ctrl.abort();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, deps);
-  return value;
-}
+import { useChecklist, useDashboard, useExport } from "./useDashboard";
 
 function DashboardSkeleton() {
   return (
@@ -78,70 +39,12 @@ function DashboardSkeleton() {
 export default function DashboardPage() {
   const navigate = useNavigate();
   const [range, setRange] = useState<DateRange>(() => presetRange("30d"));
-  const [alert, setAlert] = useState("");
-  const [overview, setOverview] = useState<PeriodOverview | null>(null);
-  const [overviewError, setOverviewError] = useState("");
-  const [steps, setSteps] = useState<ChecklistStep[]>([]);
   const days = rangeDays(range);
-  const prev = previousPeriod(range);
-  const key = `${range.from}_${range.to}`;
-  const overviewGuard = useRef(latestGuard());
-
-  const loadOverview = useCallback(() => {
-    const id = overviewGuard.current.next();
-    const ctrl = new AbortController();
-    setOverviewError("");
-    getPeriodOverview({ from: range.from, to: range.to }, ctrl.signal).then(
-      (o) => {
-        if (overviewGuard.current.isCurrent(id)) setOverview(o);
-      },
-      (e) => {
-        if (!overviewGuard.current.isCurrent(id) || ctrl.signal.aborted) return;
-        setOverview(null);
-        setOverviewError(errorText(e) || "加载运营总览失败,请稍后重试。");
-      },
-    );
-    return () => ctrl.abort();
-  }, [range.from, range.to]);
-  useEffect(loadOverview, [loadOverview]);
-
-  const rate = useRangeLoad<MatchRate>((s) => getMatchRate({ from: range.from, to: range.to }, s), [key]);
-  const previousRate = useRangeLoad<MatchRate>((s) => getMatchRate(prev, s), [key]);
-  const previousTrend = useRangeLoad<DayCount[]>((s) => getTrend("scans", prev, s).then((t) => t.series ?? []), [key]);
-  const live = useRangeLoad<LivePulse>((s) => getLivePulse(s), []);
-  const insights = useRangeLoad<Insight[]>((s) => getInsights(s).then((a) => a.insights ?? []), []);
-
-  useEffect(() => {
-    const ctrl = new AbortController();
-    const quiet = <T,>(p: Promise<T>) => p.catch(() => null);
-    void Promise.all([
-      quiet(getOverviewSummary(ctrl.signal)),
-      quiet(listExperienceSummaries(ctrl.signal)),
-      quiet(listCampaignSummaries(ctrl.signal)),
-      quiet(listCredentialSummaries(ctrl.signal)),
-    ]).then(([summary, experiences, campaigns, credentials]) => {
-      if (ctrl.signal.aborted) return;
-      try {
-        setSteps(checklistSteps({ summary, experiences, campaigns, credentials }));
-      } catch {
-        setSteps([]);
-      }
-    });
-    return () => ctrl.abort();
-  }, []);
-
-  const exportCsv = async (kind: "trend" | "match-rate") => {
-    setAlert("");
-    try {
-      const text =
-        kind === "trend"
-          ? await exportReport({ kind, metric: "scans", from: range.from, to: range.to })
-          : await exportReport({ kind, from: range.from, to: range.to });
-      saveText(text, kind === "trend" ? "quorin-trend.csv" : "quorin-match-rate.csv");
-    } catch (e) {
-      setAlert(errorText(e));
-    }
-  };
+  const { overview: overviewQuery, rate, previousRate, previousTrend, live, insights } = useDashboard(range);
+  const steps = useChecklist();
+  const exporting = useExport(range);
+  const exportCsv = (kind: "trend" | "match-rate") => void exporting.perform(kind);
+  const overview = overviewQuery.data;
 
   const go = (href: string) => navigate(href);
   const description = `跨境一物一码 · 本期 vs 前 ${days} 天 · 各域只读聚合(实时落库)`;
@@ -154,10 +57,14 @@ export default function DashboardPage() {
     </div>
   );
 
-  if (overviewError) {
+  if (overviewQuery.isError) {
     return (
       <PageFrame title="运营总览" description={description} actions={actions}>
-        <StateView state="error" errorMessage={overviewError} onRetry={loadOverview} />
+        <StateView
+          state="error"
+          errorMessage={errorText(overviewQuery.error) || "加载运营总览失败,请稍后重试。"}
+          onRetry={() => void overviewQuery.refetch()}
+        />
       </PageFrame>
     );
   }
@@ -165,7 +72,7 @@ export default function DashboardPage() {
   return (
     <PageFrame title="运营总览" description={description} actions={actions}>
       {steps.length > 0 ? <Checklist steps={steps} go={go} /> : null}
-      <AlertPair error={alert} onClose={() => setAlert("")} />
+      <AlertPair {...exporting.alerts.props} />
       {!overview ? (
         <DashboardSkeleton />
       ) : (
@@ -214,7 +121,7 @@ export default function DashboardPage() {
           <div className="grid gap-4 lg:grid-cols-3">
             <ScanMap range={range} />
             <div className="flex flex-col gap-4">
-              <MatchRateCard current={rate} previous={previousRate} onExport={() => void exportCsv("match-rate")} />
+              <MatchRateCard current={rate} previous={previousRate} onExport={() => exportCsv("match-rate")} />
               <LivePulseCard live={live} />
             </div>
           </div>
@@ -226,8 +133,8 @@ export default function DashboardPage() {
           <TrendCard
             days={days}
             series={overview.series.scans ?? []}
-            previous={previousTrend ?? []}
-            onExport={() => void exportCsv("trend")}
+            previous={previousTrend}
+            onExport={() => exportCsv("trend")}
           />
         </>
       )}

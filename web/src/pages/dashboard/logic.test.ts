@@ -6,7 +6,6 @@ import {
   countryDisplayName,
   distribution,
   foldTrend,
-  latestGuard,
   mapCountryName,
   mapFor,
   previousPeriod,
@@ -98,8 +97,8 @@ describe("trend", () => {
   it("folds 60 days into 8 weeks of 7 and one of 4, labelled by their first day", () => {
     const { points } = foldTrend(days(60, "2026-01-01", () => 1));
     expect(points.map((p) => p.count)).toEqual([7, 7, 7, 7, 7, 7, 7, 7, 4]);
-    expect(points[1].day).toBe("2026-01-08");
-    expect(points[8].day).toBe("2026-02-26");
+    expect(points[1]?.day).toBe("2026-01-08");
+    expect(points[8]?.day).toBe("2026-02-26");
     const view = trendView(days(60), days(60));
     expect(view.title).toBe("每周扫码次数");
     expect(trendView(days(30), []).title).toBe("每日扫码次数");
@@ -262,19 +261,5 @@ describe("checklist", () => {
       "/profiles",
       "/credentials",
     ]);
-  });
-});
-
-describe("latest answer wins", () => {
-  it("lets only the newest load write", async () => {
-    const guard = latestGuard();
-    const written: string[] = [];
-    const load = async (label: string, ms: number) => {
-      const id = guard.next();
-      await new Promise((r) => setTimeout(r, ms));
-      if (guard.isCurrent(id)) written.push(label);
-    };
-    await Promise.all([load("30d (slow)", 30), load("7d", 5)]);
-    expect(written).toEqual(["7d"]);
   });
 });

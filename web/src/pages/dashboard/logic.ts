@@ -1,6 +1,5 @@
 // Pure rules of the dashboard: period comparison, change chips, trend folding,
-// map names and bubbles, distributions, the getting-started checklist and the
-// "latest answer wins" guard for loads that may overlap.
+// map names and bubbles, distributions and the getting-started checklist.
 import type { CredentialSummary } from "../../api/checklist";
 import type { CountMap, DayCount, SummaryOverview } from "../../api/reports";
 import { addDays, rangeDays, statusDisplay, type ChipColor } from "../../kit";
@@ -257,20 +256,6 @@ export function checklistSteps(input: ChecklistInput): ChecklistStep[] {
   ];
   const firstOpen = done.indexOf(false);
   return defs.map((d, i) => ({ ...d, status: done[i] ? "done" : i === firstOpen ? "active" : "todo" }));
-}
-
-// ---- overlapping loads ----------------------------------------------------------------------
-
-/**
- * Numbers each load of one kind; only the newest may write its answer, so a
- * slow older answer never overwrites a newer one.
- */
-export function latestGuard() {
-  let current = 0;
-  return {
-    next: () => ++current,
-    isCurrent: (id: number) => id === current,
-  };
 }
 
 // ---- formats ------------------------------------------------------------------------------

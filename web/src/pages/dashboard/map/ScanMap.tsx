@@ -1,18 +1,11 @@
 import { Chip, Skeleton } from "@heroui/react";
 import { ChevronRight, MapPinned } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { getGeo, type GeoBucket } from "../../../api/reports";
+import { useEffect, useRef, useState } from "react";
+import type { GeoBucket } from "../../../api/reports";
 import { Card } from "../../../kit";
-import { countryDisplayName, latestGuard, mapFor, type DayRangeLike } from "../logic";
+import { countryDisplayName, mapFor, type DayRangeLike } from "../logic";
 import type { MapLevel, MapView } from "./mapChart";
-
-type MapChartModule = typeof import("./mapChart");
-
-/** Where the drill-down stands: a level and, below countries, the chosen country and region. */
-export type MapTarget =
-  | { level: "country" }
-  | { level: "region"; country: string; countryName: string }
-  | { level: "city"; country: string; countryName: string; region: string; regionName: string };
+import { useChartModule, useOutline, useScanMap, type MapTarget } from "./useScanMap";
 
 const HINTS: Record<MapLevel, string> = {
   country: "点击国家下钻到省/州",
@@ -39,60 +32,10 @@ const bucketName = (level: MapLevel, b: GeoBucket) =>
   level === "country" ? countryDisplayName(b.code, b.name) : b.name;
 
 export function ScanMap({ range }: { range: DayRangeLike }) {
-  const [target, setTarget] = useState<MapTarget>({ level: "country" });
-  // What is drawn: a target and its own answer, always set together.
-  const [shown, setShown] = useState<{ target: MapTarget; buckets: GeoBucket[] } | null>(null);
-  const [loading, setLoading] = useState(true);
-  const guard = useRef(latestGuard());
-
-  useEffect(() => {
-    const id = guard.current.next();
-    const ctrl = new AbortController();
-    setLoading(true);
-    const query =
-      target.level === "country"
-        ? { level: target.level }
-        : target.level === "region"
-          ? { level: target.level, country: target.country }
-          : { level: target.level, country: target.country, region: target.region };
-    getGeo({ ...query, from: range.from, to: range.to }, ctrl.signal)
-      .then((a) => (Array.isArray(a?.buckets) ? a.buckets : []))
-      .catch(() => [] as GeoBucket[]) // a failure shows as an empty level
-      .then((buckets) => {
-        if (!guard.current.isCurrent(id)) return;
-        setShown({ target, buckets });
-        setLoading(false);
-      });
-    return () => ctrl.abort();
-  }, [target, range.from, range.to]);
-
-  const drill = useCallback((level: MapLevel, b: GeoBucket) => {
-    setTarget((t) => {
-      if (level === "country" && t.level === "country") {
-        return { level: "region", country: b.code, countryName: countryDisplayName(b.code, b.name) };
-      }
-      if (level === "region" && t.level === "region") {
-        return { level: "city", country: t.country, countryName: t.countryName, region: b.code, regionName: b.name };
-      }
-      return t; // city entries and stale clicks do nothing
-    });
-  }, []);
-
-  const level = shown?.target.level ?? target.level;
-  const buckets = shown?.buckets ?? [];
+  const { target, setTarget, loading, buckets, view, drill } = useScanMap(range);
+  const level = target.level;
   const top = buckets.slice(0, TOP);
   const sum = buckets.reduce((n, b) => n + b.count, 0);
-  const view: MapView | null = useMemo(
-    () =>
-      shown
-        ? {
-            level: shown.target.level,
-            country: shown.target.level === "country" ? undefined : shown.target.country,
-            buckets: shown.buckets,
-          }
-        : null,
-    [shown],
-  );
 
   return (
     <Card
@@ -170,68 +113,56 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
 }
 
 /**
- * The one ECharts instance of the map: created once, given a new option per
- * level (not merged), resized with its box and disposed when the page closes.
+ * The one ECharts instance of the map: created once its chunk is in, given a
+ * new option per level (not merged) once that level's outline is registered,
+ * resized with its box and disposed when the page closes.
  */
 function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: MapLevel, b: GeoBucket) => void }) {
   const box = useRef<HTMLDivElement>(null);
-  const chart = useRef<import("echarts/core").ECharts | null>(null);
-  const mod = useRef<MapChartModule | null>(null);
+  const mod = useChartModule();
+  const [chart, setChart] = useState<import("echarts/core").ECharts | null>(null);
   const viewRef = useRef<MapView | null>(view);
   const pick = useRef(onPick);
-  pick.current = onPick;
-  const [ready, setReady] = useState(false);
   const [painted, setPainted] = useState<string>("");
-  const drawSeq = useRef(latestGuard());
+  const outlineReady = useOutline(view ? mapFor(view.level, view.country) : undefined);
 
   useEffect(() => {
-    let gone = false;
-    let observer: ResizeObserver | undefined;
-    void import("./mapChart").then((m) => {
-      if (gone || !box.current) return;
-      mod.current = m;
-      const c = m.echarts.init(box.current, undefined, { renderer: "canvas" });
-      chart.current = c;
-      c.on("click", (p) => {
-        const v = viewRef.current;
-        const code = (p.data as { code?: string } | undefined)?.code;
-        if (!v || !code || v.level === "city") return;
-        const b = v.buckets.find((x) => x.code === code);
-        if (b) pick.current(v.level, b);
-      });
-      c.on("finished", () => {
-        if (box.current) box.current.dataset.painted = box.current.dataset.pending ?? "";
-      });
-      observer = new ResizeObserver(() => c.resize());
-      observer.observe(box.current);
-      setReady(true);
-    });
-    return () => {
-      gone = true;
-      observer?.disconnect();
-      chart.current?.dispose();
-      chart.current = null;
-    };
-  }, []);
-
-  useEffect(() => {
+    pick.current = onPick;
     viewRef.current = view;
-    const m = mod.current;
-    const c = chart.current;
-    if (!ready || !m || !c || !view) return;
-    const id = drawSeq.current.next();
-    void m
-      .loadOutline(mapFor(view.level, view.country))
-      .then(() => {
-        // A later level may have been chosen while this outline loaded.
-        if (!drawSeq.current.isCurrent(id) || chart.current !== c) return;
-        const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}`;
-        if (box.current) box.current.dataset.pending = key;
-        c.setOption(m.mapOption(view), { notMerge: true });
-        setPainted(key);
-      })
-      .catch(() => undefined);
-  }, [view, ready]);
+  });
+
+  useEffect(() => {
+    const el = box.current;
+    if (!mod || !el) return;
+    const c = mod.echarts.init(el, undefined, { renderer: "canvas" });
+    c.on("click", (p) => {
+      const v = viewRef.current;
+      const code = (p.data as { code?: string } | undefined)?.code;
+      if (!v || !code || v.level === "city") return;
+      const b = v.buckets.find((x) => x.code === code);
+      if (b) pick.current(v.level, b);
+    });
+    c.on("finished", () => {
+      el.dataset.painted = el.dataset.pending ?? "";
+    });
+    const observer = new ResizeObserver(() => c.resize());
+    observer.observe(el);
+    setChart(c);
+    return () => {
+      observer.disconnect();
+      c.dispose();
+      setChart(null);
+    };
+  }, [mod]);
+
+  useEffect(() => {
+    // The outline of this very view: one still loading for a level already left never draws.
+    if (!mod || !chart || !view || !outlineReady) return;
+    const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}`;
+    if (box.current) box.current.dataset.pending = key;
+    chart.setOption(mod.mapOption(view), { notMerge: true });
+    setPainted(key);
+  }, [mod, chart, view, outlineReady]);
 
   return <div ref={box} className="h-full w-full" data-testid="scan-map" data-level={painted.split(":")[0] ?? ""} />;
 }

@@ -1,0 +1,85 @@
+// Queries of the scan map: the geo answer of the chosen level, the chart
+// module and the outlines (both kept while the console runs).
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { useCallback, useMemo, useState } from "react";
+import { reportQueries, type GeoBucket, type GeoQuery } from "../../../api/reports";
+import { countryDisplayName, type DayRangeLike } from "../logic";
+import type { MapLevel, MapName, MapView } from "./mapChart";
+
+/** Where the drill-down stands: a level and, below countries, the chosen country and region. */
+export type MapTarget =
+  | { level: "country" }
+  | { level: "region"; country: string; countryName: string }
+  | { level: "city"; country: string; countryName: string; region: string; regionName: string };
+
+function geoQueryOf(target: MapTarget, range: DayRangeLike): GeoQuery {
+  const days = { from: range.from, to: range.to };
+  if (target.level === "country") return { level: target.level, ...days };
+  if (target.level === "region") return { level: target.level, country: target.country, ...days };
+  return { level: target.level, country: target.country, region: target.region, ...days };
+}
+
+const NO_BUCKETS: GeoBucket[] = [];
+
+export function useScanMap(range: DayRangeLike) {
+  const [target, setTarget] = useState<MapTarget>({ level: "country" });
+  const geo = useQuery(reportQueries.geo(geoQueryOf(target, range)));
+  const loading = geo.isPending;
+  // A failure shows as an empty level.
+  const buckets = geo.data?.buckets ?? NO_BUCKETS;
+
+  // Nothing new to draw while the level loads: the map keeps its picture under the skeleton.
+  const view: MapView | null = useMemo(
+    () =>
+      loading
+        ? null
+        : { level: target.level, country: target.level === "country" ? undefined : target.country, buckets },
+    [loading, target, buckets],
+  );
+
+  const drill = useCallback((level: MapLevel, b: GeoBucket) => {
+    setTarget((t) => {
+      if (level === "country" && t.level === "country") {
+        return { level: "region", country: b.code, countryName: countryDisplayName(b.code, b.name) };
+      }
+      if (level === "region" && t.level === "region") {
+        return { level: "city", country: t.country, countryName: t.countryName, region: b.code, regionName: b.name };
+      }
+      return t; // city entries and clicks on a level already left do nothing
+    });
+  }, []);
+
+  return { target, setTarget, loading, buckets, view, drill };
+}
+
+// Loaded on first use and kept: neither changes while the console runs.
+const chartModule = () =>
+  queryOptions({
+    queryKey: ["dashboard-map", "module"],
+    queryFn: () => import("./mapChart"),
+    staleTime: Infinity,
+    gcTime: Infinity,
+  });
+
+const outline = (name: MapName) =>
+  queryOptions({
+    queryKey: ["dashboard-map", "outline", name],
+    queryFn: async () => {
+      const m = await import("./mapChart");
+      await m.loadOutline(name);
+      return name;
+    },
+    staleTime: Infinity,
+    gcTime: Infinity,
+  });
+
+/** The chart module, once its chunk is in. */
+export function useChartModule() {
+  return useQuery(chartModule()).data;
+}
+
+/** Whether the outline `name` is registered with the chart (false while it loads or after a failure). */
+export function useOutline(name: MapName | undefined) {
+  const q = useQuery({ ...outline(name ?? "world"), enabled: name !== undefined });
+  return name !== undefined && q.isSuccess;
+}
