@@ -9,10 +9,10 @@ import {
   DrawerHeader,
   Skeleton,
 } from "@heroui/react";
-import { useEffect, useState } from "react";
-import { getBatchStats, type Batch, type BatchStats } from "../../../api/batches";
+import type { Batch } from "../../../api/batches";
 import { StatTile, errorText, formatCount } from "../../../kit";
 import { BATCH_STATUSES, typeLabel } from "../shared/codeTypes";
+import { useBatchStats } from "./useIssue";
 
 export interface BatchDrawerProps {
   batch: Batch | null;
@@ -21,24 +21,54 @@ export interface BatchDrawerProps {
   busy: (batchId: string, kind: "csv" | "qr") => boolean;
 }
 
+/** Status mix and activation of a batch, read each time the drawer opens. */
+function BatchStats({ batchId }: { batchId: string }) {
+  const stats = useBatchStats(batchId);
+  const rate = Math.round((stats.data?.activatedRate ?? 0) * 100);
+  return (
+    <section className="flex flex-col gap-3" aria-label="状态分布与激活">
+      <div className="flex items-center justify-between text-sm font-semibold">
+        <span>状态分布与激活</span>
+        {stats.data ? (
+          <span className="text-xs font-normal text-default-500">{`共 ${formatCount(stats.data.total)} 个`}</span>
+        ) : null}
+      </div>
+      {stats.isError ? (
+        <Alert color="danger" title={errorText(stats.error)} />
+      ) : !stats.data ? (
+        <div className="grid grid-cols-2 gap-3">
+          {BATCH_STATUSES.map((s) => (
+            <Skeleton key={s.key} className="h-16 rounded-xl" />
+          ))}
+        </div>
+      ) : (
+        <div className="flex items-center gap-4">
+          <div className="grid flex-1 grid-cols-2 gap-3">
+            {BATCH_STATUSES.map((s) => (
+              <StatTile
+                key={s.key}
+                label={s.label}
+                value={formatCount(stats.data.byStatus[s.key] ?? 0)}
+                tone={s.tone}
+              />
+            ))}
+          </div>
+          <CircularProgress
+            aria-label="已激活率"
+            value={rate}
+            showValueLabel
+            size="lg"
+            color="success"
+            label="已激活率"
+            classNames={{ svg: "w-24 h-24" }}
+          />
+        </div>
+      )}
+    </section>
+  );
+}
+
 export function BatchDrawer({ batch, onClose, onExport, busy }: BatchDrawerProps) {
-  const [stats, setStats] = useState<{ batchId: string; value?: BatchStats; error?: string } | null>(null);
-  const batchId = batch?.batchId;
-
-  useEffect(() => {
-    if (!batchId) return;
-    const ctrl = new AbortController();
-    setStats(null);
-    getBatchStats(batchId, ctrl.signal).then(
-      (value) => setStats({ batchId, value }),
-      (e) => !ctrl.signal.aborted && setStats({ batchId, error: errorText(e) }),
-    );
-    return () => ctrl.abort();
-  }, [batchId]);
-
-  const current = stats && stats.batchId === batchId ? stats : null;
-  const rate = Math.round((current?.value?.activatedRate ?? 0) * 100);
-
   return (
     <Drawer isOpen={!!batch} onOpenChange={(open) => !open && onClose()} size="lg" placement="right">
       <DrawerContent>
@@ -70,45 +100,7 @@ export function BatchDrawer({ batch, onClose, onExport, busy }: BatchDrawerProps
                   {batch.note}
                 </p>
               ) : null}
-              <section className="flex flex-col gap-3" aria-label="状态分布与激活">
-                <div className="flex items-center justify-between text-sm font-semibold">
-                  <span>状态分布与激活</span>
-                  {current?.value ? (
-                    <span className="text-xs font-normal text-default-500">{`共 ${formatCount(current.value.total)} 个`}</span>
-                  ) : null}
-                </div>
-                {current?.error ? (
-                  <Alert color="danger" title={current.error} />
-                ) : !current?.value ? (
-                  <div className="grid grid-cols-2 gap-3">
-                    {BATCH_STATUSES.map((s) => (
-                      <Skeleton key={s.key} className="h-16 rounded-xl" />
-                    ))}
-                  </div>
-                ) : (
-                  <div className="flex items-center gap-4">
-                    <div className="grid flex-1 grid-cols-2 gap-3">
-                      {BATCH_STATUSES.map((s) => (
-                        <StatTile
-                          key={s.key}
-                          label={s.label}
-                          value={formatCount(current.value!.byStatus?.[s.key] ?? 0)}
-                          tone={s.tone}
-                        />
-                      ))}
-                    </div>
-                    <CircularProgress
-                      aria-label="已激活率"
-                      value={rate}
-                      showValueLabel
-                      size="lg"
-                      color="success"
-                      label="已激活率"
-                      classNames={{ svg: "w-24 h-24" }}
-                    />
-                  </div>
-                )}
-              </section>
+              <BatchStats batchId={batch.batchId} />
             </DrawerBody>
             <DrawerFooter>
               <Button variant="flat" isLoading={busy(batch.batchId, "csv")} onPress={() => onExport(batch, "csv")}>

@@ -16,7 +16,7 @@ import {
   refFieldLabel,
   type IssueFormState,
 } from "./form";
-import { normalizePrefixInput, prefixError, segmentOptionText, selectableSegments } from "./segment";
+import { defaultCodeType, normalizePrefixInput, prefixError, segmentOptionText, selectableSegments } from "./segment";
 
 export interface IssueFormProps {
   form: IssueFormState;
@@ -51,11 +51,8 @@ export function IssueForm({
   const set = (patch: Partial<IssueFormState>) => onChange({ ...form, ...patch });
   const open = selectableSegments(segments);
   const selectSegment = (prefix: string) => {
-    const seg = segments.find((s) => s.prefix === prefix);
-    set({
-      selectedPrefix: prefix,
-      ...(seg?.defaultResolutionType ? { type: seg.defaultResolutionType as CodeType } : {}),
-    });
+    const type = defaultCodeType(segments.find((s) => s.prefix === prefix));
+    set({ selectedPrefix: prefix, ...(type ? { type } : {}) });
   };
   const prefixInvalid = prefixError(form.newPrefix);
   const countInvalid = countError(form.count);

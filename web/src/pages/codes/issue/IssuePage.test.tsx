@@ -55,14 +55,14 @@ describe("issuing", () => {
     await user.click(issueButton());
     const result = await screen.findByRole("region", { name: "发码结果" });
     expect(sent).toHaveLength(2);
-    expect(sent[1].idempotencyKey).toBe(sent[0].idempotencyKey);
+    expect(sent[1]!.idempotencyKey).toBe(sent[0]!.idempotencyKey);
     expect((await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length).toBe(before + 1);
     expect(within(result).getByText("100")).toBeTruthy();
 
     // Same form after a success: a new batch.
     await user.click(issueButton());
     await waitFor(() => expect(sent).toHaveLength(3));
-    expect(sent[2].idempotencyKey).not.toBe(sent[1].idempotencyKey);
+    expect(sent[2]!.idempotencyKey).not.toBe(sent[1]!.idempotencyKey);
 
     // A failure, then a change of the form: a new key as well.
     interceptIssues(1);
@@ -73,8 +73,8 @@ describe("issuing", () => {
     await user.type(count, "5");
     await user.click(issueButton());
     await waitFor(() => expect(sent).toHaveLength(5));
-    expect(sent[4].idempotencyKey).not.toBe(sent[3].idempotencyKey);
-    expect(sent[4].count).toBe(5);
+    expect(sent[4]!.idempotencyKey).not.toBe(sent[3]!.idempotencyKey);
+    expect(sent[4]!.count).toBe(5);
     // The lost fourth answer's batch exists; the changed form asked for another one.
     expect((await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length).toBe(before + 4);
   });

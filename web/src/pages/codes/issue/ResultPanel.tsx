@@ -2,7 +2,7 @@ import { Button, Chip, Tooltip } from "@heroui/react";
 import { Download, FileArchive, ListChecks } from "lucide-react";
 import { useNavigate } from "react-router";
 import type { IssueResult } from "../../../api/batches";
-import { AlertPair, StatTile, formatCount } from "../../../kit";
+import { AlertPair, StatTile, formatCount, type AlertPairProps } from "../../../kit";
 import type { CodeType } from "../shared/codeTypes";
 
 export const INLINE_TOKENS = 12;
@@ -12,8 +12,7 @@ export interface ResultPanelProps {
   type: CodeType;
   busy: (kind: "csv" | "qr") => boolean;
   onExport: (kind: "csv" | "qr") => void;
-  message: { error?: string; success?: string };
-  onCloseMessage: () => void;
+  message: AlertPairProps;
   onShowAll: () => void;
 }
 
@@ -21,7 +20,7 @@ export function codeDetailPath(token: string): string {
   return `/codes/${encodeURIComponent(token)}`;
 }
 
-export function ResultPanel({ result, type, busy, onExport, message, onCloseMessage, onShowAll }: ResultPanelProps) {
+export function ResultPanel({ result, type, busy, onExport, message, onShowAll }: ResultPanelProps) {
   const navigate = useNavigate();
   const first = result.tokens[0];
   const followUp =
@@ -63,7 +62,7 @@ export function ResultPanel({ result, type, busy, onExport, message, onCloseMess
         </Button>
         {followUp}
       </div>
-      <AlertPair error={message.error} success={message.success} onClose={onCloseMessage} />
+      <AlertPair {...message} />
       <div className="flex flex-wrap gap-2" aria-label="本批 token">
         {result.tokens.slice(0, INLINE_TOKENS).map((t) => (
           <Tooltip key={t} content="打开码详情">

@@ -33,7 +33,7 @@ export function TokenDrawer({ isOpen, onClose, batchId, tokens }: TokenDrawerPro
 
   const total = hits.indexes ? hits.indexes.length : tokens.length;
   const rows = Math.ceil(total / PER_ROW);
-  const tokenAt = (i: number) => (hits.indexes ? tokens[hits.indexes[i]] : tokens[i]);
+  const tokenAt = (i: number) => (hits.indexes ? tokens[hits.indexes[i] ?? -1] : tokens[i]) ?? "";
   const filtering = hits.query !== query;
 
   return (

@@ -1,7 +1,8 @@
 // The issue form's state, what it sends and when it may be sent.
 import type { IssueRequest } from "../../../api/batches";
 import { CODE_TYPES, type CodeType } from "../shared/codeTypes";
-import { isValidPrefix } from "./segment";
+import type { Segment } from "../../../api/segments";
+import { isValidPrefix, settleSegmentChoice } from "./segment";
 
 export const DEFAULT_COUNT = 100;
 export const MIN_COUNT = 1;
@@ -40,6 +41,22 @@ export const PRESETS: { label: string; type: CodeType }[] = [
   { label: "导购分佣", type: "sku" },
   { label: "售后质保", type: "item" },
 ];
+
+/**
+ * The form with its segment choice settled against the segments (as it is
+ * while they are still loading): the page shows and sends this form.
+ */
+export function settledForm(form: IssueFormState, segments: Segment[] | undefined): IssueFormState {
+  if (!segments) return form;
+  const { selected, newMode } = settleSegmentChoice(segments, form.selectedPrefix);
+  if (selected === form.selectedPrefix && (form.newMode || !newMode)) return form;
+  return { ...form, selectedPrefix: selected, newMode: form.newMode || newMode };
+}
+
+/** After issuing under a new segment: leave new-segment mode on it. */
+export function afterNewSegment(form: IssueFormState, prefix: string): IssueFormState {
+  return { ...form, newMode: false, newPrefix: "", newName: "", selectedPrefix: prefix };
+}
 
 /** A preset sets the type, and the note when it is still empty. */
 export function applyPreset(form: IssueFormState, preset: { label: string; type: CodeType }): IssueFormState {

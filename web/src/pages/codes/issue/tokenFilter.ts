@@ -29,7 +29,7 @@ export function* filterSteps(
   const hits: number[] = [];
   for (let start = 0; start < tokens.length; start += slice) {
     const end = Math.min(tokens.length, start + slice);
-    for (let i = start; i < end; i++) if (match(tokens[i])) hits.push(i);
+    for (let i = start; i < end; i++) if (match(tokens[i]!)) hits.push(i);
     if (end < tokens.length) yield end;
   }
   return hits;
