@@ -29,9 +29,13 @@ export function useInspection() {
   };
 }
 
-/** The anomaly list of one kind (all kinds when none); the unfiltered one is shared with the first screen. */
+/**
+ * The anomaly list of one kind (all kinds when none). The unfiltered list is
+ * the one the first screen has just read: mounting the card does not read it
+ * again, while choosing a kind (or going back to all) does.
+ */
 export function useAnomalies(kind: string | undefined) {
-  return useQuery(auditQueries.anomalies(kind));
+  return useQuery({ ...auditQueries.anomalies(kind), refetchOnMount: false });
 }
 
 /** Declares the authorised channel / region; what counts as an anomaly may change with it. */
