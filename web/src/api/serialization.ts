@@ -1,38 +1,28 @@
 // Serialised items of a SKU and the code ↔ serial bulk import.
 import { queryOptions } from "@tanstack/react-query";
+import {
+  importAnswer,
+  serialItemList,
+  type ImportAnswer,
+  type ImportProblem,
+  type ImportRequest,
+  type ImportRow,
+  type SerialItem,
+} from "@contract/serialization.ts";
 import { familyKeys } from "./query";
 import { getJson, postJson, withQuery } from "./endpoint";
 
-export interface SerialItem {
-  id: string;
-  serial: string;
-  lot?: string;
-  mfgDate?: string;
-  boundToken?: string;
-  boundStatus?: string;
-  createdAt: number | string;
-}
-
-export interface ImportRow {
-  token: string;
-  serial: string;
-  lot?: string;
-  mfgDate?: string;
-}
-
-export interface ImportAnswer {
-  dryRun: boolean;
-  bound: number;
-  errors: { token?: string; serial?: string; reason: string }[];
-}
+export type { ImportAnswer, ImportProblem, ImportRequest, ImportRow, SerialItem };
 
 /** POST /quorin/serialization/items/bulk; `dryRun` false imports. */
 export const importSerialItems = (skuId: string, rows: ImportRow[], dryRun = false) =>
-  postJson<ImportAnswer>("/quorin/serialization/items/bulk", { skuId, rows, dryRun });
+  postJson("/quorin/serialization/items/bulk", { skuId, rows, dryRun } satisfies ImportRequest, {
+    shape: importAnswer,
+  });
 
 /** GET /quorin/serialization/items?skuId= */
 export const listSerialItems = (skuId: string, signal?: AbortSignal) =>
-  getJson<SerialItem[]>(withQuery("/quorin/serialization/items", { skuId }), { signal });
+  getJson(withQuery("/quorin/serialization/items", { skuId }), { signal, shape: serialItemList });
 
 export const serialKeys = {
   ...familyKeys("serialization"),

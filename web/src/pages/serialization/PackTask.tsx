@@ -1,23 +1,22 @@
 import { Button, Chip, Input, Select, SelectItem } from "@heroui/react";
 import { AlertTriangle, Check, X, XCircle } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { createContainer, linkBatch, type PackageLevel } from "../../api/packages";
-import { AlertPair, Card, errorText } from "../../kit";
+import type { PackageLevel } from "../../api/packages";
+import { AlertPair, Card } from "../../kit";
 import {
   LEVELS,
   SCAN_STATES,
   applyLinkAnswer,
   applyScan,
   entryText,
-  finishMessage,
   levelLabel,
   packedCount,
   removeEntry,
-  shortCode,
   tokensToSend,
   type ScanEntry,
 } from "./packing";
 import { ShortCode } from "./ShortCode";
+import { useCreateContainer, useFinishPack } from "./useSerialization";
 
 interface Container {
   token: string;
@@ -37,40 +36,32 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
   const [container, setContainer] = useState<Container | null>(null);
   const [entries, setEntries] = useState<ScanEntry[]>([]);
   const [scan, setScan] = useState("");
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
-  const [busy, setBusy] = useState(false);
+  const creating = useCreateContainer();
+  const finishing = useFinishPack();
   const scanField = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     if (container) scanField.current?.focus();
   }, [container]);
 
-  const take = (next: Container, message = "") => {
+  const take = (next: Container) => {
     setContainer(next);
     setEntries([]);
     setScan("");
-    setError("");
-    setSuccess(message);
+    finishing.reset();
   };
 
   const createNew = async () => {
-    setBusy(true);
-    try {
-      const { token } = await createContainer(level);
-      take({ token, level }, `已新建${levelLabel(level)}码 ${shortCode(token)},可打印贴箱;现在扫子码装入。`);
-    } catch (e) {
-      setSuccess("");
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    finishing.reset();
+    const made = await creating.perform(level);
+    if (made) take({ token: made.token, level });
   };
 
   const takeExisting = () => {
     const token = existing.trim();
     if (!token) return;
     setExisting("");
+    creating.reset();
     take({ token, level });
   };
 
@@ -83,40 +74,34 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
   };
 
   const finish = async () => {
-    if (!container || busy) return;
+    if (!container || finishing.busy) return;
+    creating.reset();
     const sent = tokensToSend(entries);
     if (sent.length === 0) {
       // Everything listed is already in the container: nothing to send again.
-      setError("");
-      setSuccess(`没有待提交的码:已收的 ${packedCount(entries)} 件已在${levelLabel(container.level)}内,不会重复提交。`);
+      finishing.alerts.report(
+        `没有待提交的码:已收的 ${packedCount(entries)} 件已在${levelLabel(container.level)}内,不会重复提交。`,
+      );
       return;
     }
-    setBusy(true);
-    try {
-      const answer = await linkBatch(container.token, sent, container.level);
-      setEntries((list) => applyLinkAnswer(list, sent, answer));
-      setError("");
-      setSuccess(finishMessage(answer));
-    } catch (e) {
-      // The list stays as it was, so the same finish can be sent again.
-      setSuccess("");
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-      scanField.current?.focus();
-    }
+    // A failed finish leaves the list as it was, so the same finish can be sent again.
+    const answer = await finishing.perform({ container: container.token, level: container.level, tokens: sent });
+    if (answer) setEntries((list) => applyLinkAnswer(list, sent, answer));
+    scanField.current?.focus();
   };
 
-  const closeAlerts = () => {
-    setError("");
-    setSuccess("");
-  };
+  const alerts = (
+    <>
+      <AlertPair {...creating.alerts.props} />
+      <AlertPair {...finishing.alerts.props} />
+    </>
+  );
 
   if (!container) {
     return (
       <Card title="扫码装箱">
         <div className="flex flex-col gap-4">
-          <AlertPair error={error} success={success} onClose={closeAlerts} />
+          {alerts}
           <div className="flex flex-col gap-2">
             <span className="text-sm font-semibold">① 这是哪一级容器</span>
             <Select
@@ -138,7 +123,7 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
           <div className="flex flex-col gap-2">
             <span className="text-sm font-semibold">② 用哪个箱</span>
             <div className="flex flex-wrap items-center gap-3">
-              <Button color="primary" isLoading={busy} onPress={() => void createNew()}>
+              <Button color="primary" isLoading={creating.busy} onPress={() => void createNew()}>
                 新建{levelLabel(level)}码
               </Button>
               <span className="text-sm text-default-500">或</span>
@@ -180,7 +165,8 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
           onPress={() => {
             setContainer(null);
             setEntries([]);
-            setSuccess("");
+            creating.reset();
+            finishing.reset();
           }}
         >
           换箱
@@ -188,7 +174,7 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
       }
     >
       <div className="flex flex-col gap-4">
-        <AlertPair error={error} success={success} onClose={closeAlerts} />
+        {alerts}
         <div className="flex flex-wrap items-center gap-3 text-sm">
           <span className="text-default-500">当前{label}</span>
           <Chip size="sm" color="primary" variant="flat">
@@ -243,7 +229,7 @@ export function PackTask({ onShowTree }: { onShowTree: (code: string) => void })
             </ul>
           )}
         </div>
-        <Button color="primary" isDisabled={count === 0} isLoading={busy} onPress={() => void finish()}>
+        <Button color="primary" isDisabled={count === 0} isLoading={finishing.busy} onPress={() => void finish()}>
           完成装箱（{count} 件)
         </Button>
         <p className="text-xs text-default-500">

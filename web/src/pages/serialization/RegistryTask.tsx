@@ -1,198 +1,63 @@
-import { Alert, Button, Chip, Input, Tooltip } from "@heroui/react";
-import { Eye, Pencil, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { Alert, Button, Chip, Input } from "@heroui/react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
-import {
-  createDefaultSku,
-  createProduct,
-  deleteProduct,
-  getProduct,
-  listProducts,
-  renameProduct,
-  type Product,
-  type ProductDetail,
-} from "../../api/products";
-import { listSerialItems, type SerialItem } from "../../api/serialization";
-import {
-  AlertPair,
-  Card,
-  useAlertPair,
-  DataTable,
-  StateView,
-  errorText,
-  useConfirm,
-  type TableColumnDef,
-} from "../../kit";
-import { boundStatusDisplay, defaultSkuCode, renamedTitle } from "./packing";
+import type { Product } from "../../api/products";
+import { AlertPair, Card, DataTable, StateView, errorText, tableQuery, useConfirm } from "../../kit";
+import { ITEM_COLUMNS, productColumns } from "./columns";
+import { renamedTitle } from "./packing";
 import { RenameDialog } from "./RenameDialog";
-import { ShortCode } from "./ShortCode";
-
-/** A product whose default SKU could not be created: the user retries or removes it. */
-interface Orphan {
-  product: Product;
-  name: string;
-  error: string;
-}
-
-const ITEM_COLUMNS: TableColumnDef<SerialItem>[] = [
-  { key: "serial", label: "序列号", render: (i) => <span className="font-mono">{i.serial}</span> },
-  { key: "lot", label: "批号", render: (i) => i.lot || "—" },
-  { key: "mfgDate", label: "生产日期", render: (i) => i.mfgDate || "—" },
-  { key: "boundToken", label: "绑定码", render: (i) => (i.boundToken ? <ShortCode token={i.boundToken} /> : "未绑") },
-  {
-    key: "boundStatus",
-    label: "状态",
-    render: (i) => {
-      if (!i.boundStatus) return "—";
-      const { label, color } = boundStatusDisplay(i.boundStatus);
-      return (
-        <span className="rounded-full px-2 py-0.5 text-xs" style={{ color, backgroundColor: `${color}1A` }}>
-          {label}
-        </span>
-      );
-    },
-  },
-];
+import {
+  useProductDetail,
+  useProducts,
+  useRegistry,
+  useSkuItems,
+  type Orphan,
+  type RegistryOp,
+  type RegistryOutcome,
+} from "./useSerialization";
 
 export function RegistryTask({ onPack }: { onPack: () => void }) {
   const navigate = useNavigate();
   const { confirm, dialog } = useConfirm();
-  const [products, setProducts] = useState<Product[]>([]);
-  const [loading, setLoading] = useState(true);
-  const { report, fail, clear: clearAlerts, props: alertProps } = useAlertPair();
-  const [busy, setBusy] = useState(false);
+  const products = useProducts();
   const [name, setName] = useState("");
   const [orphan, setOrphan] = useState<Orphan | null>(null);
   const [renaming, setRenaming] = useState<Product | null>(null);
+  const [openedId, setOpenedId] = useState("");
+  const [chosenSku, setChosenSku] = useState<string | null>(null);
+  const opened = useProductDetail(openedId);
+  // The first SKU is selected until another is chosen.
+  const skuId = chosenSku ?? opened.data?.skus[0]?.id ?? "";
+  const items = useSkuItems(skuId);
 
-  const [opened, setOpened] = useState<ProductDetail | null>(null);
-  const [openedLoading, setOpenedLoading] = useState(false);
-  const [skuId, setSkuId] = useState<string | null>(null);
-  const [items, setItems] = useState<SerialItem[]>([]);
-  const [itemsLoading, setItemsLoading] = useState(false);
-  const itemsRequest = useRef(0);
-
-  const reload = useCallback(async () => {
-    try {
-      setProducts(await listProducts());
-    } catch (e) {
-      setProducts([]);
-      fail(e);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
-
-  const loadItems = async (id: string) => {
-    const request = ++itemsRequest.current;
-    setSkuId(id);
-    setItemsLoading(true);
-    try {
-      const list = await listSerialItems(id);
-      if (request === itemsRequest.current) setItems(list);
-    } catch (e) {
-      if (request === itemsRequest.current) {
-        setItems([]);
-        fail(e);
-      }
-    } finally {
-      if (request === itemsRequest.current) setItemsLoading(false);
+  const done = (outcome: RegistryOutcome, op: RegistryOp) => {
+    if (op.kind === "create") setName("");
+    if (op.kind === "create" || op.kind === "retrySku") setOrphan(outcome.orphan ?? null);
+    if (op.kind === "delete") {
+      const gone = op.product.id;
+      setOpenedId((id) => (id === gone ? "" : id));
+      setOrphan((o) => (o?.product.id === gone ? null : o));
     }
   };
+  const registry = useRegistry(done);
+  const busy = registry.busy;
 
-  const openProduct = async (product: Product) => {
-    itemsRequest.current++;
-    setOpenedLoading(true);
-    setItems([]);
-    setSkuId(null);
-    try {
-      const detail = await getProduct(product.id);
-      setOpened(detail);
-      const first = detail.skus?.[0];
-      if (first) void loadItems(first.id);
-    } catch (e) {
-      setOpened(null);
-      fail(e);
-    } finally {
-      setOpenedLoading(false);
-    }
+  const open = (product: Product) => {
+    if (product.id === openedId) void opened.refetch();
+    setOpenedId(product.id);
+    setChosenSku(null);
   };
 
-  const createSkuFor = async (product: Product, productName: string) => {
-    try {
-      await createDefaultSku(product.id, { skuName: productName, skuCode: defaultSkuCode(productName) });
-      setOrphan(null);
-      report(`商品「${productName}」已建(公司商品库,supply 也可见)。`);
-    } catch (e) {
-      // The product exists without its SKU: say so and let the user retry or remove it.
-      clearAlerts();
-      setOrphan({ product, name: productName, error: errorText(e) });
-    }
-  };
-
-  const create = async () => {
+  const create = () => {
     const title = name.trim();
     if (!title || busy) return;
-    setBusy(true);
-    try {
-      const product = await createProduct(title);
-      setName("");
-      await createSkuFor(product, title);
-      await reload();
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    void registry.perform({ kind: "create", name: title });
   };
 
-  const retrySku = async () => {
-    if (!orphan || busy) return;
-    setBusy(true);
-    try {
-      await createSkuFor(orphan.product, orphan.name);
-      await reload();
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const removeOrphan = async () => {
-    if (!orphan || busy) return;
-    setBusy(true);
-    try {
-      await deleteProduct(orphan.product.id);
-      const title = orphan.product.title;
-      setOrphan(null);
-      if (opened?.id === orphan.product.id) setOpened(null);
-      report(`已删除「${title}」。`);
-      await reload();
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const saveRename = async (product: Product, typed: string) => {
+  const saveRename = (product: Product, typed: string) => {
     setRenaming(null);
     const title = renamedTitle(product.title, typed);
-    if (!title) return;
-    setBusy(true);
-    try {
-      await renameProduct(product.id, title);
-      if (opened?.id === product.id) setOpened({ ...opened, title });
-      report("已改名。");
-      await reload();
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    if (title) void registry.perform({ kind: "rename", product, title });
   };
 
   const remove = async (product: Product) => {
@@ -202,84 +67,15 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
       confirmText: "删除",
       tone: "danger",
     });
-    if (!ok) return;
-    setBusy(true);
-    try {
-      await deleteProduct(product.id);
-      if (opened?.id === product.id) {
-        itemsRequest.current++;
-        setOpened(null);
-        setItems([]);
-        setSkuId(null);
-      }
-      if (orphan?.product.id === product.id) setOrphan(null);
-      report(`已删除「${product.title}」。`);
-      await reload();
-    } catch (e) {
-      fail(e);
-    } finally {
-      setBusy(false);
-    }
+    if (ok) await registry.perform({ kind: "delete", product });
   };
 
-  const columns: TableColumnDef<Product>[] = [
-    { key: "title", label: "商品名" },
-    { key: "productCode", label: "商品编码", render: (p) => <span className="font-mono">{p.productCode ?? ""}</span> },
-    {
-      key: "status",
-      label: "状态",
-      render: (p) =>
-        p.status === "active" ? (
-          <Chip size="sm" color="success" variant="flat">
-            在售
-          </Chip>
-        ) : (
-          (p.status ?? "")
-        ),
-    },
-    {
-      key: "ops",
-      label: "操作",
-      render: (p) => (
-        <div className="flex items-center gap-1">
-          <Tooltip content="看件">
-            <Button isIconOnly size="sm" variant="light" aria-label="看件" onPress={() => void openProduct(p)}>
-              <Eye size={16} />
-            </Button>
-          </Tooltip>
-          <Tooltip content="改名">
-            <Button
-              isIconOnly
-              size="sm"
-              variant="light"
-              aria-label="改名"
-              isDisabled={busy}
-              onPress={() => setRenaming(p)}
-            >
-              <Pencil size={16} />
-            </Button>
-          </Tooltip>
-          <Tooltip content="删除">
-            <Button
-              isIconOnly
-              size="sm"
-              variant="light"
-              color="danger"
-              aria-label="删除"
-              isDisabled={busy}
-              onPress={() => void remove(p)}
-            >
-              <Trash2 size={16} />
-            </Button>
-          </Tooltip>
-        </div>
-      ),
-    },
-  ];
+  const columns = productColumns({ onOpen: open, onRename: setRenaming, onRemove: (p) => void remove(p), busy });
+  const list = products.data ?? [];
 
   return (
     <div className="flex flex-col gap-4">
-      <AlertPair {...alertProps} />
+      <AlertPair {...registry.alerts.props} />
       {orphan ? (
         <Alert
           color="warning"
@@ -289,10 +85,23 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
               <span>{orphan.error}</span>
               <span>没有 SKU 的商品无法登记件:可重试建 SKU,或把这个商品删掉。</span>
               <div className="flex gap-2">
-                <Button size="sm" color="primary" isLoading={busy} onPress={() => void retrySku()}>
+                <Button
+                  size="sm"
+                  color="primary"
+                  isLoading={busy}
+                  onPress={() =>
+                    void registry.perform({ kind: "retrySku", product: orphan.product, name: orphan.name })
+                  }
+                >
                   重试建 SKU
                 </Button>
-                <Button size="sm" color="danger" variant="flat" isDisabled={busy} onPress={() => void removeOrphan()}>
+                <Button
+                  size="sm"
+                  color="danger"
+                  variant="flat"
+                  isDisabled={busy}
+                  onPress={() => void registry.perform({ kind: "delete", product: orphan.product })}
+                >
                   删除该商品
                 </Button>
               </div>
@@ -304,9 +113,11 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
       <Card
         title="公司商品"
         actions={
-          <Chip size="sm" variant="flat">
-            {products.length}
-          </Chip>
+          products.data ? (
+            <Chip size="sm" variant="flat">
+              {list.length}
+            </Chip>
+          ) : null
         }
       >
         <div className="flex flex-col gap-4">
@@ -322,44 +133,44 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
               value={name}
               onValueChange={setName}
               onKeyDown={(e) => {
-                if (e.key === "Enter") void create();
+                if (e.key === "Enter") create();
               }}
             />
             <Button
               color="primary"
               isDisabled={!name.trim() || busy}
               isLoading={busy && !!name.trim()}
-              onPress={() => void create()}
+              onPress={create}
             >
               建商品
             </Button>
           </div>
-          {loading ? (
-            <StateView state="loading" />
-          ) : (
-            <DataTable
-              ariaLabel="公司商品"
-              isCompact
-              columns={columns}
-              items={products}
-              rowKey={(p) => p.id}
-              emptyTitle="还没有商品"
-              emptyHint="上方建第一个商品;或在 pelkor-supply 建的商品这里也会出现。"
-            />
-          )}
+          <DataTable
+            ariaLabel="公司商品"
+            isCompact
+            columns={columns}
+            {...tableQuery(products)}
+            rowKey={(p) => p.id}
+            emptyTitle="还没有商品"
+            emptyHint="上方建第一个商品;或在 pelkor-supply 建的商品这里也会出现。"
+          />
         </div>
       </Card>
 
-      {openedLoading ? (
+      {openedId && opened.isError ? (
+        <Card>
+          <StateView state="error" errorMessage={errorText(opened.error)} onRetry={() => void opened.refetch()} />
+        </Card>
+      ) : openedId && !opened.data ? (
         <Card>
           <StateView state="loading" />
         </Card>
-      ) : opened ? (
-        <Card title={opened.title}>
+      ) : opened.data ? (
+        <Card title={opened.data.title}>
           <div className="flex flex-col gap-3">
             <div className="flex flex-wrap items-center gap-2 text-sm">
               <span className="text-default-500">可售 SKU:</span>
-              {(opened.skus ?? []).map((sku) => (
+              {opened.data.skus.map((sku) => (
                 <Button
                   key={sku.id}
                   size="sm"
@@ -368,7 +179,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
                   variant={sku.id === skuId ? "solid" : "bordered"}
                   className="h-6 min-w-0 px-3 font-mono"
                   aria-pressed={sku.id === skuId}
-                  onPress={() => void loadItems(sku.id)}
+                  onPress={() => setChosenSku(sku.id)}
                 >
                   {sku.skuCode}
                 </Button>
@@ -382,9 +193,10 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
               ariaLabel="件登记表"
               isCompact
               columns={ITEM_COLUMNS}
-              items={items}
+              {...tableQuery(items)}
+              // A product without SKUs has no items to ask for.
+              isLoading={skuId !== "" && items.isPending && !items.isError}
               rowKey={(i) => i.id}
-              isLoading={itemsLoading}
               emptyTitle="该 SKU 还没有件"
               emptyHint="件的生码绑定在「一物一码导入」做。"
               emptyAction={
@@ -395,7 +207,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
             />
           </div>
         </Card>
-      ) : products.length > 0 ? (
+      ) : list.length > 0 ? (
         <Card>
           <StateView
             state="empty"
@@ -413,11 +225,7 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
       </p>
 
       {renaming ? (
-        <RenameDialog
-          product={renaming}
-          onCancel={() => setRenaming(null)}
-          onSave={(t) => void saveRename(renaming, t)}
-        />
+        <RenameDialog product={renaming} onCancel={() => setRenaming(null)} onSave={(t) => saveRename(renaming, t)} />
       ) : null}
       {dialog}
     </div>

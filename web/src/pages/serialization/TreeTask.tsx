@@ -1,19 +1,14 @@
 import { Button, Chip, Input, Skeleton, Tooltip } from "@heroui/react";
 import { Box, ChevronDown, ChevronRight, PackageOpen } from "lucide-react";
-import { Fragment, useCallback, useEffect, useRef, useState } from "react";
-import { listAncestors, listChildren, unlinkPackage, type PackageNode } from "../../api/packages";
+import { Fragment, useState } from "react";
+import type { HierarchyNode } from "../../api/packages";
 import { AlertPair, Card, StateView, errorText, useConfirm } from "../../kit";
 import { shortCode } from "./packing";
 import { ShortCode } from "./ShortCode";
-
-interface View {
-  code: string;
-  ancestors: PackageNode[];
-  children: PackageNode[];
-}
+import { useChildren, useHierarchy, useUnlink } from "./useSerialization";
 
 interface NodeProps {
-  node: PackageNode;
+  node: HierarchyNode;
   parent: string;
   onUnlink: (parent: string, child: string) => void;
 }
@@ -21,14 +16,12 @@ interface NodeProps {
 /** One code inside a container; its own children load the first time it is expanded. */
 function TreeNode({ node, parent, onUnlink }: NodeProps) {
   const [open, setOpen] = useState(false);
-  const [children, setChildren] = useState<PackageNode[] | null>(null);
+  const [expanded, setExpanded] = useState(false);
+  const children = useChildren(node.token, expanded);
 
   const toggle = () => {
-    const next = !open;
-    setOpen(next);
-    if (next && children === null) {
-      listChildren(node.token).then(setChildren, () => setChildren([]));
-    }
+    setOpen(!open);
+    setExpanded(true);
   };
 
   return (
@@ -60,13 +53,20 @@ function TreeNode({ node, parent, onUnlink }: NodeProps) {
       </div>
       {open ? (
         <div className="ml-3 border-l border-divider pl-4">
-          {children === null ? (
+          {children.isError ? (
+            <p className="flex items-center gap-2 py-1 text-xs text-danger">
+              <span>{errorText(children.error)}</span>
+              <Button size="sm" variant="light" onPress={() => void children.refetch()}>
+                重试
+              </Button>
+            </p>
+          ) : !children.data ? (
             <Skeleton className="my-1 h-4 w-40 rounded-md" />
-          ) : children.length === 0 ? (
+          ) : children.data.length === 0 ? (
             <p className="py-1 text-xs text-default-500">无子码(叶子件)</p>
           ) : (
             <ul>
-              {children.map((c) => (
+              {children.data.map((c) => (
                 <TreeNode key={c.token} node={c} parent={node.token} onUnlink={onUnlink} />
               ))}
             </ul>
@@ -80,40 +80,25 @@ function TreeNode({ node, parent, onUnlink }: NodeProps) {
 export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack: () => void }) {
   const { confirm, dialog } = useConfirm();
   const [field, setField] = useState(initialCode ?? "");
-  const [view, setView] = useState<View | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  // The code asked about; a handed-over one at once.
+  const [code, setCode] = useState(initialCode?.trim() ?? "");
+  const hierarchy = useHierarchy(code);
   // Bumped to rebuild the child list (expanded nodes collapse).
   const [listVersion, setListVersion] = useState(0);
-  const request = useRef(0);
+  const unlinking = useUnlink(() => setListVersion((v) => v + 1));
+  const view = hierarchy.data;
 
-  const query = useCallback(async (raw: string) => {
-    const code = raw.trim();
-    if (!code) return;
-    const id = ++request.current;
-    setLoading(true);
-    try {
-      const [ancestors, children] = await Promise.all([listAncestors(code), listChildren(code)]);
-      if (id !== request.current) return;
-      setView({ code, ancestors, children });
-      setListVersion((v) => v + 1);
-      setError("");
-    } catch (e) {
-      // The previous view stays.
-      if (id === request.current) setError(errorText(e));
-    } finally {
-      if (id === request.current) setLoading(false);
-    }
-  }, []);
+  const query = (raw: string) => {
+    const next = raw.trim();
+    if (!next) return;
+    unlinking.reset();
+    if (next === code) void hierarchy.refetch();
+    setCode(next);
+  };
 
-  useEffect(() => {
-    if (initialCode) void query(initialCode);
-  }, [initialCode, query]);
-
-  const queryCode = (code: string) => {
-    setField(code);
-    void query(code);
+  const queryCode = (next: string) => {
+    setField(next);
+    query(next);
   };
 
   const unlink = async (parent: string, child: string) => {
@@ -123,16 +108,7 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
       confirmText: "拆箱",
       tone: "danger",
     });
-    if (!ok) return;
-    try {
-      await unlinkPackage(parent, child);
-      setListVersion((v) => v + 1);
-      setSuccess(`已把 ${shortCode(child)} 从 ${shortCode(parent)} 移出。`);
-      if (view) await query(view.code);
-    } catch (e) {
-      setSuccess("");
-      setError(errorText(e));
-    }
+    if (ok) await unlinking.perform({ parent, child });
   };
 
   const outermostFirst = view ? [...view.ancestors].reverse() : [];
@@ -140,14 +116,7 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
   return (
     <Card title="层级查询">
       <div className="flex flex-col gap-4">
-        <AlertPair
-          error={error}
-          success={success}
-          onClose={() => {
-            setError("");
-            setSuccess("");
-          }}
-        />
+        <AlertPair {...unlinking.alerts.props} />
         <div className="flex items-end gap-2">
           <Input
             size="sm"
@@ -156,15 +125,22 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
             value={field}
             onValueChange={setField}
             onKeyDown={(e) => {
-              if (e.key === "Enter") void query(field);
+              if (e.key === "Enter") query(field);
             }}
           />
-          <Button color="primary" isDisabled={!field.trim()} isLoading={loading} onPress={() => void query(field)}>
+          <Button
+            color="primary"
+            isDisabled={!field.trim()}
+            isLoading={hierarchy.isFetching}
+            onPress={() => query(field)}
+          >
             查层级
           </Button>
         </div>
 
-        {view ? (
+        {hierarchy.isError ? (
+          <StateView state="error" errorMessage={errorText(hierarchy.error)} onRetry={() => void hierarchy.refetch()} />
+        ) : view ? (
           <>
             <section className="flex flex-col gap-2">
               <h3 className="text-sm font-semibold">它在哪个箱/托盘</h3>
@@ -187,7 +163,7 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
                     </Fragment>
                   ))}
                   <Chip size="sm" color="primary" className="font-mono">
-                    {shortCode(view.code)}（本码)
+                    {shortCode(view.token)}（本码)
                   </Chip>
                 </div>
               )}
@@ -197,9 +173,13 @@ export function TreeTask({ initialCode, onPack }: { initialCode?: string; onPack
               {view.children.length === 0 ? (
                 <p className="text-sm text-default-500">无子码(这是一个件,或空箱)。</p>
               ) : (
-                <ul key={listVersion} aria-label="直接子码" className="max-h-[320px] overflow-y-auto">
+                <ul
+                  key={`${view.token}-${listVersion}`}
+                  aria-label="直接子码"
+                  className="max-h-[320px] overflow-y-auto"
+                >
                   {view.children.map((c) => (
-                    <TreeNode key={c.token} node={c} parent={view.code} onUnlink={(p, ch) => void unlink(p, ch)} />
+                    <TreeNode key={c.token} node={c} parent={view.token} onUnlink={(p, ch) => void unlink(p, ch)} />
                   ))}
                 </ul>
               )}

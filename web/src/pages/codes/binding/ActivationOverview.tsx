@@ -1,8 +1,8 @@
-import { Chip, Progress, Spinner } from "@heroui/react";
+import { Chip, Progress } from "@heroui/react";
 import { Activity } from "lucide-react";
-import { useEffect, useState } from "react";
-import { listBatches, type Batch } from "../../../api/batches";
-import { Card } from "../../../kit";
+import type { Batch } from "../../../api/batches";
+import { Card, QueryView } from "../../../kit";
+import { useBatches } from "./useBinding";
 
 const SHOWN = 8;
 
@@ -16,57 +16,46 @@ export function topActivated(batches: Batch[], n = SHOWN): Batch[] {
     .map((x) => x.b);
 }
 
-/** Read-only activation rates; `reloadKey` changes reload it. */
-export function ActivationOverview({ reloadKey }: { reloadKey: number }) {
-  const [batches, setBatches] = useState<Batch[] | null>(null);
-
-  useEffect(() => {
-    let current = true;
-    setBatches(null);
-    listBatches().then(
-      (list) => current && setBatches(list),
-      () => current && setBatches([]),
-    );
-    return () => {
-      current = false;
-    };
-  }, [reloadKey]);
-
-  const top = batches ? topActivated(batches) : [];
+/** Read-only activation rates, from the batch list the batch task shares. */
+export function ActivationOverview() {
+  const batches = useBatches();
   return (
     <Card
       title="激活概览"
       icon={<Activity size={16} />}
       actions={<span className="text-xs text-default-500">消费者首次扫码即激活 · 只读监控</span>}
     >
-      {batches === null ? (
-        <Spinner size="sm" />
-      ) : top.length === 0 ? (
-        <p className="text-sm text-default-500">还没有发码批次。</p>
-      ) : (
-        <ul className="flex flex-col gap-3" aria-label="激活概览">
-          {top.map((b) => {
-            const pct = Math.round((b.activatedRate ?? 0) * 100);
-            return (
-              <li key={b.batchId} className="flex flex-col gap-1">
-                <div className="flex items-center gap-2 text-sm">
-                  <Chip size="sm" variant="flat" color="primary" className="font-mono">
-                    {b.segmentPrefix}
-                  </Chip>
-                  <span className="truncate">{b.label || b.batchId}</span>
-                  <span className="ml-auto font-mono font-semibold" style={{ color: "#0D9488" }}>{`${pct}%`}</span>
-                </div>
-                <Progress
-                  aria-label={`${b.label || b.batchId} 激活率`}
-                  size="sm"
-                  value={pct}
-                  classNames={{ indicator: "bg-[#0D9488]" }}
-                />
-              </li>
-            );
-          })}
-        </ul>
-      )}
+      <QueryView query={batches} loadingLabel="加载批次…">
+        {(list) => {
+          const top = topActivated(list);
+          return top.length === 0 ? (
+            <p className="text-sm text-default-500">还没有发码批次。</p>
+          ) : (
+            <ul className="flex flex-col gap-3" aria-label="激活概览">
+              {top.map((b) => {
+                const pct = Math.round((b.activatedRate ?? 0) * 100);
+                return (
+                  <li key={b.batchId} className="flex flex-col gap-1">
+                    <div className="flex items-center gap-2 text-sm">
+                      <Chip size="sm" variant="flat" color="primary" className="font-mono">
+                        {b.segmentPrefix}
+                      </Chip>
+                      <span className="truncate">{b.label || b.batchId}</span>
+                      <span className="ml-auto font-mono font-semibold" style={{ color: "#0D9488" }}>{`${pct}%`}</span>
+                    </div>
+                    <Progress
+                      aria-label={`${b.label || b.batchId} 激活率`}
+                      size="sm"
+                      value={pct}
+                      classNames={{ indicator: "bg-[#0D9488]" }}
+                    />
+                  </li>
+                );
+              })}
+            </ul>
+          );
+        }}
+      </QueryView>
     </Card>
   );
 }

@@ -1,86 +1,48 @@
-import { Button, Chip, Select, SelectItem, Spinner } from "@heroui/react";
-import { useCallback, useEffect, useState } from "react";
-import { bindBatch, getBatchStats, listBatches, type Batch, type BatchStats } from "../../../api/batches";
-import { AlertPair, StateView, errorText } from "../../../kit";
+import { Button, Chip, Select, SelectItem } from "@heroui/react";
+import { useEffect, useState } from "react";
+import type { Batch } from "../../../api/batches";
+import { AlertPair, QueryView, StateView } from "../../../kit";
 import { TargetPicker } from "./TargetPicker";
-import {
-  EMPTY_TARGET,
-  previewTarget,
-  targetComplete,
-  toBindTarget,
-  type PreviewTarget,
-  type TargetForm,
-} from "./target";
+import { EMPTY_TARGET, previewTarget, targetComplete, type PreviewTarget, type TargetForm } from "./target";
+import { useBatchStats, useBatches, useBindBatch } from "./useBinding";
 
 export interface BatchTaskProps {
   prefill?: TargetForm;
   onPreview: (target: PreviewTarget | null) => void;
-  onBound: () => void;
 }
 
-export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
-  const [batches, setBatches] = useState<Batch[] | null>(null);
+export function BatchTask({ prefill, onPreview }: BatchTaskProps) {
+  const batches = useBatches();
+  return (
+    <QueryView query={batches} loadingLabel="加载批次…">
+      {(list) => <BatchForm batches={list} prefill={prefill} onPreview={onPreview} />}
+    </QueryView>
+  );
+}
+
+function BatchForm({ batches, prefill, onPreview }: BatchTaskProps & { batches: Batch[] }) {
   const [batchId, setBatchId] = useState("");
-  const [stats, setStats] = useState<BatchStats | null>(null);
+  // A failed statistics read is silent: the list's own counts stand in.
+  const stats = useBatchStats(batchId);
   const [target, setTarget] = useState<TargetForm>(prefill ?? EMPTY_TARGET);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ error?: string; success?: string }>({});
-
-  const loadBatches = useCallback(async () => {
-    try {
-      setBatches(await listBatches());
-    } catch (e) {
-      setBatches([]);
-      setMessage({ error: errorText(e) });
-    }
-  }, []);
-
-  const loadStats = useCallback(async (id: string) => {
-    try {
-      setStats(await getBatchStats(id));
-    } catch {
-      setStats(null);
-    }
-  }, []);
-
-  useEffect(() => {
-    void loadBatches();
-  }, [loadBatches]);
+  const binding = useBindBatch();
 
   useEffect(() => onPreview(previewTarget(target)), [target, onPreview]);
 
-  const candidates = (batches ?? []).filter((b) => (b.byStatus?.printed ?? 0) > 0);
-  const batch = (batches ?? []).find((b) => b.batchId === batchId);
-  const counts = stats?.byStatus ?? batch?.byStatus ?? {};
+  const candidates = batches.filter((b) => (b.byStatus?.printed ?? 0) > 0);
+  const batch = batches.find((b) => b.batchId === batchId);
+  const counts = stats.data?.byStatus ?? batch?.byStatus ?? {};
   const printed = counts.printed ?? 0;
   const skipped = (counts.assigned ?? 0) + (counts.active ?? 0) + (counts.void ?? 0);
 
   const choose = (id: string) => {
     setBatchId(id);
-    setStats(null);
-    setMessage({});
-    void loadStats(id);
+    binding.reset();
   };
 
-  const bind = async () => {
-    setBusy(true);
-    setMessage({});
-    try {
-      const { bound } = await bindBatch(batchId, toBindTarget(target));
-      setMessage({ success: `已整批绑定:本批 ${bound} 个空白码已就绪${target.label ? ` → ${target.label}` : ""}。` });
-      await Promise.all([loadBatches(), loadStats(batchId)]);
-      onBound();
-    } catch (e) {
-      setMessage({ error: errorText(e) });
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  if (batches === null) return <Spinner label="加载批次…" />;
   return (
     <div className="flex flex-col gap-4">
-      <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
+      <AlertPair {...binding.alerts.props} />
       {candidates.length === 0 && !batch ? (
         <StateView
           state="empty"
@@ -129,8 +91,8 @@ export function BatchTask({ prefill, onPreview, onBound }: BatchTaskProps) {
                 color="primary"
                 className="self-start"
                 isDisabled={!targetComplete(target) || printed <= 0}
-                isLoading={busy}
-                onPress={bind}
+                isLoading={binding.busy}
+                onPress={() => void binding.perform({ batchId, target })}
               >
                 {printed > 0 ? `确认整批绑定 ${printed} 个码` : "该批无空白码可绑"}
               </Button>

@@ -1,5 +1,4 @@
 import { Layers, Link2, Package, ScanLine } from "lucide-react";
-import { useCallback, useState } from "react";
 import { Card, PageFrame } from "../../../kit";
 import { ActivationOverview } from "./ActivationOverview";
 import { BatchTask } from "./BatchTask";
@@ -7,9 +6,7 @@ import { ProductTask } from "./ProductTask";
 import { ScanPreview } from "./ScanPreview";
 import { SerialTask } from "./SerialTask";
 import { SingleTask } from "./SingleTask";
-import type { PreviewTarget, TargetForm } from "./target";
-
-type Task = "batch" | "serial" | "single" | "product";
+import { useWorkbench, type Task } from "./useBinding";
 
 const TASKS: { key: Task; title: string; hint: string; icon: typeof Layers }[] = [
   { key: "batch", title: "整批绑定", hint: "一整批码指向同一商品/链接", icon: Layers },
@@ -21,23 +18,7 @@ const TASKS: { key: Task; title: string; hint: string; icon: typeof Layers }[] =
 const DESCRIPTION = "给码设定含义:扫了到哪。先想好「我要做什么」,再按引导一步到位。改绑不用重印,即时生效。";
 
 export default function BindingPage() {
-  const [task, setTask] = useState<Task>("batch");
-  // Bumped on every switch so the task starts afresh with its prefill.
-  const [session, setSession] = useState(0);
-  const [prefill, setPrefill] = useState<{ target?: TargetForm; token?: string }>({});
-  const [preview, setPreview] = useState<{ target: PreviewTarget | null; token?: string }>({ target: null });
-  const [overviewKey, setOverviewKey] = useState(0);
-
-  const switchTo = (next: Task, fill: { target?: TargetForm; token?: string } = {}, reloadOverview = false) => {
-    setTask(next);
-    setPrefill(fill);
-    setPreview({ target: null });
-    setSession((s) => s + 1);
-    if (reloadOverview) setOverviewKey((k) => k + 1);
-  };
-
-  const onPreview = useCallback((target: PreviewTarget | null, token?: string) => setPreview({ target, token }), []);
-  const onPreviewTarget = useCallback((target: PreviewTarget | null) => setPreview({ target }), []);
+  const { task, session, prefill, preview, switchTo, onPreview } = useWorkbench();
 
   return (
     <PageFrame title="绑定工作台" description={DESCRIPTION}>
@@ -66,12 +47,7 @@ export default function BindingPage() {
       <div className="grid grid-cols-1 gap-6 xl:grid-cols-[minmax(0,2fr)_minmax(260px,1fr)]">
         <Card title={TASKS.find((t) => t.key === task)!.title}>
           {task === "batch" ? (
-            <BatchTask
-              key={session}
-              prefill={prefill.target}
-              onPreview={onPreviewTarget}
-              onBound={() => setOverviewKey((k) => k + 1)}
-            />
+            <BatchTask key={session} prefill={prefill.target} onPreview={onPreview} />
           ) : task === "serial" ? (
             <SerialTask key={session} />
           ) : task === "single" ? (
@@ -79,7 +55,7 @@ export default function BindingPage() {
           ) : (
             <ProductTask
               key={session}
-              onPreview={onPreviewTarget}
+              onPreview={onPreview}
               onAssignBatch={(target) => switchTo("batch", { target }, true)}
               onRebindOne={() => switchTo("single", {}, true)}
             />
@@ -87,7 +63,7 @@ export default function BindingPage() {
         </Card>
         <ScanPreview token={preview.token} target={preview.target} />
       </div>
-      <ActivationOverview reloadKey={overviewKey} />
+      <ActivationOverview />
     </PageFrame>
   );
 }

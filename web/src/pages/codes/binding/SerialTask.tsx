@@ -1,9 +1,9 @@
-import { Button, Chip, Select, SelectItem, Spinner, Switch, Textarea, Tooltip } from "@heroui/react";
+import { Button, Chip, Select, SelectItem, Switch, Textarea, Tooltip } from "@heroui/react";
 import { Download, FileUp } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
-import { listSkus, skuLabel, type Sku } from "../../../api/products";
-import { importSerialItems, type ImportAnswer } from "../../../api/serialization";
-import { AlertPair, DataTable, StateView, errorText, saveText, type TableColumnDef } from "../../../kit";
+import { useMemo, useRef, useState } from "react";
+import { skuLabel, type Sku } from "../../../api/products";
+import type { ImportAnswer } from "../../../api/serialization";
+import { AlertPair, DataTable, QueryView, saveText } from "../../../kit";
 import { sampleToken } from "../shared/links";
 import {
   DEFAULT_MAPPING,
@@ -17,41 +17,37 @@ import {
   templateText,
   type ColumnMapping,
 } from "./csv";
+import { PROBLEM_COLUMNS } from "./columns";
+import { useImport, useSkus } from "./useBinding";
 
 const NOT_IMPORTED = "none";
 const PROBLEM_ROWS = 50;
 
-type Problem = ImportAnswer["errors"][number] & { key: string };
-
-const PROBLEM_COLUMNS: TableColumnDef<Problem>[] = [
-  { key: "token", label: "码号", render: (p) => <span className="font-mono text-xs">{p.token || "—"}</span> },
-  { key: "serial", label: "序列号", render: (p) => p.serial || "—" },
-  {
-    key: "reason",
-    label: "原因",
-    render: (p) => (
-      <Chip size="sm" variant="flat" color="warning">
-        {p.reason}
-      </Chip>
-    ),
-  },
-];
-
 export function SerialTask() {
-  const [skus, setSkus] = useState<Sku[] | null>(null);
+  const skus = useSkus();
+  return (
+    <QueryView
+      query={skus}
+      loadingLabel="加载商品…"
+      isEmpty={(list) => list.length === 0}
+      emptyTitle="还没有商品"
+      emptyHint="先在「单码改绑」或发码页建商品,再来批量导入一物一码。"
+    >
+      {(list) => <ImportForm skus={list} />}
+    </QueryView>
+  );
+}
+
+function ImportForm({ skus }: { skus: Sku[] }) {
   const [skuId, setSkuId] = useState("");
   const [text, setText] = useState("");
   const [hasHeader, setHasHeader] = useState(true);
   const [mapping, setMapping] = useState<ColumnMapping>(DEFAULT_MAPPING);
   // The last answer and exactly what it was an answer to.
   const [answer, setAnswer] = useState<{ key: string; value: ImportAnswer } | null>(null);
-  const [busy, setBusy] = useState<"check" | "import" | null>(null);
-  const [message, setMessage] = useState<{ error?: string; success?: string }>({});
+  const check = useImport(true);
+  const importing = useImport(false);
   const fileInput = useRef<HTMLInputElement>(null);
-
-  useEffect(() => {
-    listSkus().then(setSkus, () => setSkus([]));
-  }, []);
 
   const lines = useMemo(() => parseTable(text), [text]);
   const rows = useMemo(() => buildRows(lines, mapping, hasHeader), [lines, mapping, hasHeader]);
@@ -60,35 +56,23 @@ export function SerialTask() {
   const options = columnOptions(lines);
   const sameColumn = sameColumnError(mapping);
   const canAct = skuId !== "" && rows.length > 0 && !sameColumn;
-  const checked = answer !== null && answer.value.dryRun && answer.key === key;
-  const currentKey = useRef(key);
-  currentKey.current = key;
+  // An answer to other input than the current one says nothing about it.
+  const shown = answer !== null && answer.key === key ? answer.value : null;
+  const checked = shown !== null && shown.dryRun;
+  const busy = check.busy || importing.busy;
 
   // Any change of what would be sent discards the check.
   const change = (apply: () => void) => {
     apply();
     setAnswer(null);
-    setMessage({});
+    check.reset();
+    importing.reset();
   };
 
   const send = async (dryRun: boolean) => {
-    const sent = key;
-    setBusy(dryRun ? "check" : "import");
-    setMessage({});
-    try {
-      const value = await importSerialItems(skuId, rows, dryRun);
-      // A check of input that has changed meanwhile says nothing about the current input.
-      if (dryRun && currentKey.current !== sent) return;
-      setAnswer({ key: sent, value });
-      if (!dryRun) {
-        const problems = value.errors.length ? `,${value.errors.length} 行有问题(见下)` : "";
-        setMessage({ success: `导入完成:成功绑定 ${value.bound} 个一物一码${problems}。` });
-      }
-    } catch (e) {
-      setMessage({ error: errorText(e) });
-    } finally {
-      setBusy(null);
-    }
+    (dryRun ? importing : check).reset();
+    const value = await (dryRun ? check : importing).perform({ skuId, rows });
+    if (value) setAnswer({ key, value });
   };
 
   const readFile = async (file: File | undefined) => {
@@ -117,22 +101,13 @@ export function SerialTask() {
     );
   };
 
-  if (skus === null) return <Spinner label="加载商品…" />;
-  if (skus.length === 0) {
-    return (
-      <StateView
-        state="empty"
-        emptyTitle="还没有商品"
-        emptyHint="先在「单码改绑」或发码页建商品,再来批量导入一物一码。"
-      />
-    );
-  }
   const sample = [sampleToken("A1"), sampleToken("B2")] as [string, string];
   const template = templateText(sample);
 
   return (
     <div className="flex flex-col gap-4">
-      <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
+      <AlertPair {...check.alerts.props} />
+      <AlertPair {...importing.alerts.props} />
       <section className="flex flex-col gap-2">
         <h3 className="text-sm font-semibold">① 这批码属于哪个商品</h3>
         <Select
@@ -213,47 +188,41 @@ export function SerialTask() {
       {canAct ? (
         <div className="flex flex-col gap-2">
           <div className="flex flex-wrap gap-2">
-            <Button
-              variant="flat"
-              color="primary"
-              isLoading={busy === "check"}
-              isDisabled={busy !== null}
-              onPress={() => send(true)}
-            >
+            <Button variant="flat" color="primary" isLoading={check.busy} isDisabled={busy} onPress={() => send(true)}>
               预检差异
             </Button>
             <Button
               color="primary"
-              isDisabled={!checked || busy !== null}
-              isLoading={busy === "import"}
+              isDisabled={!checked || busy}
+              isLoading={importing.busy}
               onPress={() => send(false)}
             >
-              {checked ? `确认导入(${answer!.value.bound} 可绑)` : "确认导入"}
+              {checked ? `确认导入(${shown.bound} 可绑)` : "确认导入"}
             </Button>
           </div>
-          {answer === null ? <p className="text-xs text-default-500">先「预检差异」确认无误,再确认导入。</p> : null}
+          {shown === null ? <p className="text-xs text-default-500">先「预检差异」确认无误,再确认导入。</p> : null}
         </div>
       ) : null}
 
-      {answer ? (
+      {shown ? (
         <section aria-label="预检结果" className="flex flex-col gap-2 rounded-xl border border-divider p-4">
           <div className="flex flex-wrap items-center gap-3 text-sm">
-            <Chip color={answer.value.dryRun ? "primary" : "success"} variant="flat">
-              {answer.value.dryRun ? "预检通过" : "已绑定"}
+            <Chip color={shown.dryRun ? "primary" : "success"} variant="flat">
+              {shown.dryRun ? "预检通过" : "已绑定"}
             </Chip>
-            <span>{`${answer.value.bound} 个一物一码`}</span>
-            {answer.value.errors.length ? (
+            <span>{`${shown.bound} 个一物一码`}</span>
+            {shown.errors.length ? (
               <Tooltip content="这些行不会被绑定">
-                <span className="text-warning-600" tabIndex={0}>{`${answer.value.errors.length} 行有问题`}</span>
+                <span className="text-warning-600" tabIndex={0}>{`${shown.errors.length} 行有问题`}</span>
               </Tooltip>
             ) : null}
           </div>
-          {answer.value.errors.length ? (
+          {shown.errors.length ? (
             <DataTable
               ariaLabel="有问题的行"
               isCompact
               columns={PROBLEM_COLUMNS}
-              items={answer.value.errors.slice(0, PROBLEM_ROWS).map((e, i) => ({ ...e, key: `${i}` }))}
+              items={shown.errors.slice(0, PROBLEM_ROWS).map((e, i) => ({ ...e, key: `${i}` }))}
               rowKey={(p) => p.key}
             />
           ) : null}

@@ -1,20 +1,13 @@
 import { Alert, Button, Chip, Input, Switch, Tooltip } from "@heroui/react";
 import { Check, ExternalLink, Lock } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { bindCode, getCode, rebindCode, voidCode, type Code } from "../../../api/codes";
+import type { Code } from "../../../api/codes";
 import { AlertPair, StateView, errorText, useConfirm } from "../../../kit";
-import { useGeneration } from "../shared/generation";
 import { StatusBadge } from "./StatusBadge";
 import { TargetPicker } from "./TargetPicker";
-import {
-  bindingTypeLabel,
-  previewTarget,
-  targetComplete,
-  toBindTarget,
-  type PreviewTarget,
-  type TargetForm,
-} from "./target";
+import { bindingTypeLabel, previewTarget, targetComplete, type PreviewTarget, type TargetForm } from "./target";
+import { useCodeActions, useLoadedCode } from "./useBinding";
 
 export interface SingleTaskProps {
   /** A token handed over by another task: loaded at once. */
@@ -42,61 +35,31 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
   const { confirm, dialog } = useConfirm();
   const [scanner, setScanner] = useState(false);
   const [input, setInput] = useState(prefillToken ?? "");
-  const [code, setCode] = useState<Code | null>(null);
-  const [target, setTarget] = useState<TargetForm | null>(null);
-  const [busy, setBusy] = useState<"load" | "bind" | "void" | null>(null);
-  const [message, setMessage] = useState<{ error?: string; success?: string }>({});
-  const gen = useGeneration();
+  const loaded = useLoadedCode(prefillToken);
+  const { bind, voiding } = useCodeActions(loaded.request.token);
+  // The form of the newest load, seeded from its answer.
+  const [form, setForm] = useState<{ load: number; target: TargetForm } | null>(null);
   const field = useRef<HTMLInputElement>(null);
 
-  const load = useCallback(
-    async (raw: string) => {
-      const token = raw.trim();
-      if (!token) return;
-      const g = gen.begin();
-      setBusy("load");
-      setMessage({});
-      try {
-        const loaded = await getCode(token);
-        if (!gen.isCurrent(g)) return;
-        setCode(loaded);
-        setInput(loaded.token);
-        setTarget(seedTarget(loaded));
-      } catch (e) {
-        if (gen.isCurrent(g)) setMessage({ error: errorText(e) });
-      } finally {
-        if (gen.isCurrent(g)) setBusy(null);
-      }
-    },
-    [gen],
-  );
+  if (loaded.settled && form?.load !== loaded.request.n) {
+    setForm({ load: loaded.request.n, target: seedTarget(loaded.settled) });
+    setInput(loaded.settled.token);
+  }
+  const code = loaded.code.data;
+  const target = form?.target ?? null;
+  const setTarget = (next: TargetForm) => setForm((f) => (f ? { ...f, target: next } : f));
 
-  useEffect(() => {
-    if (prefillToken) void load(prefillToken);
-  }, [prefillToken, load]);
+  const load = (raw: string) => {
+    bind.reset();
+    voiding.reset();
+    loaded.load(raw);
+  };
 
   useEffect(() => {
     if (scanner) field.current?.focus();
   }, [scanner]);
 
   useEffect(() => onPreview(previewTarget(target), code?.token), [target, code, onPreview]);
-
-  const bind = async () => {
-    if (!code || !target) return;
-    const rebind = code.status === "assigned";
-    setBusy("bind");
-    setMessage({});
-    try {
-      const updated = await (rebind ? rebindCode : bindCode)(code.token, toBindTarget(target));
-      setCode(updated);
-      const to = target.label ? ` → ${target.label}` : "";
-      setMessage({ success: `${rebind ? "改绑成功,码已就绪" : "绑定成功,码已就绪"}${to}。码不用重印,改动即时生效。` });
-    } catch (e) {
-      setMessage({ error: errorText(e) });
-    } finally {
-      setBusy(null);
-    }
-  };
 
   const askVoid = async () => {
     if (!code) return;
@@ -107,28 +70,21 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
       tone: "danger",
     });
     if (!ok) return;
-    setBusy("void");
-    setMessage({});
-    try {
-      setCode(await voidCode(code.token));
-      setMessage({ success: "已作废。" });
-    } catch (e) {
-      setMessage({ error: errorText(e) });
-    } finally {
-      setBusy(null);
-    }
+    bind.reset();
+    await voiding.perform(code);
   };
 
   const current = code ? STEPS.findIndex((s) => s.key === code.status) : -1;
   const voidButton = (label: string) => (
-    <Button color="danger" variant="flat" isLoading={busy === "void"} onPress={askVoid}>
+    <Button color="danger" variant="flat" isLoading={voiding.busy} onPress={() => void askVoid()}>
       {label}
     </Button>
   );
 
   return (
     <div className="flex flex-col gap-4">
-      <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
+      <AlertPair {...bind.alerts.props} />
+      <AlertPair {...voiding.alerts.props} />
       <section className="flex flex-col gap-2">
         <div className="flex items-center justify-between">
           <h3 className="text-sm font-semibold">加载一个码</h3>
@@ -143,14 +99,14 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
             value={input}
             onValueChange={setInput}
             onKeyDown={(e) => {
-              if (e.key === "Enter" && input.trim()) void load(input);
+              if (e.key === "Enter" && input.trim()) load(input);
             }}
             classNames={{ input: "font-mono", label: "text-default-600" }}
           />
           <Button
             className="self-center"
             isDisabled={!input.trim()}
-            isLoading={busy === "load"}
+            isLoading={loaded.code.isFetching}
             onPress={() => load(input)}
           >
             加载
@@ -158,7 +114,15 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
         </div>
       </section>
 
-      {!code ? (
+      {loaded.code.isError ? (
+        <StateView
+          state="error"
+          errorMessage={errorText(loaded.code.error)}
+          onRetry={() => void loaded.code.refetch()}
+        />
+      ) : loaded.code.isFetching && !code ? (
+        <StateView state="loading" loadingLabel="加载码…" />
+      ) : !code ? (
         <StateView
           state="empty"
           emptyTitle="先加载一个码"
@@ -236,7 +200,15 @@ export function SingleTask({ prefillToken, onPreview }: SingleTaskProps) {
               <h3 className="text-sm font-semibold">绑到哪</h3>
               <TargetPicker value={target} onChange={setTarget} />
               <div className="flex gap-2">
-                <Button color="primary" isDisabled={!targetComplete(target)} isLoading={busy === "bind"} onPress={bind}>
+                <Button
+                  color="primary"
+                  isDisabled={!targetComplete(target)}
+                  isLoading={bind.busy}
+                  onPress={() => {
+                    voiding.reset();
+                    void bind.perform({ code, target });
+                  }}
+                >
                   {code.status === "assigned" ? "改绑" : "绑定"}
                 </Button>
                 {voidButton("作废")}

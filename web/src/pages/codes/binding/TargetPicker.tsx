@@ -1,12 +1,12 @@
-import { Autocomplete, AutocompleteItem, Button, Input, Select, SelectItem, Spinner, Tooltip } from "@heroui/react";
+import { Autocomplete, AutocompleteItem, Button, Input, Select, SelectItem, Tooltip } from "@heroui/react";
 import { Link2, Package, Users } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
-import { listDomains, type CustomDomain } from "../../../api/domains";
-import { createDefaultSku, createProduct, listSkus, skuLabel, type Sku } from "../../../api/products";
-import { errorText } from "../../../kit";
+import { useMemo, useState } from "react";
+import { skuLabel } from "../../../api/products";
+import { QueryView, errorText } from "../../../kit";
 import { scanDomainOptions } from "../shared/domains";
 import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
-import { EMPTY_TARGET, TARGET_KINDS, newSkuCode, urlTarget, type TargetForm, type TargetKind } from "./target";
+import { EMPTY_TARGET, TARGET_KINDS, urlTarget, type TargetForm, type TargetKind } from "./target";
+import { useCreateSku, useDomains, useSkus } from "./useBinding";
 
 export interface TargetPickerProps {
   value: TargetForm;
@@ -17,32 +17,16 @@ const KIND_ICONS: Record<TargetKind, typeof Link2> = { sku: Package, url: Link2,
 
 /** "绑到哪": a product (SKU, with on-the-spot creation) or a landing link on a whitelisted domain. */
 export function TargetPicker({ value, onChange }: TargetPickerProps) {
-  const [skus, setSkus] = useState<Sku[] | null>(null);
-  const [domains, setDomains] = useState<CustomDomain[]>([]);
+  const skus = useSkus();
+  // Without the domain list the platform's default domain is still offered.
+  const domains = useDomains();
   const [domain, setDomain] = useState(DEFAULT_SCAN_DOMAIN);
   const [path, setPath] = useState("");
   const [pathError, setPathError] = useState<string>();
   const [newName, setNewName] = useState("");
-  const [creating, setCreating] = useState(false);
-  const [createError, setCreateError] = useState("");
+  const creating = useCreateSku();
 
-  const loadSkus = async () => {
-    try {
-      const list = await listSkus();
-      setSkus(list);
-      return list;
-    } catch {
-      setSkus([]);
-      return [];
-    }
-  };
-
-  useEffect(() => {
-    void loadSkus();
-    listDomains().then(setDomains, () => setDomains([]));
-  }, []);
-
-  const options = useMemo(() => scanDomainOptions(domains), [domains]);
+  const options = useMemo(() => scanDomainOptions(domains.data ?? []), [domains.data]);
 
   const formUrl = (d: string, p: string) => {
     const next = urlTarget(d, p);
@@ -58,20 +42,10 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
   const create = async () => {
     const name = newName.trim();
     if (!name) return;
-    setCreating(true);
-    setCreateError("");
-    try {
-      const product = await createProduct(name);
-      const sku = await createDefaultSku(product.id, { skuName: name, skuCode: newSkuCode(name) });
-      await loadSkus();
-      onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || name });
-      setNewName("");
-    } catch (e) {
-      // The picker stays as it was; the reason is shown under the field.
-      setCreateError(errorText(e));
-    } finally {
-      setCreating(false);
-    }
+    const sku = await creating.perform(name);
+    if (!sku) return;
+    onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || name });
+    setNewName("");
   };
 
   return (
@@ -140,30 +114,30 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
         </div>
       ) : value.resolutionType === "sku" ? (
         <div className="grid grid-cols-1 gap-3 md:grid-cols-[minmax(0,1fr)_auto]">
-          {skus === null ? (
-            <Spinner size="sm" label="加载商品…" />
-          ) : (
-            <Autocomplete
-              size="sm"
-              label="选择商品(SKU)"
-              placeholder={skus.length ? "搜索商品名…" : "暂无商品,右侧现场新建"}
-              selectedKey={value.ref || null}
-              onSelectionChange={(key) => {
-                const sku = skus.find((s) => s.id === key);
-                if (sku)
-                  onChange({
-                    resolutionType: "sku",
-                    ref: sku.id,
-                    url: "",
-                    label: sku.skuName || sku.productName || sku.skuCode,
-                  });
-              }}
-            >
-              {skus.map((s) => (
-                <AutocompleteItem key={s.id}>{skuLabel(s)}</AutocompleteItem>
-              ))}
-            </Autocomplete>
-          )}
+          <QueryView query={skus} loadingLabel="加载商品…">
+            {(list) => (
+              <Autocomplete
+                size="sm"
+                label="选择商品(SKU)"
+                placeholder={list.length ? "搜索商品名…" : "暂无商品,右侧现场新建"}
+                selectedKey={value.ref || null}
+                onSelectionChange={(key) => {
+                  const sku = list.find((s) => s.id === key);
+                  if (sku)
+                    onChange({
+                      resolutionType: "sku",
+                      ref: sku.id,
+                      url: "",
+                      label: sku.skuName || sku.productName || sku.skuCode,
+                    });
+                }}
+              >
+                {list.map((s) => (
+                  <AutocompleteItem key={s.id}>{skuLabel(s)}</AutocompleteItem>
+                ))}
+              </Autocomplete>
+            )}
+          </QueryView>
           <div className="flex items-start gap-2">
             <Input
               size="sm"
@@ -173,12 +147,19 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
               value={newName}
               onValueChange={(v) => {
                 setNewName(v);
-                setCreateError("");
+                creating.reset();
               }}
-              isInvalid={!!createError}
-              errorMessage={createError}
+              // The picker stays as it was; the reason is shown under the field.
+              isInvalid={!!creating.error}
+              errorMessage={creating.error ? errorText(creating.error) : undefined}
             />
-            <Button size="sm" className="mt-1" isDisabled={!newName.trim()} isLoading={creating} onPress={create}>
+            <Button
+              size="sm"
+              className="mt-1"
+              isDisabled={!newName.trim()}
+              isLoading={creating.busy}
+              onPress={() => void create()}
+            >
               建
             </Button>
           </div>

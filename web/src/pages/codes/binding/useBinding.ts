@@ -1,0 +1,140 @@
+// Queries and actions of the binding workbench. The batch list is one cached
+// query shared by the batch task and the activation overview; the SKU list
+// one shared by the target picker and the serial and product tasks.
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCallback, useState } from "react";
+import { bindBatch } from "../../../api/batches";
+import { bindCode, rebindCode, voidCode, type Code } from "../../../api/codes";
+import { domainQueries } from "../../../api/domains";
+import { createDefaultSku, createProduct, productKeys, productQueries } from "../../../api/products";
+import { importSerialItems, serialKeys, serialQueries, type ImportRow } from "../../../api/serialization";
+import { useAction } from "../../../kit";
+import { bindingKeys, bindingQueries } from "./queries";
+import { newSkuCode, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
+
+/** Everything a binding change can move: the codes and the batches' counts. */
+const BOUND = [["codes"], ["batches"]] as const;
+
+export type Task = "batch" | "serial" | "single" | "product";
+
+export interface Prefill {
+  target?: TargetForm;
+  token?: string;
+}
+
+/** The chosen task, its prefill and the preview beside it. */
+export function useWorkbench() {
+  const client = useQueryClient();
+  const [task, setTask] = useState<Task>("batch");
+  // Bumped on every switch so the task starts afresh with its prefill.
+  const [session, setSession] = useState(0);
+  const [prefill, setPrefill] = useState<Prefill>({});
+  const [preview, setPreview] = useState<{ target: PreviewTarget | null; token?: string }>({ target: null });
+
+  const switchTo = (next: Task, fill: Prefill = {}, reloadOverview = false) => {
+    setTask(next);
+    setPrefill(fill);
+    setPreview({ target: null });
+    setSession((s) => s + 1);
+    if (reloadOverview) void client.invalidateQueries({ queryKey: bindingKeys.batches() });
+  };
+  const onPreview = useCallback((target: PreviewTarget | null, token?: string) => setPreview({ target, token }), []);
+  return { task, session, prefill, preview, switchTo, onPreview };
+}
+
+export const useBatches = () => useQuery(bindingQueries.batches());
+
+/** Statistics of the chosen batch (none chosen: nothing is asked). */
+export const useBatchStats = (batchId: string) =>
+  useQuery({ ...bindingQueries.batchStats(batchId), enabled: batchId !== "" });
+
+export const useSkus = () => useQuery(productQueries.skus());
+
+export const useDomains = () => useQuery(domainQueries.list());
+
+export const useSerialItems = (skuId: string) => useQuery({ ...serialQueries.items(skuId), enabled: skuId !== "" });
+
+const toLabel = (target: TargetForm) => (target.label ? ` → ${target.label}` : "");
+
+export function useBindBatch() {
+  return useAction({
+    run: ({ batchId, target }: { batchId: string; target: TargetForm }) => bindBatch(batchId, toBindTarget(target)),
+    invalidates: BOUND,
+    success: ({ bound }, { target }) => `已整批绑定:本批 ${bound} 个空白码已就绪${toLabel(target)}。`,
+  });
+}
+
+/** Creates a product with its default SKU on the spot; the caller shows a refusal itself. */
+export function useCreateSku() {
+  return useAction({
+    run: async (name: string) => {
+      const product = await createProduct(name);
+      return createDefaultSku(product.id, { skuName: name, skuCode: newSkuCode(name) });
+    },
+    invalidates: [productKeys.all],
+    silent: true,
+  });
+}
+
+/** The import table sent as a check (`dryRun`) or for real. */
+export interface ImportSend {
+  skuId: string;
+  rows: ImportRow[];
+  dryRun: boolean;
+}
+
+export function useImport(dryRun: boolean) {
+  return useAction({
+    run: (v: Omit<ImportSend, "dryRun">) => importSerialItems(v.skuId, v.rows, dryRun),
+    // A check changes nothing; an import binds codes and adds items.
+    invalidates: dryRun ? [] : [...BOUND, serialKeys.all],
+    success: dryRun
+      ? undefined
+      : (answer) =>
+          `导入完成:成功绑定 ${answer.bound} 个一物一码${answer.errors.length ? `,${answer.errors.length} 行有问题(见下)` : ""}。`,
+  });
+}
+
+/**
+ * The code the single task works on. Every load is numbered: the form is
+ * seeded once per load, from the first settled answer to it, and a write's
+ * answer replaces the record without reseeding the form.
+ */
+export function useLoadedCode(prefillToken?: string) {
+  const [request, setRequest] = useState({ token: prefillToken?.trim() ?? "", n: prefillToken?.trim() ? 1 : 0 });
+  const code = useQuery({ ...bindingQueries.code(request.token), enabled: request.token !== "" });
+  const { refetch } = code;
+  const load = useCallback(
+    (raw: string) => {
+      const token = raw.trim();
+      if (!token) return;
+      if (token === request.token) void refetch();
+      setRequest({ token, n: request.n + 1 });
+    },
+    [request, refetch],
+  );
+  /** The record once the newest load has settled (not while it is being read again). */
+  const settled = code.data && !code.isFetching ? code.data : undefined;
+  return { request, code, settled, load };
+}
+
+export function useCodeActions(requested: string) {
+  const client = useQueryClient();
+  // The platform answers with the updated record: show it at once.
+  const replace = (updated: Code) => client.setQueryData(bindingKeys.code(requested), updated);
+  const bind = useAction({
+    run: ({ code, target }: { code: Code; target: TargetForm }) =>
+      (code.status === "assigned" ? rebindCode : bindCode)(code.token, toBindTarget(target)),
+    invalidates: BOUND,
+    success: (_r, { code, target }) =>
+      `${code.status === "assigned" ? "改绑成功,码已就绪" : "绑定成功,码已就绪"}${toLabel(target)}。码不用重印,改动即时生效。`,
+    onSuccess: replace,
+  });
+  const voiding = useAction({
+    run: (code: Code) => voidCode(code.token),
+    invalidates: BOUND,
+    success: "已作废。",
+    onSuccess: replace,
+  });
+  return { bind, voiding };
+}
