@@ -1,10 +1,10 @@
 // Queries and actions of the inspection page.
 import { useQuery } from "@tanstack/react-query";
 import { auditKeys, auditQueries, authorizeChannel, type AuthorizeRequest } from "@/api/audit";
+import { reportKeys, reportQueries } from "@/api/reports";
 import { disposeRiskEvent, riskKeys, riskQueries, type Disposition, type RiskEvent } from "@/api/risk";
 import { useAction } from "@/kit";
 import { dispositionDisplay, subjectOf } from "./inspection-logic";
-import { summaryKey, summaryQuery } from "./summary";
 
 /**
  * The four reads of the first screen. The page waits for all of them and shows
@@ -12,7 +12,7 @@ import { summaryKey, summaryQuery } from "./summary";
  */
 export function useInspection() {
   const events = useQuery(riskQueries.events());
-  const summary = useQuery(summaryQuery());
+  const summary = useQuery(reportQueries.summary());
   const anomalies = useQuery(auditQueries.anomalies());
   const stats = useQuery(auditQueries.stats());
   const reads = [events, summary, anomalies, stats];
@@ -42,7 +42,7 @@ export function useAnomalies(kind: string | undefined) {
 export function useAuthorize() {
   return useAction({
     run: (request: AuthorizeRequest) => authorizeChannel(request),
-    invalidates: [auditKeys.all, summaryKey],
+    invalidates: [auditKeys.all, reportKeys.summary()],
     success: (r) => `已写入授权 → ${r.updated} 个码(此后非授权渠道/区扫码将触发窜货告警)`,
   });
 }
