@@ -14,7 +14,7 @@ beforeEach(async () => {
     count: 1,
     idempotencyKey: crypto.randomUUID(),
   });
-  token = issued.tokens[0];
+  token = issued.tokens[0]!;
 });
 afterEach(cleanup);
 

@@ -1,69 +1,18 @@
-import { Alert, Button, Chip, Tab, Tabs } from "@heroui/react";
+import { Button, Chip, Tab, Tabs } from "@heroui/react";
 import { ArrowLeft, FileText, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
-import { getCode, listScans, voidCode, type Code, type Scan } from "../../../api/codes";
-import { listTraceNodes, type TraceNode } from "../../../api/trace";
-import { AlertPair, Card, PageFrame, StateView, errorText, useConfirm } from "../../../kit";
+import type { Code } from "../../../api/codes";
+import { AlertPair, Card, PageFrame, QueryView, useAlertPair, useConfirm } from "../../../kit";
 import { detailStatus } from "../shared/codeTypes";
 import { BindingTab } from "./BindingTab";
 import { CounterfeitTab } from "./CounterfeitTab";
 import { LifecycleCard } from "./LifecycleCard";
 import { TraceTab } from "./TraceTab";
+import { useCode, useVoid, type Outcome } from "./useCodeDetail";
 
-interface Loaded {
-  token: string;
-  code?: Code;
-  error?: string;
-}
-
-export default function CodeDetailPage() {
-  const token = useParams().token ?? "";
+function BackButton() {
   const navigate = useNavigate();
-  const { confirm, dialog } = useConfirm();
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
-  const [trace, setTrace] = useState<{ token: string; nodes: TraceNode[] }>({ token: "", nodes: [] });
-  const [scans, setScans] = useState<{ token: string; list: Scan[] } | null>(null);
-  const [message, setMessage] = useState<{ error?: string; success?: string }>({});
-  const [voiding, setVoiding] = useState(false);
-  // The token on screen, for answers that arrive after the user moved on.
-  const shown = useRef(token);
-  shown.current = token;
-
-  useEffect(() => {
-    const ctrl = new AbortController();
-    const { signal } = ctrl;
-    setLoaded(null);
-    setScans(null);
-    setTrace({ token, nodes: [] });
-    setMessage({});
-    getCode(token, signal).then(
-      (code) => setLoaded({ token, code }),
-      (e) => !signal.aborted && setLoaded({ token, error: errorText(e) }),
-    );
-    listTraceNodes(token, signal).then(
-      (nodes) => setTrace({ token, nodes }),
-      () => undefined,
-    );
-    listScans(token, signal).then(
-      (list) => setScans({ token, list }),
-      () => !signal.aborted && setScans({ token, list: [] }),
-    );
-    return () => ctrl.abort();
-  }, [token]);
-
-  const reloadTrace = useCallback(async (of: string) => {
-    try {
-      const nodes = await listTraceNodes(of);
-      if (shown.current === of) setTrace({ token: of, nodes });
-    } catch {
-      // The chain stays as it was; the node itself was recorded.
-    }
-  }, []);
-
-  const code = loaded?.token === token ? loaded.code : undefined;
-  const failure = loaded?.token === token ? loaded.error : undefined;
-  const back = (
+  return (
     <Button
       variant="light"
       size="sm"
@@ -74,17 +23,11 @@ export default function CodeDetailPage() {
       返回发码
     </Button>
   );
+}
 
-  if (failure) {
-    return (
-      <div className="flex flex-col gap-4">
-        {back}
-        <Alert color="danger" title={failure} />
-      </div>
-    );
-  }
-  if (!code) return <StateView state="loading" loadingLabel="加载码详情…" />;
-
+function CodeView({ code, outcome }: { code: Code; outcome: Outcome }) {
+  const { confirm, dialog } = useConfirm();
+  const voiding = useVoid(code.token, outcome);
   const status = detailStatus(code.status);
   const isVoid = code.status === "void";
 
@@ -105,25 +48,12 @@ export default function CodeDetailPage() {
       reasonLabel: "作废原因",
     });
     if (!answer) return;
-    const of = code.token;
-    setVoiding(true);
-    setMessage({});
-    try {
-      const updated = await voidCode(of, answer.reason);
-      if (shown.current === token) {
-        setLoaded({ token, code: updated });
-        setMessage({ success: "已作废" });
-      }
-    } catch (e) {
-      setMessage({ error: errorText(e) });
-    } finally {
-      setVoiding(false);
-    }
+    outcome.clear();
+    await voiding.perform(answer.reason);
   };
 
   return (
-    <div className="flex flex-col gap-4">
-      {back}
+    <>
       <PageFrame
         title="码详情"
         titleExtra={
@@ -146,7 +76,7 @@ export default function CodeDetailPage() {
               color="danger"
               variant="bordered"
               startContent={<Trash2 size={16} />}
-              isLoading={voiding}
+              isLoading={voiding.busy}
               onPress={askVoid}
             >
               作废
@@ -154,7 +84,7 @@ export default function CodeDetailPage() {
           )
         }
       >
-        <AlertPair error={message.error} success={message.success} onClose={() => setMessage({})} />
+        <AlertPair {...outcome.props} />
         <LifecycleCard code={code} />
         <Card title="码档案" icon={<FileText size={16} />}>
           <Tabs aria-label="码档案" destroyInactiveTabPanel={false} variant="underlined">
@@ -162,26 +92,35 @@ export default function CodeDetailPage() {
               <BindingTab code={code} />
             </Tab>
             <Tab key="counterfeit" title="防伪">
-              <CounterfeitTab
-                code={code}
-                scans={scans?.token === token ? scans.list : []}
-                scansLoading={scans?.token !== token}
-                onError={(error) => setMessage({ error })}
-              />
+              <CounterfeitTab code={code} outcome={outcome} />
             </Tab>
             <Tab key="trace" title="溯源">
-              <TraceTab
-                token={trace.token || code.token}
-                nodes={trace.token === token ? trace.nodes : []}
-                onAdded={reloadTrace}
-                onError={(error) => setMessage({ error })}
-                onSuccess={(success) => setMessage({ success })}
-              />
+              <TraceTab token={code.token} outcome={outcome} />
             </Tab>
           </Tabs>
         </Card>
       </PageFrame>
       {dialog}
+    </>
+  );
+}
+
+/** One code's page; everything it holds belongs to that token. */
+function CodeDetail({ token }: { token: string }) {
+  const code = useCode(token);
+  const outcome = useAlertPair();
+  return (
+    <div className="flex flex-col gap-4">
+      <BackButton />
+      <QueryView query={code} loadingLabel="加载码详情…">
+        {(c) => <CodeView code={c} outcome={outcome} />}
+      </QueryView>
     </div>
   );
+}
+
+export default function CodeDetailPage() {
+  const token = useParams().token ?? "";
+  // A new token starts afresh: no answer, input or message of the previous code carries over.
+  return <CodeDetail key={token} token={token} />;
 }

@@ -1,13 +1,11 @@
-import { Button, Chip, Input, Select, SelectItem, Snippet } from "@heroui/react";
+import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { ArrowRight, Boxes, FilterX } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
-import { listCodes, type Code } from "../../../api/codes";
-import { listSegments, type Segment } from "../../../api/segments";
-import { Card, DataTable, PageFrame, errorText, type TableColumnDef } from "../../../kit";
-import { libraryStatus, libraryTypeLabel } from "../shared/codeTypes";
-import { useGeneration } from "../shared/generation";
-import { LIBRARY_PAGE_SIZE, libraryOffset, libraryTotalPages } from "./paging";
+import { Card, DataTable, PageFrame, tableQuery } from "../../../kit";
+import { CODE_COLUMNS } from "./columns";
+import { libraryTotalPages } from "./paging";
+import { useLibraryPage, useSegmentFilter, type LibraryFilters } from "./useCodeLibrary";
 
 const STATUS_FILTERS = [
   { key: "", label: "全部状态" },
@@ -17,13 +15,7 @@ const STATUS_FILTERS = [
   { key: "void", label: "已作废" },
 ];
 
-interface Filters {
-  status: string;
-  segment: string;
-  batchId: string;
-}
-
-const NO_FILTERS: Filters = { status: "", segment: "", batchId: "" };
+const NO_FILTERS: LibraryFilters = { status: "", segment: "", batchId: "" };
 
 export function codePath(token: string): string {
   return `/codes/${encodeURIComponent(token)}`;
@@ -32,43 +24,13 @@ export function codePath(token: string): string {
 export default function CodeLibraryPage() {
   const navigate = useNavigate();
   const [quick, setQuick] = useState("");
-  const [segments, setSegments] = useState<Segment[]>([]);
-  const [filters, setFilters] = useState<Filters>(NO_FILTERS);
+  const [filters, setFilters] = useState<LibraryFilters>(NO_FILTERS);
   const [page, setPage] = useState(1);
-  const [state, setState] = useState<{ loading: boolean; codes: Code[]; error?: string }>({ loading: true, codes: [] });
-  const gen = useGeneration();
-
-  useEffect(() => {
-    listSegments().then(setSegments, () => setSegments([]));
-  }, []);
-
-  // Only the newest request may fill the table: an older answer arriving late is dropped.
-  const load = useCallback(
-    async (f: Filters, p: number) => {
-      const g = gen.begin();
-      setState((s) => ({ ...s, loading: true, error: undefined }));
-      try {
-        const codes = await listCodes({
-          status: f.status,
-          segment: f.segment,
-          batchId: f.batchId.trim(),
-          limit: LIBRARY_PAGE_SIZE,
-          offset: libraryOffset(p),
-        });
-        if (gen.isCurrent(g)) setState({ loading: false, codes });
-      } catch (e) {
-        if (gen.isCurrent(g)) setState({ loading: false, codes: [], error: errorText(e) });
-      }
-    },
-    [gen],
-  );
-
-  useEffect(() => {
-    void load(filters, page);
-  }, [load, filters, page]);
+  const codes = useLibraryPage(filters, page);
+  const segments = useSegmentFilter();
 
   // Every filter change reloads page 1 at once.
-  const setFilter = (patch: Partial<Filters>) => {
+  const setFilter = (patch: Partial<LibraryFilters>) => {
     setFilters((f) => ({ ...f, ...patch }));
     setPage(1);
   };
@@ -79,61 +41,7 @@ export default function CodeLibraryPage() {
   };
 
   const filtered = filters.status !== "" || filters.segment !== "" || filters.batchId.trim() !== "";
-
-  const columns: TableColumnDef<Code>[] = [
-    {
-      key: "token",
-      label: "token",
-      render: (c) => (
-        <Snippet
-          size="sm"
-          variant="bordered"
-          hideSymbol
-          hideCopyButton
-          title="打开码详情"
-          className="cursor-pointer font-mono"
-        >
-          {c.token}
-        </Snippet>
-      ),
-    },
-    {
-      key: "status",
-      label: "状态",
-      render: (c) => {
-        const s = libraryStatus(c.status);
-        return (
-          <Chip size="sm" variant="flat" color={s.color}>
-            {s.label}
-          </Chip>
-        );
-      },
-    },
-    {
-      key: "resolutionType",
-      label: "用途",
-      render: (c) => (
-        <Chip size="sm" variant="flat">
-          {libraryTypeLabel(c.resolutionType)}
-        </Chip>
-      ),
-    },
-    { key: "targetRef", label: "目标", render: (c) => c.targetRef || "—" },
-    {
-      key: "segmentPrefix",
-      label: "号段",
-      render: (c) => (
-        <Chip size="sm" variant="flat" color="primary" className="font-mono">
-          {c.segmentPrefix ?? "—"}
-        </Chip>
-      ),
-    },
-    {
-      key: "batchId",
-      label: "批次",
-      render: (c) => (c.batchId ? <span className="font-mono text-xs">{c.batchId}</span> : "—"),
-    },
-  ];
+  const table = tableQuery(codes);
 
   return (
     <PageFrame title="码库" description="浏览、检索全部已发码:按状态、号段、批次过滤,点开任一码查看绑定与扫码详情。">
@@ -210,14 +118,11 @@ export default function CodeLibraryPage() {
               />
             </div>
           }
-          columns={columns}
-          items={state.codes}
+          columns={CODE_COLUMNS}
+          {...table}
           rowKey={(c) => c.token}
-          isLoading={state.loading}
-          error={state.error}
-          onRetry={() => load(filters, page)}
           page={page}
-          totalPages={libraryTotalPages(page, state.codes.length)}
+          totalPages={libraryTotalPages(page, table.items.length)}
           onPageChange={setPage}
           onRowOpen={(c) => navigate(codePath(c.token))}
           emptyTitle={filtered ? "没有符合条件的码" : "还没有码"}

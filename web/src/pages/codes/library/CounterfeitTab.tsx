@@ -1,64 +1,36 @@
 import { Button, Chip, Input } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
-import { assignCovert, verifyCovert, type Code, type Scan } from "../../../api/codes";
-import { DataTable, OneTimeValueDialog, errorText, formatTime, type TableColumnDef } from "../../../kit";
+import type { Code, CovertVerdict } from "../../../api/codes";
+import { DataTable, OneTimeValueDialog } from "../../../kit";
 import { detailStatus } from "../shared/codeTypes";
-import { deviceOf, placeOf } from "../shared/format";
+import { SCAN_COLUMNS } from "./columns";
+import { useCovert, useScans, type Outcome } from "./useCodeDetail";
 
 export interface CounterfeitTabProps {
   code: Code;
-  scans: Scan[];
-  scansLoading: boolean;
-  onError: (message: string) => void;
+  outcome: Outcome;
 }
 
-type Verdict = { hasCovert: boolean; genuine: boolean };
-
-function verdictChip(v: Verdict) {
+function verdictChip(v: CovertVerdict) {
   if (!v.hasCovert) return { color: "danger" as const, text: "本码未设暗码" };
   return v.genuine
     ? { color: "success" as const, text: "暗码匹配 · 正品" }
     : { color: "danger" as const, text: "暗码不匹配 · 可疑" };
 }
 
-const SCAN_COLUMNS: TableColumnDef<Scan>[] = [
-  { key: "ts", label: "时间", render: (s) => formatTime(s.ts) },
-  { key: "channel", label: "渠道", render: (s) => s.channel || "—" },
-  { key: "geo", label: "地理", render: (s) => placeOf(s.geo) },
-  { key: "device", label: "设备", render: (s) => deviceOf(s.device) },
-];
-
-export function CounterfeitTab({ code, scans, scansLoading, onError }: CounterfeitTabProps) {
+export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
   const status = detailStatus(code.status);
+  const { scans, loading } = useScans(code.token);
   // The issued mark lives only while the one-time dialog is open.
   const [issued, setIssued] = useState("");
-  const [assigning, setAssigning] = useState(false);
+  const { assign, verify } = useCovert(code.token, outcome, setIssued);
   const [candidate, setCandidate] = useState("");
-  const [verifying, setVerifying] = useState(false);
-  const [verdict, setVerdict] = useState<Verdict | null>(null);
+  const [verdict, setVerdict] = useState<CovertVerdict | null>(null);
 
-  const assign = async () => {
-    setAssigning(true);
-    try {
-      setIssued((await assignCovert(code.token)).covert);
-    } catch (e) {
-      onError(errorText(e));
-    } finally {
-      setAssigning(false);
-    }
-  };
-
-  const verify = async () => {
-    setVerifying(true);
+  const check = async () => {
     setVerdict(null);
-    try {
-      setVerdict(await verifyCovert(code.token, candidate.trim()));
-    } catch (e) {
-      onError(errorText(e));
-    } finally {
-      setVerifying(false);
-    }
+    setVerdict((await verify.perform(candidate)) ?? null);
   };
 
   const chip = verdict ? verdictChip(verdict) : null;
@@ -77,7 +49,13 @@ export function CounterfeitTab({ code, scans, scansLoading, onError }: Counterfe
         <h3 className="text-sm font-semibold">暗码(二因子防伪)</h3>
         <p className="text-xs text-default-500">为本码签发隐藏暗码;授权方核验暗码判真伪(非公共面)。</p>
         <div className="flex flex-wrap items-center gap-2">
-          <Button size="sm" variant="flat" startContent={<KeyRound size={14} />} isLoading={assigning} onPress={assign}>
+          <Button
+            size="sm"
+            variant="flat"
+            startContent={<KeyRound size={14} />}
+            isLoading={assign.busy}
+            onPress={() => void assign.perform()}
+          >
             签发暗码
           </Button>
           <Input
@@ -88,7 +66,7 @@ export function CounterfeitTab({ code, scans, scansLoading, onError }: Counterfe
             value={candidate}
             onValueChange={setCandidate}
           />
-          <Button size="sm" color="primary" isDisabled={!candidate.trim()} isLoading={verifying} onPress={verify}>
+          <Button size="sm" color="primary" isDisabled={!candidate.trim()} isLoading={verify.busy} onPress={check}>
             核验
           </Button>
           {chip ? (
@@ -106,7 +84,7 @@ export function CounterfeitTab({ code, scans, scansLoading, onError }: Counterfe
           columns={SCAN_COLUMNS}
           items={scans}
           rowKey={(s) => s.id}
-          isLoading={scansLoading}
+          isLoading={loading}
           emptyTitle="暂无扫码记录"
           emptyHint="该码被消费者扫描后,时间 / 渠道 / 地理 / 设备明细将在此呈现。"
         />

@@ -1,58 +1,28 @@
 import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { Plus } from "lucide-react";
 import { useState } from "react";
-import { addTraceNode, type TraceNode } from "../../../api/trace";
-import { DataTable, TRACE_STAGES, errorText, formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
+import { DataTable, TRACE_STAGES } from "../../../kit";
+import { TRACE_COLUMNS } from "./columns";
+import { useAddTraceNode, useTraceChain, type Outcome } from "./useCodeDetail";
 
 export interface TraceTabProps {
   /** The code whose chain is shown: nodes are always added to it. */
   token: string;
-  nodes: TraceNode[];
-  /** Reloads the chain of `token`. */
-  onAdded: (token: string) => Promise<void>;
-  onError: (message: string) => void;
-  onSuccess: (message: string) => void;
+  outcome: Outcome;
 }
 
-const COLUMNS: TableColumnDef<TraceNode>[] = [
-  {
-    key: "stage",
-    label: "阶段",
-    render: (n) => {
-      const note = n.data?.note;
-      return typeof note === "string" ? `${stageDisplay(n.stage).label} · ${note}` : stageDisplay(n.stage).label;
-    },
-  },
-  { key: "ts", label: "时间", align: "end", render: (n) => formatTime(n.ts) },
-];
-
-export function TraceTab({ token, nodes, onAdded, onError, onSuccess }: TraceTabProps) {
+export function TraceTab({ token, outcome }: TraceTabProps) {
+  const nodes = useTraceChain(token);
   const [stage, setStage] = useState<string>("raw_material");
   const [note, setNote] = useState("");
-  const [busy, setBusy] = useState(false);
-
-  const add = async () => {
-    const target = token;
-    const text = note.trim();
-    setBusy(true);
-    try {
-      await addTraceNode(target, stage, text ? { note: text } : undefined);
-      setNote("");
-      onSuccess("已录入溯源节点");
-      await onAdded(target);
-    } catch (e) {
-      onError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const adding = useAddTraceNode(token, outcome, () => setNote(""));
 
   return (
     <div className="flex flex-col gap-4">
       <DataTable
         ariaLabel="溯源节点"
         isCompact
-        columns={COLUMNS}
+        columns={TRACE_COLUMNS}
         items={nodes}
         rowKey={(n) => n.id}
         emptyTitle="暂无溯源节点"
@@ -82,7 +52,12 @@ export function TraceTab({ token, nodes, onAdded, onError, onSuccess }: TraceTab
           onValueChange={setNote}
           classNames={{ label: "text-default-600" }}
         />
-        <Button color="primary" startContent={<Plus size={14} />} isLoading={busy} onPress={add}>
+        <Button
+          color="primary"
+          startContent={<Plus size={14} />}
+          isLoading={adding.busy}
+          onPress={() => void adding.perform({ stage, note })}
+        >
           录节点
         </Button>
       </div>
