@@ -8,7 +8,7 @@ import type { AuthEnv } from "./auth.ts";
 import type { SimApp, SimContext } from "./context.ts";
 import { bool, fail, int, readJsonObject, str } from "./http.ts";
 import { SEED_IDS, type Notification, type User } from "./state.ts";
-import { createNotification, publishUnread } from "./families/notifications.ts";
+import { createNotification, publishUnread } from "./families/notifications/store.ts";
 import * as families from "./families/index.ts";
 
 export function registerSimRoutes(app: SimApp, ctx: SimContext): void {

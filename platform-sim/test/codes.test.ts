@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { unzipSync } from "fflate";
-import { codePlatform } from "../src/families/code-platform.ts";
-import { DEFAULT_SCAN_DOMAIN, TOKEN_ALPHABET } from "../src/families/code-store.ts";
-import { MAX_QR_ARCHIVE_CODES } from "../src/families/codes.ts";
+import { codePlatform } from "../src/families/code-platform/store.ts";
+import { DEFAULT_SCAN_DOMAIN, TOKEN_ALPHABET } from "../src/families/codes/store.ts";
+import { MAX_QR_ARCHIVE_CODES } from "../src/families/codes/routes.ts";
 import { SEED_IDS } from "../src/state.ts";
 import { testSim } from "../src/testing.ts";
 
@@ -333,8 +333,8 @@ describe("scopes and tenancy", () => {
 
   it("keeps each enterprise's codes to itself", async () => {
     const { sim, seed } = await setup();
-    assert.equal(codePlatform(sim.ctx, SEED_IDS.demoOrg).codes.hasCode(seed.activeToken), true);
-    assert.equal(codePlatform(sim.ctx, SEED_IDS.ssoOrg).codes.hasCode(seed.activeToken), false);
+    assert.equal(codePlatform.of(sim.ctx, SEED_IDS.demoOrg).codes.hasCode(seed.activeToken), true);
+    assert.equal(codePlatform.of(sim.ctx, SEED_IDS.ssoOrg).codes.hasCode(seed.activeToken), false);
   });
 });
 

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { isSuppressed } from "../src/families/compliance.ts";
+import { isSuppressed } from "../src/families/compliance/store.ts";
 import { SEED_IDS } from "../src/state.ts";
 import { testSim } from "../src/testing.ts";
 

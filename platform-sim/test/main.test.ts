@@ -4,6 +4,8 @@ import { once } from "node:events";
 import { fileURLToPath } from "node:url";
 import { describe, test } from "node:test";
 import { createApp } from "../src/app.ts";
+import { enterpriseState } from "../src/enterprise-state.ts";
+import { SEED_IDS } from "../src/state.ts";
 import { testSim } from "../src/testing.ts";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
@@ -98,14 +100,39 @@ describe("seed", () => {
     assert.equal(snapshot(sim), before);
   });
 
-  test("families' slices are re-seeded by a reset", async () => {
+  test("per-enterprise state: seeded, empty elsewhere, re-seeded by a reset, seeded after what it reads", async () => {
+    const base = enterpriseState("test-base", {
+      empty: () => ({ n: 0, items: [] as number[] }),
+      seed: (s) => ({
+        orgs: { [SEED_IDS.demoOrg]: { n: s.prng.int(1, 1_000_000), items: [] as number[] } },
+        index: "i",
+      }),
+    });
+    // Seeds from the other state's seeded value: it must be seeded first, also after a reset.
+    const derived = enterpriseState("test-derived", {
+      empty: () => -1,
+      seed: (_s, ctx) => ({ orgs: { [SEED_IDS.demoOrg]: base.of(ctx, SEED_IDS.demoOrg).items.length } }),
+      after: [base],
+    });
     const sim = testSim();
-    const get = sim.store.slice("test-slice", (s) => ({ n: s.prng.int(1, 1_000_000), items: [] as number[] }));
-    const first = get().n;
-    get().items.push(1);
+    derived.register(sim.ctx);
+    const first = base.of(sim.ctx, SEED_IDS.demoOrg).n;
+    assert.equal(base.seedIndex(sim.ctx), "i");
+    assert.throws(() => derived.seedIndex(sim.ctx), /no index/);
+    base.of(sim.ctx, SEED_IDS.demoOrg).items.push(1);
+    base.of(sim.ctx, "org_other").items.push(2);
+    assert.deepEqual(base.of(sim.ctx, "org_other"), { n: 0, items: [2] });
+    assert.equal(derived.of(sim.ctx, "org_other"), -1);
+
+    // Another app has values of its own.
+    const other = testSim();
+    assert.deepEqual(base.of(other.ctx, SEED_IDS.demoOrg), { n: first, items: [] });
+
+    base.of(sim.ctx, SEED_IDS.demoOrg).items.push(3);
     sim.store.reset();
-    assert.equal(get().n, first);
-    assert.deepEqual(get().items, []);
-    assert.throws(() => sim.store.slice("test-slice", () => 0));
+    assert.deepEqual(base.of(sim.ctx, SEED_IDS.demoOrg), { n: first, items: [] });
+    assert.deepEqual(base.of(sim.ctx, "org_other"), { n: 0, items: [] });
+    assert.equal(derived.of(sim.ctx, SEED_IDS.demoOrg), 0);
+    assert.throws(() => sim.store.slice("test-base", () => 0), /registered twice/);
   });
 });

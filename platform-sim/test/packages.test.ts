@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { CONTAINER_POOL_SIZE } from "../src/families/package-store.ts";
+import { CONTAINER_POOL_SIZE } from "../src/families/packages/store.ts";
 import { testSim } from "../src/testing.ts";
 
 async function setup() {

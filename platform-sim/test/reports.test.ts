@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { addDays, dayKey, dayRange, judgeScans, previousRange } from "../src/families/reports.ts";
+import { addDays, dayKey, dayRange, judgeScans, previousRange } from "../src/families/reports/aggregate.ts";
 import { SEED_IDS } from "../src/state.ts";
 import { testSim } from "../src/testing.ts";
 
