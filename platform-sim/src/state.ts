@@ -6,6 +6,7 @@
 // seeded from its own PRNG stream derived from the seed and the slice name,
 // so adding a family never shifts another family's data.
 import { createHash, randomBytes, scryptSync, timingSafeEqual } from "node:crypto";
+import type { PlatformNotification } from "../../contract/notifications.ts";
 import { seedNotifications } from "./families/notifications/seed.ts";
 import { seedReleaseTrains } from "./families/platform/seed.ts";
 import { Prng } from "./prng.ts";
@@ -69,7 +70,8 @@ export interface Membership {
   joinedAt: string;
 }
 
-export interface Notification {
+/** A member's notification as stored: the wire record and its owner. */
+export interface Notification extends PlatformNotification {
   id: string;
   userId: string;
   orgId: string;

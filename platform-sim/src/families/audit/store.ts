@@ -7,6 +7,7 @@
 // codes' scan history. Hijacked listings come from marketplace monitoring,
 // not from scans, and are kept as reported.
 
+import type * as Wire from "../../../../contract/audit.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import type { CodeStore, IdSource, ScanRecord } from "../codes/store.ts";
@@ -24,7 +25,7 @@ export const MAX_AUTHORIZE_TOKENS = 10_000;
  */
 export const DERIVE_BATCH_LIMIT = 50_000;
 
-export interface Anomaly {
+export interface Anomaly extends Wire.Anomaly {
   id: string;
   token: string;
   kind: string;
@@ -45,11 +46,7 @@ interface Grant {
 
 export type AuthorizeTarget = { batchId: string } | { tokens: string[] };
 
-export interface AuthorizeAnswer {
-  updated: number;
-  /** Tokens of the list that are not codes of this enterprise (at most 100). */
-  unknown?: string[];
-}
+export type AuthorizeAnswer = Wire.AuthorizeResult;
 
 const same = (a: string, b: string) => a.localeCompare(b, undefined, { sensitivity: "accent" }) === 0;
 
@@ -145,7 +142,7 @@ export class AuditStore {
   }
 
   /** Count per kind (kinds with none are left out), largest first. */
-  stats(): { kind: string; count: number }[] {
+  stats(): Wire.AnomalyStat[] {
     const counts = new Map<string, number>();
     for (const a of this.anomalies()) counts.set(a.kind, (counts.get(a.kind) ?? 0) + 1);
     return [...counts]

@@ -4,6 +4,7 @@
 // is the HTTP face of its codes.
 import type { Context } from "hono";
 import { zipSync, type Zippable } from "fflate";
+import type { BatchCsv, IssueResult } from "../../../../contract/batches.ts";
 import { requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, int, queryInt, readJsonObject, str, type JsonObject } from "../../http.ts";
@@ -114,7 +115,7 @@ export function register(api: SimApp, ctx: SimContext): void {
       seqEnd: batch.seqEnd,
       ...(bound ? { bound } : {}),
       ...(replayed ? { replayed: true } : {}),
-    });
+    } satisfies Omit<IssueResult, "tokens">);
     const json = Buffer.concat([
       Buffer.from(`${head.slice(0, -1)},"tokens":`),
       codes.batchTokensJson(batch.batchId),
@@ -127,7 +128,9 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.get("/quorin/codes/batch/:batchId/stats", (c) => c.json(P(c).codes.batchStats(c.req.param("batchId"))));
 
-  api.get("/quorin/codes/batch/:batchId/export", (c) => c.json({ csv: P(c).codes.exportCsv(c.req.param("batchId")) }));
+  api.get("/quorin/codes/batch/:batchId/export", (c) =>
+    c.json({ csv: P(c).codes.exportCsv(c.req.param("batchId")) } satisfies BatchCsv),
+  );
 
   api.get("/quorin/codes/batch/:batchId/export-qr", (c) => {
     const { codes, domains } = P(c);

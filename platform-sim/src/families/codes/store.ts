@@ -14,6 +14,10 @@
 
 import { createHash, randomBytes, timingSafeEqual } from "node:crypto";
 import type { ContentfulStatusCode } from "hono/utils/http-status";
+import type * as Wire from "../../../../contract/batches.ts";
+import type { Code, CovertIssued, CovertVerdict, Scan } from "../../../../contract/codes.ts";
+import type { Segment as WireSegment } from "../../../../contract/segments.ts";
+import type { TraceNode as WireTraceNode } from "../../../../contract/trace.ts";
 import { HttpError } from "../../http.ts";
 
 export const TOKEN_LENGTH = 14;
@@ -46,7 +50,7 @@ export class StoreError extends HttpError {
   }
 }
 
-export interface Segment {
+export interface Segment extends WireSegment {
   prefix: string;
   name?: string;
   note?: string;
@@ -63,7 +67,7 @@ export interface Binding {
   boundAt: number;
 }
 
-export interface BatchRecord {
+export interface BatchRecord extends Wire.Batch {
   batchId: string;
   segmentPrefix: string;
   resolutionType?: ResolutionType;
@@ -78,7 +82,7 @@ export interface BatchRecord {
   createdAt: number;
 }
 
-export interface CodeRecord {
+export interface CodeRecord extends Code {
   token: string;
   status: CodeStatus;
   resolutionType?: ResolutionType;
@@ -94,7 +98,7 @@ export interface CodeRecord {
   voidReason?: string;
 }
 
-export interface ScanRecord {
+export interface ScanRecord extends Scan {
   id: string;
   ts: number;
   channel?: string;
@@ -102,7 +106,7 @@ export interface ScanRecord {
   device?: Record<string, unknown>;
 }
 
-export interface TraceNode {
+export interface TraceNode extends WireTraceNode {
   id: string;
   token: string;
   stage: TraceStage;
@@ -121,11 +125,7 @@ export interface IssueRequest {
   ref?: string;
 }
 
-export interface BindTarget {
-  resolutionType: ResolutionType;
-  ref?: string;
-  url?: string;
-}
+export type BindTarget = Wire.BindTarget;
 
 interface Batch {
   record: Omit<BatchRecord, "byStatus" | "activatedRate">;
@@ -323,12 +323,7 @@ export class CodeStore {
     return this.batchRecord(this.requireBatch(batchId));
   }
 
-  batchStats(batchId: string): {
-    batchId: string;
-    total: number;
-    byStatus: Record<CodeStatus, number>;
-    activatedRate: number;
-  } {
+  batchStats(batchId: string): Wire.BatchStats {
     const b = this.batchRecord(this.requireBatch(batchId));
     return { batchId, total: b.count, byStatus: b.byStatus, activatedRate: b.activatedRate };
   }
@@ -384,7 +379,7 @@ export class CodeStore {
   }
 
   /** Binds every printed code of a batch; codes already bound, active or void are left alone. */
-  bindBatch(batchId: string, target: BindTarget): { bound: number } {
+  bindBatch(batchId: string, target: BindTarget): Wire.BatchBindResult {
     const batch = this.requireBatch(batchId);
     const binding = this.makeBinding(target);
     this.bindings.push(binding);
@@ -501,7 +496,7 @@ export class CodeStore {
   }
 
   /** Issues (or replaces) the hidden mark; only its hash is kept. */
-  assignCovert(token: string): { token: string; covert: string } {
+  assignCovert(token: string): CovertIssued {
     const n = this.requireCode(token);
     const bytes = randomBytes(10);
     let covert = "";
@@ -510,7 +505,7 @@ export class CodeStore {
     return { token: this.tokenAt(n), covert };
   }
 
-  verifyCovert(token: string, covert: string): { token: string; hasCovert: boolean; genuine: boolean } {
+  verifyCovert(token: string, covert: string): CovertVerdict {
     const n = this.requireCode(token);
     const stored = this.extras.get(n)?.covertHash;
     if (!stored) return { token: this.tokenAt(n), hasCovert: false, genuine: false };

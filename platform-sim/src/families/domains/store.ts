@@ -1,11 +1,12 @@
 // White-label scan domains of one enterprise. A domain may carry scan links
 // (QR archives, url bindings) only once it is verified.
 
+import type { CustomDomain as WireDomain } from "../../../../contract/domains.ts";
 import { DEFAULT_SCAN_DOMAIN, type IdSource, StoreError, randomId } from "../codes/store.ts";
 
 export type DomainStatus = "pending" | "verifying" | "active" | "error";
 
-export interface CustomDomain {
+export interface CustomDomain extends WireDomain {
   id: string;
   hostname: string;
   status: DomainStatus;

@@ -3,6 +3,7 @@
 // Stream messages are JSON `{ kind, payload }`: "notification" carries one
 // notification, "unread" carries `{ count }`.
 import type { Context } from "hono";
+import type { NotificationPage } from "../../../../contract/notifications.ts";
 import { authOf, selfService } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, queryInt } from "../../http.ts";
@@ -32,7 +33,7 @@ export function register(api: SimApp, ctx: SimContext): void {
       data: matching.slice(offset, offset + limit).map(toWire),
       total: matching.length,
       unread: unreadCount(ctx, auth.userId, auth.orgId),
-    });
+    } satisfies NotificationPage);
   });
 
   api.get("/notifications/unread-count", (c) => {

@@ -1,11 +1,12 @@
 // Notifications of a member in an enterprise are core records (state.ts);
 // these are the operations on them other modules share: the wire form, the
 // unread count, and storing a notification with its push to open streams.
+import type { PlatformNotification } from "../../../../contract/notifications.ts";
 import type { SimContext } from "../../context.ts";
 import type { Notification } from "../../state.ts";
 
 /** The wire form: the store's record without its owner fields. */
-export function toWire(n: Notification) {
+export function toWire(n: Notification): PlatformNotification {
   const { userId: _u, orgId: _o, ...wire } = n;
   return wire;
 }

@@ -6,6 +6,7 @@
 // its parent's (a unit < box < case < pallet), which also keeps the hierarchy
 // free of cycles.
 
+import type * as Wire from "../../../../contract/packages.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { type CodeStore, StoreError, canonicalToken } from "../codes/store.ts";
@@ -25,21 +26,15 @@ export const CONTAINER_POOL_SIZE = 200;
 /** Largest number of children one link-batch call may carry. */
 export const MAX_LINK_BATCH = 5000;
 
-export interface PackageNode {
-  token: string;
+export interface PackageNode extends Wire.PackageNode {
   level: NodeLevel;
 }
 
-export interface ChildNode extends PackageNode {
-  linkedAt: number;
-  /** Codes directly inside this child (0 for a unit or an empty container). */
-  childCount: number;
+export interface ChildNode extends Wire.ChildNode {
+  level: NodeLevel;
 }
 
-export interface LinkAnswer {
-  linked: number;
-  skipped: { token: string; reason: string }[];
-}
+export type LinkAnswer = Wire.LinkAnswer;
 
 interface Container {
   level: PackageLevel;

@@ -1,5 +1,6 @@
 // The shared product catalogue: products and their default-variant SKUs. These
 // routes hang directly under the API base, outside the product's /quorin space.
+import type { ProductPage } from "../../../../contract/products.ts";
 import { requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { queryInt, readJsonObject, str } from "../../http.ts";
@@ -16,7 +17,12 @@ export function register(api: SimApp, ctx: SimContext): void {
     const pageSize = queryInt(c, "pageSize", 50, 1, 500);
     const page = queryInt(c, "page", 1, 1, 100_000);
     const all = C(c).listProducts();
-    return c.json({ data: all.slice((page - 1) * pageSize, page * pageSize), total: all.length, page, pageSize });
+    return c.json({
+      data: all.slice((page - 1) * pageSize, page * pageSize),
+      total: all.length,
+      page,
+      pageSize,
+    } satisfies ProductPage);
   });
 
   // Registered before /products/:id so "skus" is not read as an id.

@@ -2,9 +2,11 @@
 // items registered under a SKU, for one enterprise. Items are created by the
 // serial import, which binds each item's code through the `CodeStore`.
 
+import type * as Wire from "../../../../contract/products.ts";
+import type { ImportAnswer, SerialItem as WireSerialItem } from "../../../../contract/serialization.ts";
 import { type CodeStore, type IdSource, StoreError, canonicalToken, randomId } from "../codes/store.ts";
 
-export interface Sku {
+export interface Sku extends Wire.Sku {
   id: string;
   skuCode: string;
   skuName: string;
@@ -13,7 +15,7 @@ export interface Sku {
   createdAt: number;
 }
 
-export interface Product {
+export interface Product extends Wire.Product {
   id: string;
   title: string;
   productCode: string;
@@ -22,7 +24,7 @@ export interface Product {
   updatedAt: number;
 }
 
-export interface SerialItem {
+export interface SerialItem extends WireSerialItem {
   id: string;
   skuId: string;
   serial: string;
@@ -39,11 +41,7 @@ export interface ImportRow {
   mfgDate?: unknown;
 }
 
-export interface ImportAnswer {
-  dryRun: boolean;
-  bound: number;
-  errors: { row: number; token: string; serial: string; reason: string }[];
-}
+export type { ImportAnswer } from "../../../../contract/serialization.ts";
 
 export const MAX_IMPORT_ROWS = 100_000;
 
@@ -69,14 +67,14 @@ export class CatalogStore {
 
   // ---- products ----------------------------------------------------------
 
-  listProducts(): (Product & { skus: Sku[] })[] {
+  listProducts(): Wire.ProductDetail[] {
     return [...this.products.values()]
       .filter((p) => p.status !== "deleted")
       .sort((a, b) => b.createdAt - a.createdAt)
       .map((p) => this.productDetail(p.id));
   }
 
-  productDetail(id: string): Product & { skus: Sku[] } {
+  productDetail(id: string): Wire.ProductDetail {
     const p = this.requireProduct(id);
     return { ...p, skus: this.skusOf(p.id) };
   }
@@ -152,7 +150,7 @@ export class CatalogStore {
 
   // ---- serialised items ----------------------------------------------------
 
-  itemsOf(skuId: string): (SerialItem & { boundStatus?: string })[] {
+  itemsOf(skuId: string): SerialItem[] {
     if (!this.getSku(skuId)) throw new StoreError(404, `SKU ${skuId} 不存在`);
     return (this.items.get(skuId) ?? [])
       .map((item) => {

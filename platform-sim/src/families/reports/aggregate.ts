@@ -2,6 +2,7 @@
 // overview's period and summary figures, trends, match rate, live pulse,
 // insights and CSV: pure functions over the facts of one enterprise
 // (store.ts). routes.ts explains the verdicts, the days and the answers.
+import type * as Wire from "../../../../contract/reports.ts";
 import { DAY, HOUR } from "../../state.ts";
 import { CODE_STATUSES, type CodeStore, type ScanRecord } from "../codes/store.ts";
 import type { Facts } from "./store.ts";
@@ -233,7 +234,7 @@ export function placeOf(geo: Record<string, unknown> | undefined): GeoPlace | un
 
 export type GeoLevel = "country" | "region" | "city";
 
-export interface GeoBucket {
+export interface GeoBucket extends Wire.GeoBucket {
   code: string;
   name: string;
   count: number;
@@ -316,10 +317,7 @@ export function metricTimes(f: Facts, metric: TrendMetric): Array<{ ts: number; 
   }
 }
 
-export function dailySeries(
-  events: Iterable<{ ts: number; count: number }>,
-  r: DayRange,
-): Array<{ day: string; count: number }> {
+export function dailySeries(events: Iterable<{ ts: number; count: number }>, r: DayRange): Wire.DayCount[] {
   const counts = new Map(r.days.map((d) => [d, 0]));
   for (const e of events) {
     if (!within(e.ts, r)) continue;
@@ -361,7 +359,16 @@ function periodFigures(f: Facts, r: DayRange) {
   };
 }
 
-export function periodOverview(f: Facts, r: DayRange) {
+/** The period form of the overview: the wire answer and the range it covers. */
+export interface PeriodAnswer extends Wire.PeriodOverview {
+  from: string;
+  to: string;
+  days: number;
+  previousFrom: string;
+  previousTo: string;
+}
+
+export function periodOverview(f: Facts, r: DayRange): PeriodAnswer {
   const prev = previousRange(r);
   return {
     from: r.from,
@@ -381,7 +388,7 @@ export function periodOverview(f: Facts, r: DayRange) {
   };
 }
 
-export function summaryOverview(f: Facts) {
+export function summaryOverview(f: Facts): Wire.SummaryOverview & { giftCards: { outstandingBalance: number } } {
   return {
     codes: cumulativeCodes(f.codes),
     profiles: f.domains.profiles.length,
@@ -393,7 +400,7 @@ export function summaryOverview(f: Facts) {
   };
 }
 
-export function matchRate(f: Facts, r?: DayRange) {
+export function matchRate(f: Facts, r?: DayRange): Wire.MatchRate & Partial<Wire.DayRangeQuery> {
   const sent = f.domains.conversions.filter((c) => !r || within(c.ts, r));
   const matched = sent.filter((c) => c.status === "matched").length;
   return {
@@ -404,7 +411,7 @@ export function matchRate(f: Facts, r?: DayRange) {
   };
 }
 
-export function livePulse(f: Facts, now: number) {
+export function livePulse(f: Facts, now: number): Wire.LivePulse {
   const kinds: Array<[string, number[]]> = [
     ["scan", f.scans.map((s) => s.ts)],
     ["profile", f.domains.profiles.map((p) => p.createdAt)],
@@ -443,8 +450,8 @@ const CHANNEL_LABELS: Record<string, string> = {
   none: "直接",
 };
 
-export function insights(f: Facts, now: number) {
-  const out: Array<{ kind: string; text: string }> = [];
+export function insights(f: Facts, now: number): Wire.InsightsAnswer {
+  const out: Wire.Insight[] = [];
   const today = dayKey(now);
   const last7 = dayRange(addDays(today, -6), addDays(today, 1));
   const prev7 = previousRange(last7);

@@ -38,6 +38,7 @@
 //     { level, country?, region?, buckets: [{ code, name, count, lat?, lon? }] } (largest first)
 //   GET /quorin/reports/export?kind=trend&metric | kind=match-rate, &from&to   CSV text
 import type { Context } from "hono";
+import type { DayRangeQuery, GeoAnswer, GeoQuery, TrendAnswer } from "../../../../contract/reports.ts";
 import { authOf } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, int, readJsonObject, str } from "../../http.ts";
@@ -106,7 +107,12 @@ export function register(api: SimApp, ctx: SimContext): void {
   api.get("/quorin/reports/trend", (c) => {
     const metric = metricOf(c);
     const r = queryRange(c, true)!;
-    return c.json({ metric, from: r.from, to: r.to, series: dailySeries(metricTimes(F(c), metric), r) });
+    return c.json({
+      metric,
+      from: r.from,
+      to: r.to,
+      series: dailySeries(metricTimes(F(c), metric), r),
+    } satisfies TrendAnswer & DayRangeQuery);
   });
 
   api.get("/quorin/reports/match-rate", (c) => c.json(matchRate(F(c), queryRange(c, false))));
@@ -128,7 +134,7 @@ export function register(api: SimApp, ctx: SimContext): void {
       ...(level !== "country" ? { country } : {}),
       ...(level === "city" && region ? { region } : {}),
       buckets: geoBuckets(scans, level, country, region),
-    });
+    } satisfies GeoAnswer & Pick<GeoQuery, "country" | "region">);
   });
 
   api.get("/quorin/reports/export", (c) => {

@@ -1,5 +1,6 @@
 // Risk events raised by the risk engine (score, tier, the enforcement it
 // applied, reasons and signals) and their one-time disposition by staff.
+import type * as Wire from "../../../../contract/risk.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { StoreError, randomId, type IdSource } from "../codes/store.ts";
@@ -8,7 +9,7 @@ import { seedRisk } from "./seed.ts";
 export const DISPOSITIONS = ["confirm", "whitelist", "blacklist", "escalate"] as const;
 export type Disposition = (typeof DISPOSITIONS)[number];
 
-export interface RiskEvent {
+export interface RiskEvent extends Wire.RiskEvent {
   id: string;
   subjectType: string;
   subjectId?: string;

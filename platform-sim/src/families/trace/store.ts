@@ -2,13 +2,14 @@
 // one record of field name to value per SKU, in the order it was entered.
 // The trace family serves it at GET /quorin/trace/skus/{skuId}; a code's
 // trace nodes live in its code store.
+import type { SkuStaticTrace } from "../../../../contract/trace.ts";
 import type { SimContext } from "../../context.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
 import { fail } from "../../http.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { seedSkuTrace } from "./seed.ts";
 
-export type SkuTraceRecord = Record<string, unknown>;
+export type SkuTraceRecord = SkuStaticTrace;
 
 export const skuTrace = enterpriseState<Map<string, SkuTraceRecord>>("sku-trace", {
   empty: () => new Map(),
