@@ -95,3 +95,40 @@ describe("issuing", () => {
     if (text && !enabled) expect(screen.getByText("数量需为 1 到 1,000,000 之间的整数")).toBeTruthy();
   });
 });
+
+describe("segments", () => {
+  const segmentsRead = () => sim.count("GET", "/api/v1/quorin/codes/segments");
+
+  it("archiving the selected segment reads the list again once and drops it from the picker", async () => {
+    const user = await ready();
+    expect(screen.getByRole("button", { name: /分组前缀/ }).textContent).toContain("A1");
+    expect(segmentsRead()).toBe(1);
+    await user.click(screen.getByRole("button", { name: "管理号段" }));
+    const a1 = await screen.findByRole("region", { name: "号段 A1" });
+    await user.click(within(a1).getByRole("button", { name: "归档" }));
+    expect(await screen.findByText("号段 A1 已归档(停止发码)。")).toBeTruthy();
+    await waitFor(() => expect(within(a1).getByText("已归档")).toBeTruthy());
+    expect(segmentsRead()).toBe(2);
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("region", { name: "号段 A1" })).toBeNull());
+    expect(screen.getByRole("button", { name: /分组前缀/ }).textContent).toContain("B2");
+  });
+
+  it("choosing 不预设 for a segment with a default type clears it", async () => {
+    await sim.api("PUT", "/quorin/codes/segments/A1", { defaultResolutionType: "sku" });
+    const user = await ready();
+    await user.click(screen.getByRole("button", { name: "管理号段" }));
+    const a1 = await screen.findByRole("region", { name: "号段 A1" });
+    await user.click(within(a1).getByRole("button", { name: /默认用途/ }));
+    // The drawer's modal hides the select's popover from the accessibility tree in jsdom.
+    const list = await screen.findByRole("listbox", { hidden: true });
+    await user.click(within(list).getByRole("option", { name: "不预设", hidden: true }));
+    await user.click(within(a1).getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("号段 A1 已保存。")).toBeTruthy();
+    const segments = await sim.api<{ prefix: string; defaultResolutionType?: string }[]>(
+      "GET",
+      "/quorin/codes/segments",
+    );
+    expect(segments.find((s) => s.prefix === "A1")?.defaultResolutionType).toBeUndefined();
+  });
+});

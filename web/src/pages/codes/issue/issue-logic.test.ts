@@ -3,7 +3,8 @@ import type { Batch } from "../../../api/batches";
 import type { Segment } from "../../../api/segments";
 import { DEFAULT_SORT, pageCount, pageOf, sortBatches } from "./history";
 import { IdempotencyKeys } from "./idempotency";
-import { normalizePrefixInput, prefixError, settleSegmentChoice } from "./segment";
+import { INITIAL_FORM, settledForm } from "./form";
+import { draftOf, normalizePrefixInput, prefixError, segmentEditOf, settleSegmentChoice } from "./segment";
 import { filterSteps, runFilter } from "./tokenFilter";
 
 describe("segment prefix", () => {
@@ -29,6 +30,42 @@ describe("segment prefix", () => {
     [[seg("A1", "archived")], "A1", { selected: "", newMode: false }],
   ])("segments %j with %j selected settle to %j", (segments, selected, expected) => {
     expect(settleSegmentChoice(segments as Segment[], selected)).toEqual(expected);
+  });
+});
+
+describe("segment choice against the loaded list", () => {
+  const seg = (prefix: string, status = "active", defaultResolutionType?: string): Segment => ({
+    prefix,
+    status,
+    issuedCount: 0,
+    defaultResolutionType,
+  });
+
+  it.each([
+    // A segment just created by an issue is kept while the list is read again.
+    [[seg("A1")], "N1", { selected: "N1", newMode: false }],
+    [[], "N1", { selected: "N1", newMode: false }],
+  ])("segments %j with %j selected settle to %j", (segments, selected, expected) => {
+    expect(settleSegmentChoice(segments as Segment[], selected)).toEqual(expected);
+  });
+
+  it.each([
+    ["still loading", undefined, { selectedPrefix: "", newMode: false }],
+    ["none", [], { selectedPrefix: "", newMode: true }],
+    ["the first open one", [seg("Z9", "archived"), seg("B2")], { selectedPrefix: "B2", newMode: false }],
+  ])("a fresh form with segments %s", (_case, segments, expected) => {
+    const form = settledForm(INITIAL_FORM, segments);
+    expect({ selectedPrefix: form.selectedPrefix, newMode: form.newMode }).toEqual(expected);
+  });
+
+  it.each([
+    ["a default, none chosen: cleared", seg("A1", "active", "sku"), "", null],
+    ["no default, none chosen: left out", seg("A1"), "", ""],
+    ["a default, another chosen", seg("A1", "active", "sku"), "item", "item"],
+    ["an unknown default, none chosen: left out", seg("A1", "active", "gift"), "", ""],
+  ] as const)("save with %s", (_case, segment, type, sent) => {
+    const draft = { ...draftOf(segment), type };
+    expect(segmentEditOf(segment, draft).defaultResolutionType).toBe(sent);
   });
 });
 

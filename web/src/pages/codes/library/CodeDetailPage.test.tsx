@@ -1,5 +1,6 @@
 import { cleanup, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { renderPage, signedInSim, type CodeSim } from "../testing";
 import CodeDetailPage from "./CodeDetailPage";
@@ -60,5 +61,41 @@ describe("code detail", () => {
     expect(await screen.findByText("已作废", { selector: "[role=alert] *" })).toBeTruthy();
     const code = await sim.api<{ status: string; voidReason: string }>("GET", `/quorin/codes/${token}`);
     expect([code.status, code.voidReason]).toEqual(["void", "印刷错位"]);
+  });
+});
+
+function GoTo({ token: to }: { token: string }) {
+  const navigate = useNavigate();
+  return <button onClick={() => navigate(`/codes/${to}`)}>去另一个码</button>;
+}
+
+describe("another code", () => {
+  it("starts afresh: nothing typed or shown for the previous code carries over", async () => {
+    const other = await sim.api<{ tokens: string[] }>("POST", "/quorin/codes/batch", {
+      segmentPrefix: "C3",
+      count: 1,
+      idempotencyKey: crypto.randomUUID(),
+    });
+    const next = other.tokens[0]!;
+    await sim.api("POST", "/quorin/trace/nodes", { token, stage: "qc", data: { note: "旧码节点" } });
+    const user = userEvent.setup();
+    renderPage(
+      <>
+        <CodeDetailPage />
+        <GoTo token={next} />
+      </>,
+      `/codes/${token}`,
+      "/codes/:token",
+    );
+    await user.click(await screen.findByRole("tab", { name: "溯源" }));
+    expect(await screen.findByText("质检 · 旧码节点")).toBeTruthy();
+    await user.type(screen.getByLabelText("备注(可选)"), "没写完");
+
+    await user.click(screen.getByRole("button", { name: "去另一个码" }));
+    await waitFor(() => expect(screen.getByText(next)).toBeTruthy());
+    await user.click(await screen.findByRole("tab", { name: "溯源" }));
+    expect(await screen.findByText("暂无溯源节点")).toBeTruthy();
+    expect(screen.getByLabelText("备注(可选)")).toHaveValue("");
+    expect(screen.queryByText(/旧码节点/)).toBeNull();
   });
 });
