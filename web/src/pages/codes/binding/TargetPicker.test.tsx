@@ -57,4 +57,13 @@ describe("target picker", () => {
     expect(last.url).toBe("https://qr.quorin.example/@evil.example");
     expect(new URL(last.url).host).toBe("qr.quorin.example");
   });
+
+  it("names the SKU made on the spot in the select once the shared list has it", async () => {
+    const user = userEvent.setup();
+    renderPage(<Harness />);
+    await user.type(await screen.findByLabelText("现场新建商品"), "现场新品二");
+    await user.click(screen.getByRole("button", { name: "建" }));
+    const select = screen.getByRole("combobox", { name: "选择商品(SKU)" }) as HTMLInputElement;
+    await waitFor(() => expect(select.value).toMatch(/^现场新品二\(现场新品二-[a-z0-9]{5}\)$/));
+  });
 });

@@ -71,6 +71,7 @@ export function useCreateSku() {
       const product = await createProduct(name);
       return createDefaultSku(product.id, { skuName: name, skuCode: newSkuCode(name) });
     },
+    // The new SKU is chosen at once; the select names it when the new list arrives.
     invalidates: [productKeys.all],
     silent: true,
   });
