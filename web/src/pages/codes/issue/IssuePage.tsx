@@ -1,6 +1,7 @@
+import { Alert } from "@heroui/react";
 import { useState } from "react";
 import type { Batch } from "../../../api/batches";
-import { AlertPair, PageFrame } from "../../../kit";
+import { PageFrame } from "../../../kit";
 import { DEFAULT_SCAN_DOMAIN, sampleToken } from "../shared/links";
 import { BatchDrawer } from "./BatchDrawer";
 import { HistoryCard } from "./HistoryCard";
@@ -54,7 +55,9 @@ export default function IssuePage() {
             }}
             onManageSegments={() => setSegmentsOpen(true)}
           />
-          <AlertPair {...issuing.alerts.props} />
+          {issuing.alerts.props.error ? (
+            <Alert color="danger" title={issuing.alerts.props.error} isClosable onClose={issuing.alerts.clear} />
+          ) : null}
           {result ? (
             <ResultPanel
               result={result.value}
