@@ -1,7 +1,7 @@
 // Builds the simulator: one Hono app over one in-memory store. Tests (ours and
 // the web console's) run it in-process through `app.fetch(request)`.
 import { Hono } from "hono";
-import { authenticate, TokenService, type AuthEnv } from "./auth.ts";
+import { authenticate, requireProductGrant, TokenService, type AuthEnv } from "./auth.ts";
 import type { SimApp, SimContext, SimOptions } from "./context.ts";
 import { cors } from "./cors.ts";
 import { EventBus } from "./events.ts";
@@ -38,11 +38,14 @@ export function createApp(options: SimOptions = {}): Simulator {
   const now = () => wall() + offset;
 
   const store = new Store({ seed: options.seed, anchor: now(), demo: options.demo });
+  const ssoReturnOrigins = [...DEFAULT_SSO_RETURN_ORIGINS, ...(options.ssoReturnOrigins ?? [])];
   const resolved = {
     accessTtlSeconds: options.accessTtlSeconds ?? 3600,
     refreshTtlSeconds: options.refreshTtlSeconds ?? 30 * 24 * 3600,
     streamHeartbeatSeconds: options.streamHeartbeatSeconds ?? 15,
-    ssoReturnOrigins: [...DEFAULT_SSO_RETURN_ORIGINS, ...(options.ssoReturnOrigins ?? [])],
+    ssoReturnOrigins,
+    // The console's own origins are those it signs in from.
+    testRouteOrigins: [...ssoReturnOrigins, ...(options.testRouteOrigins ?? [])],
   };
   const tokens = new TokenService(now, resolved.accessTtlSeconds, resolved.refreshTtlSeconds);
 
@@ -89,6 +92,10 @@ export function createApp(options: SimOptions = {}): Simulator {
       c.res = c.json(errorBody(`simulator: ${c.req.method} ${path} has no scope check`), 500);
     }
   });
+
+  // The product's own routes need its grant, read live like the access check:
+  // a token that outlived a withdrawn grant reads nothing more.
+  app.use(`${API_PREFIX}/quorin/*`, requireProductGrant(store, "quorin"));
 
   const api = app.basePath(API_PREFIX) as SimApp;
   for (const family of Object.values(families)) family.register(api, ctx);

@@ -6,7 +6,7 @@
 import { createHmac, randomBytes, timingSafeEqual } from "node:crypto";
 import type { Context, MiddlewareHandler } from "hono";
 import { HttpError, fail } from "./http.ts";
-import type { Membership, User } from "./state.ts";
+import type { Membership, Store, User } from "./state.ts";
 
 export interface AccessClaims {
   iss: string;
@@ -265,6 +265,23 @@ export function requireScope(...scopes: string[]): MiddlewareHandler<AuthEnv> {
       fail(403, `权限不足: 需要 ${scopes.join(" 或 ")}`, { requiredScopes: scopes });
     }
     c.set("scopeChecked", true);
+    await next();
+  };
+}
+
+export const NO_GRANT_MESSAGE = "当前账号未获授权使用此应用";
+
+/** Whether the member holds the product's grant now (withdrawals apply at once). */
+export function hasProductGrant(store: Store, auth: AuthInfo, productId: string): boolean {
+  return store.membership(auth.userId, auth.orgId)?.products.includes(productId) ?? false;
+}
+
+/** Refuses with 403, as the access check does, unless the caller holds the product's grant. */
+export function requireProductGrant(store: Store, productId: string): MiddlewareHandler<AuthEnv> {
+  return async (c, next) => {
+    if (c.req.method !== "OPTIONS" && !hasProductGrant(store, authOf(c), productId)) {
+      fail(403, NO_GRANT_MESSAGE, { productId, authorized: false });
+    }
     await next();
   };
 }

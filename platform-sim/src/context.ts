@@ -21,6 +21,11 @@ export interface SimOptions {
   simRoutes?: boolean;
   /** Origins an SSO `returnTo` may point at, in addition to the built-in local ones. */
   ssoReturnOrigins?: string[];
+  /**
+   * Browser origins the `/__sim/` test routes answer, in addition to the
+   * console's own (the SSO return origins).
+   */
+  testRouteOrigins?: string[];
   /** Seconds between keep-alive comments on event streams (default 15). */
   streamHeartbeatSeconds?: number;
   /** Request log sink (method, path without query, status); none by default. */
@@ -39,6 +44,7 @@ export interface SimContext {
   root: SimApp;
   options: Required<Pick<SimOptions, "accessTtlSeconds" | "refreshTtlSeconds" | "streamHeartbeatSeconds">> & {
     ssoReturnOrigins: string[];
+    testRouteOrigins: string[];
   };
   /** Adds to the clock offset (test router). */
   advanceClock(ms: number): void;

@@ -15,6 +15,14 @@ function envInt(name: string, fallback: number, min: number, max: number): numbe
   return n;
 }
 
+/** A comma-separated setting. */
+function envList(name: string): string[] {
+  return (process.env[name] ?? "")
+    .split(",")
+    .map((s) => s.trim())
+    .filter(Boolean);
+}
+
 const env = process.env;
 const host = env.SIM_HOST || "127.0.0.1";
 const port = envInt("SIM_PORT", 4200, 0, 65535);
@@ -29,10 +37,8 @@ const { app } = createApp({
   demo,
   accessTtlSeconds: envInt("SIM_ACCESS_TTL", 3600, 1, 365 * 24 * 3600),
   simRoutes: env.SIM_TEST_ROUTES !== "0",
-  ssoReturnOrigins: (env.SIM_SSO_RETURN_ORIGINS ?? "")
-    .split(",")
-    .map((s) => s.trim())
-    .filter(Boolean),
+  ssoReturnOrigins: envList("SIM_SSO_RETURN_ORIGINS"),
+  testRouteOrigins: envList("SIM_TEST_ROUTE_ORIGINS"),
   log: env.SIM_LOG === "1" ? (line) => console.log(`[platform-sim] ${line}`) : undefined,
 });
 

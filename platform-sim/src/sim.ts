@@ -2,7 +2,11 @@
 // Families add their own test routes by exporting `registerSim(sim, ctx)`.
 // Lets tests and demos push notifications, reset the seed, move the clock and
 // withdraw grants without waiting or restarting. Disable with simRoutes:false
-// (SIM_TEST_ROUTES=0).
+// (SIM_TEST_ROUTES=0). It answers only callers on this machine that are no
+// browser page, or pages of the console's own origins.
+import type { IncomingMessage } from "node:http";
+import { isIP } from "node:net";
+import type { MiddlewareHandler } from "hono";
 import { Hono } from "hono";
 import type { AuthEnv } from "./auth.ts";
 import type { SimApp, SimContext } from "./context.ts";
@@ -11,9 +15,53 @@ import { SEED_IDS, type Notification, type User } from "./state.ts";
 import { createNotification, publishUnread } from "./families/notifications/store.ts";
 import * as families from "./families/index.ts";
 
+/** Loopback addresses: 127.0.0.0/8, ::1 and IPv4-mapped 127.x. */
+export function isLoopbackAddress(address: string): boolean {
+  const v4 = address.startsWith("::ffff:") ? address.slice(7) : address;
+  if (isIP(v4) === 4) return v4.startsWith("127.");
+  return address === "::1";
+}
+
+/** A Host header naming this machine: localhost, a loopback address, any port. */
+export function isLoopbackHost(host: string): boolean {
+  const m = /^(?:\[([^\]]+)\]|([^:]+))(?::\d+)?$/.exec(host.trim());
+  const name = (m?.[1] ?? m?.[2] ?? "").toLowerCase();
+  return name === "localhost" || name.endsWith(".localhost") || isLoopbackAddress(name);
+}
+
+const LOCAL_ONLY = "simulator test routes answer only local callers and the console's own pages";
+
+/**
+ * Lets through loopback callers that are no browser page (no `Origin`, no
+ * cross-site fetch metadata) and pages of the allowed origins. The Host check
+ * keeps out a page that rebinds its own name to 127.0.0.1. In-process calls
+ * (`app.fetch`, no socket) are local by construction.
+ */
+export function localCallersOnly(allowedOrigins: readonly string[]): MiddlewareHandler<AuthEnv> {
+  return async (c, next) => {
+    type Bindings = { incoming?: IncomingMessage; server?: { incoming?: IncomingMessage } } | undefined;
+    const env = c.env as Bindings;
+    const incoming = env?.incoming ?? env?.server?.incoming;
+    if (incoming) {
+      const remote = incoming.socket.remoteAddress ?? "";
+      if (!isLoopbackAddress(remote) || !isLoopbackHost(c.req.header("host") ?? "")) fail(403, LOCAL_ONLY);
+    }
+    const origin = c.req.header("origin");
+    if (origin !== undefined) {
+      if (!allowedOrigins.includes(origin)) fail(403, LOCAL_ONLY);
+    } else {
+      // A page elsewhere sends no Origin on a plain GET, but does say where it is.
+      const site = c.req.header("sec-fetch-site");
+      if (site !== undefined && site !== "none" && site !== "same-origin") fail(403, LOCAL_ONLY);
+    }
+    await next();
+  };
+}
+
 export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
   const sim = new Hono<AuthEnv>();
   const { store } = ctx;
+  sim.use("*", localCallersOnly(ctx.options.testRouteOrigins));
 
   const findUser = (body: Record<string, unknown>): User => {
     const userId = str(body, "userId");

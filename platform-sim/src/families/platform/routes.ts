@@ -1,6 +1,6 @@
 // Platform services the console shell needs: the product access check and
 // the release train.
-import { authOf } from "../../auth.ts";
+import { authOf, hasProductGrant, NO_GRANT_MESSAGE } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail } from "../../http.ts";
 
@@ -16,10 +16,7 @@ export function register(api: SimApp, ctx: SimContext): void {
     const auth = authOf(c);
     const productId = c.req.param("productId");
     if (!(KNOWN_PRODUCTS as readonly string[]).includes(productId)) fail(404, `未知的应用: ${productId}`);
-    const membership = store.membership(auth.userId, auth.orgId);
-    if (!membership || !membership.products.includes(productId)) {
-      fail(403, "当前账号未获授权使用此应用", { productId, authorized: false });
-    }
+    if (!hasProductGrant(store, auth, productId)) fail(403, NO_GRANT_MESSAGE, { productId, authorized: false });
     return c.json({ productId, authorized: true, userId: auth.userId, orgId: auth.orgId });
   });
 
