@@ -81,6 +81,19 @@ describe("binding workbench on wrong-shaped answers", () => {
     await waitFor(() => expect(within(table).getAllByRole("row")).toHaveLength(items.length + 1));
     expect(screen.queryByText(/平台答复格式不符/)).toBeNull();
   });
+  it("shows a wrong-shaped batch list in the batch task and the overview; one retry recovers both", async () => {
+    const user = userEvent.setup();
+    const wrong = answerWith("GET", BATCHES, {});
+    renderPage(<BindingPage />, "/binding");
+    await waitFor(() => expect(screen.getAllByText(/平台答复格式不符.*应为列表/)).toHaveLength(2));
+    wrong.restore();
+    const retries = screen.getAllByRole("button", { name: "重试" });
+    expect(retries).toHaveLength(2);
+    await user.click(retries[0]!);
+    expect(await screen.findByRole("button", { name: /选要绑定的批次/ })).toBeTruthy();
+    expect(await screen.findByRole("list", { name: "激活概览" })).toBeTruthy();
+    expect(screen.queryByText(/平台答复格式不符/)).toBeNull();
+  });
 });
 
 describe("binding workbench queries", () => {

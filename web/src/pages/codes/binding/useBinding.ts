@@ -3,17 +3,16 @@
 // one shared by the target picker and the serial and product tasks.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useState } from "react";
-import { bindBatch } from "../../../api/batches";
-import { bindCode, rebindCode, voidCode, type Code } from "../../../api/codes";
+import { batchKeys, batchQueries, bindBatch } from "../../../api/batches";
+import { bindCode, codeKeys, codeQueries, rebindCode, voidCode, type Code } from "../../../api/codes";
 import { domainQueries } from "../../../api/domains";
 import { createDefaultSku, createProduct, productKeys, productQueries } from "../../../api/products";
 import { importSerialItems, serialKeys, serialQueries, type ImportRow } from "../../../api/serialization";
 import { useAction } from "../../../kit";
-import { bindingKeys, bindingQueries } from "./queries";
 import { newSkuCode, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
 
 /** Everything a binding change can move: the codes and the batches' counts. */
-const BOUND = [["codes"], ["batches"]] as const;
+const BOUND = [codeKeys.all, batchKeys.all];
 
 export type Task = "batch" | "serial" | "single" | "product";
 
@@ -36,17 +35,16 @@ export function useWorkbench() {
     setPrefill(fill);
     setPreview({ target: null });
     setSession((s) => s + 1);
-    if (reloadOverview) void client.invalidateQueries({ queryKey: bindingKeys.batches() });
+    if (reloadOverview) void client.invalidateQueries({ queryKey: batchKeys.list() });
   };
   const onPreview = useCallback((target: PreviewTarget | null, token?: string) => setPreview({ target, token }), []);
   return { task, session, prefill, preview, switchTo, onPreview };
 }
 
-export const useBatches = () => useQuery(bindingQueries.batches());
+export const useBatches = () => useQuery(batchQueries.list());
 
 /** Statistics of the chosen batch (none chosen: nothing is asked). */
-export const useBatchStats = (batchId: string) =>
-  useQuery({ ...bindingQueries.batchStats(batchId), enabled: batchId !== "" });
+export const useBatchStats = (batchId: string) => useQuery({ ...batchQueries.stats(batchId), enabled: batchId !== "" });
 
 export const useSkus = () => useQuery(productQueries.skus());
 
@@ -103,7 +101,7 @@ export function useImport(dryRun: boolean) {
  */
 export function useLoadedCode(prefillToken?: string) {
   const [request, setRequest] = useState({ token: prefillToken?.trim() ?? "", n: prefillToken?.trim() ? 1 : 0 });
-  const code = useQuery({ ...bindingQueries.code(request.token), enabled: request.token !== "" });
+  const code = useQuery({ ...codeQueries.detail(request.token), enabled: request.token !== "" });
   const { refetch } = code;
   const load = useCallback(
     (raw: string) => {
@@ -122,7 +120,7 @@ export function useLoadedCode(prefillToken?: string) {
 export function useCodeActions(requested: string) {
   const client = useQueryClient();
   // The platform answers with the updated record: show it at once.
-  const replace = (updated: Code) => client.setQueryData(bindingKeys.code(requested), updated);
+  const replace = (updated: Code) => client.setQueryData(codeKeys.detail(requested), updated);
   const bind = useAction({
     run: ({ code, target }: { code: Code; target: TargetForm }) =>
       (code.status === "assigned" ? rebindCode : bindCode)(code.token, toBindTarget(target)),
