@@ -1,5 +1,4 @@
-import { expect, test } from "./fixtures";
-import { issueCodes, uniqueLabel } from "./api-support";
+import { expect, test, issueCodes, uniqueLabel } from "./support";
 
 test.describe("code pages accessibility", () => {
   test("issue, library, detail and binding pages have no WCAG A/AA violations", async ({ page, signIn, axe }) => {

@@ -1,5 +1,4 @@
-import { expect, test } from "./fixtures";
-import { api, issueCodes, uniqueLabel } from "./api-support";
+import { expect, test, api, issueCodes, uniqueLabel } from "./support";
 
 test.describe("binding workbench", () => {
   test("serial import: a dry run finds a bad row; after the fix a new check, then the import", async ({

@@ -2,8 +2,7 @@ import { readFile } from "node:fs/promises";
 import { unzipSync } from "fflate";
 import jsQR from "jsqr";
 import { PNG } from "pngjs";
-import { expect, test } from "./fixtures";
-import { batchesLabelled, uniqueLabel } from "./api-support";
+import { expect, test, batchesLabelled, uniqueLabel } from "./support";
 
 const BRAND_DOMAIN = "scan.brand-demo.example";
 

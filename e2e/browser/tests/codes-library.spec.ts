@@ -1,5 +1,4 @@
-import { expect, test } from "./fixtures";
-import { api, consumerScan, issueCodes, uniqueLabel } from "./api-support";
+import { expect, test, api, consumerScan, issueCodes, uniqueLabel } from "./support";
 
 test.describe("code library and code detail", () => {
   test("opens a code from the library, binds it, sees the scan activate it and voids it with a reason", async ({

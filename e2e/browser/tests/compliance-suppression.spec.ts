@@ -1,5 +1,4 @@
-import { chooseRowAction, expect, test } from "./fixtures";
-import { api } from "./api-support";
+import { chooseRowAction, expect, test, api } from "./support";
 
 interface Entry {
   id: string;

@@ -1,7 +1,6 @@
 import { readFile } from "node:fs/promises";
 import type { Page } from "@playwright/test";
-import { expect, test } from "./fixtures";
-import { api } from "./api-support";
+import { expect, test, api } from "./support";
 
 const kpi = (page: Page, label: string) => page.getByRole("button", { name: new RegExp(`^${label} `) });
 const kpiValue = (page: Page, label: string) => kpi(page, label).getByTestId("kpi-value");

@@ -1,6 +1,5 @@
 import { readFile } from "node:fs/promises";
-import { expect, test } from "./fixtures";
-import { api, issueCodes, sim } from "./api-support";
+import { expect, test, api, issueCodes, sim } from "./support";
 
 interface Anomaly {
   token: string;

@@ -1,5 +1,4 @@
-import { chooseRowAction, expect, test } from "./fixtures";
-import { sim } from "./api-support";
+import { chooseRowAction, expect, test, sim } from "./support";
 
 test.describe("risk events", () => {
   test("blacklisting needs a reason; a disposed event shows the outcome and offers no more dispositions", async ({

@@ -1,6 +1,6 @@
 // The same flows inside a (fake) desktop shell: the page talks to the native
 // session through window.__PELKOR_BRIDGE__, injected before any page script.
-import { expect, test } from "./fixtures";
+import { expect, test } from "./support";
 
 test.describe("sign-in inside the desktop shell", () => {
   test.beforeEach(async ({ native }) => {

@@ -1,4 +1,4 @@
-import { expect, test } from "./fixtures";
+import { expect, test } from "./support";
 
 test.describe("sign-in in an ordinary browser", () => {
   test("a wrong password shows the platform message", async ({ page, fillLogin }) => {

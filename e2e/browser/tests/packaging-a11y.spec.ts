@@ -1,4 +1,4 @@
-import { expect, test } from "./fixtures";
+import { expect, test } from "./support";
 
 type Builder = Awaited<ReturnType<Parameters<Parameters<typeof test>[2]>[0]["axe"]>>;
 

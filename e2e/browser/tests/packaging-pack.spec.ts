@@ -1,5 +1,4 @@
-import { expect, test } from "./fixtures";
-import { api, children, issueCodes } from "./api-support";
+import { expect, test, api, children, issueCodes } from "./support";
 
 test.describe("packing by scanning", () => {
   test("packs three codes into a new box, a second finish adds nothing, the hierarchy shows them and one is unpacked", async ({

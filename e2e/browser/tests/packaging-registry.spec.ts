@@ -1,5 +1,4 @@
-import { expect, test } from "./fixtures";
-import { api } from "./api-support";
+import { expect, test, api } from "./support";
 
 const SKU_PATH = /\/products\/[^/]+\/variants\/default\/skus$/;
 

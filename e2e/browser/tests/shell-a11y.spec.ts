@@ -1,6 +1,6 @@
 import AxeBuilder from "@axe-core/playwright";
 import { expect, test } from "@playwright/test";
-import { signIn } from "./shell-support";
+import { signIn } from "./support";
 
 async function seriousViolations(page: import("@playwright/test").Page) {
   const result = await new AxeBuilder({ page }).analyze();

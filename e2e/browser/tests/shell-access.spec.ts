@@ -1,5 +1,5 @@
 import { expect, test } from "@playwright/test";
-import { sim, signIn } from "./shell-support";
+import { sim, signIn } from "./support";
 
 test.describe("product access gate", () => {
   test.afterEach(async () => {

@@ -1,5 +1,5 @@
 import { expect, test } from "@playwright/test";
-import { railGroups, signIn } from "./shell-support";
+import { railGroups, signIn } from "./support";
 
 test.describe("console shell navigation", () => {
   test("a codes-only operator sees the Codes group without Code library and Inspection", async ({ page }) => {

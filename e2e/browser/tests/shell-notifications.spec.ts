@@ -1,5 +1,5 @@
 import { expect, test } from "@playwright/test";
-import { sim, signIn } from "./shell-support";
+import { sim, signIn } from "./support";
 
 test("a notification pushed by the platform shows a toast and raises the badge", async ({ page }) => {
   await signIn(page, "operator");

@@ -1,5 +1,5 @@
 import { expect, test } from "@playwright/test";
-import { signIn } from "./shell-support";
+import { signIn } from "./support";
 
 test("the theme choice survives a reload", async ({ page }) => {
   await signIn(page, "admin");

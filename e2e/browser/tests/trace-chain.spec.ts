@@ -1,5 +1,4 @@
-import { SIM_URL, expect, test } from "./fixtures";
-import { api, issueCodes } from "./api-support";
+import { SIM_URL, expect, test, api, issueCodes } from "./support";
 
 test.describe("traceability centre", () => {
   test("appends nodes to the chain on screen and shows the SKU origin table", async ({ page, signIn }) => {

@@ -1,7 +1,7 @@
-// Direct platform calls of the page specs, and the simulator's test router.
-// Each test makes its own codes and events (with a label of its own where it
-// looks batches up), so specs running side by side never share one.
-import { API_BASE, DEMO, SIM_URL } from "./fixtures";
+// Direct platform calls of the page specs, as the demo administrator. Each
+// test makes its own codes and events (with a label of its own where it looks
+// batches up), so specs running side by side never share one.
+import { API_BASE, DEMO } from "./env.ts";
 
 let cached: Promise<string> | undefined;
 
@@ -37,21 +37,6 @@ export async function api<T = unknown>(method: string, path: string, body?: unkn
   if (!res.ok) throw new Error(`${method} ${path}: ${res.status} ${text}`);
   return (text ? JSON.parse(text) : undefined) as T;
 }
-
-/** Test router of the simulator (not platform API). */
-export async function sim<T = unknown>(path: string, body: unknown): Promise<T> {
-  const res = await fetch(`${SIM_URL}/__sim${path}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`sim ${path}: ${res.status} ${await res.text()}`);
-  return (await res.json()) as T;
-}
-
-/** A consumer scan, through the simulator's test router. */
-export const consumerScan = (code: string, extra: Record<string, unknown> = {}) =>
-  sim("/codes/scan", { token: code, ...extra });
 
 export interface Issued {
   batchId: string;
