@@ -141,12 +141,11 @@ export const periodOverview: Shape<PeriodOverview> = record<PeriodOverview>({
   series: record({ codes: series, scans: series, profiles: series, anomalies: series }),
 });
 
-// Every figure is optional: the checklist counts what is there, the inspection page reads its own.
+// What its readers use, each figure optional: the checklist counts codes and
+// profiles, the inspection page shows the verdicts and the alert count.
 export const summaryOverview: Shape<SummaryOverview> = record<SummaryOverview>({
   codes: optional(record({ total: optional(num), byStatus: counts })),
   profiles: optional(num),
-  campaigns: optional(num),
-  scans: optional(num),
   verifications: optional(record({ byVerdict: counts })),
   anomalies: optional(num),
 });
