@@ -50,7 +50,7 @@ export interface SimContext {
   advanceClock(ms: number): void;
 }
 
-/** An endpoint family: one file under src/families/ exporting `register`. */
+/** An endpoint family: `src/families/<family>/routes.ts` exporting `register`. */
 export interface Family {
   name: string;
   register(api: SimApp, ctx: SimContext): void;
