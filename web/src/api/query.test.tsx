@@ -1,0 +1,66 @@
+// The query defaults the console relies on: a failure is shown, never retried
+// behind the user's back; focus and reconnect refetch nothing; a new visit
+// reads again.
+import { focusManager, onlineManager, QueryClientProvider, useQuery } from "@tanstack/react-query";
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { createQueryClient, familyKeys } from "./query";
+
+function Reader({ fn }: { fn: () => Promise<string> }) {
+  const q = useQuery({ queryKey: ["probe"], queryFn: fn });
+  return <span>{q.isError ? `failed ${String(q.error)}` : q.isPending ? "loading" : q.data}</span>;
+}
+
+describe("query defaults", () => {
+  it("does not retry a failure", async () => {
+    let calls = 0;
+    const client = createQueryClient();
+    render(
+      <QueryClientProvider client={client}>
+        <Reader fn={() => (calls++, Promise.reject(new Error("boom")))} />
+      </QueryClientProvider>,
+    );
+    // With retries the failure would only show after them; it shows after one call.
+    expect(await screen.findByText("failed Error: boom")).toBeInTheDocument();
+    expect(calls).toBe(1);
+    expect(client.getQueryCache().find({ queryKey: ["probe"] })?.state.fetchFailureCount).toBe(1);
+  });
+
+  it("refetches nothing on focus or reconnect, and reads again on a new visit", async () => {
+    let calls = 0;
+    const client = createQueryClient();
+    const fn = () => Promise.resolve(`answer ${++calls}`);
+    const view = render(
+      <QueryClientProvider client={client}>
+        <Reader fn={fn} />
+      </QueryClientProvider>,
+    );
+    expect(await screen.findByText("answer 1")).toBeInTheDocument();
+    act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+      onlineManager.setOnline(false);
+      onlineManager.setOnline(true);
+    });
+    // A refetch would have started synchronously with the focus or online event.
+    expect(client.isFetching()).toBe(0);
+    expect(calls).toBe(1);
+
+    // Leaving the page and coming back: the cached answer shows while a fresh one loads.
+    view.unmount();
+    render(
+      <QueryClientProvider client={client}>
+        <Reader fn={fn} />
+      </QueryClientProvider>,
+    );
+    expect(screen.getByText("answer 1")).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByText("answer 2")).toBeInTheDocument());
+    focusManager.setFocused(undefined);
+  });
+
+  it("gives every key of a family the family's name first", () => {
+    const keys = familyKeys("codes");
+    expect(keys.all).toEqual(["codes"]);
+    expect(keys.of("list", { status: "active" })).toEqual(["codes", "list", { status: "active" }]);
+  });
+});
