@@ -42,7 +42,8 @@ describe("query defaults", () => {
       onlineManager.setOnline(false);
       onlineManager.setOnline(true);
     });
-    // A refetch would have started synchronously with the focus or online event.
+    // The query layer starts refetches on its scheduler's next turn: give it that turn.
+    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
     expect(client.isFetching()).toBe(0);
     expect(calls).toBe(1);
 
