@@ -1,8 +1,8 @@
 // Experiences (consumer landing pages built from modules), their templates,
 // the destination allowlist and the monetization ad units: the experience
 // builder and the simulator.
-import type { ExperienceTree } from "./experience/types.ts";
-import { any, bool, list, num, optional, record, str, type Shape } from "./shape.ts";
+import type { ExperienceNode, ExperienceTree } from "./experience/types.ts";
+import { bool, list, num, optional, record, str, type Shape } from "./shape.ts";
 
 export type { ExperienceNode, ExperienceTree, ExperienceVariant, FormField, VisitContext } from "./experience/types.ts";
 
@@ -61,7 +61,9 @@ export interface AdUnitWire {
   enabled?: boolean;
 }
 
-const tree: Shape<ExperienceTree> = record<ExperienceTree>({ nodes: list(any) });
+// Modules are rendered defensively (unknown types are skipped), so only the list is checked.
+const node = record<ExperienceNode>({ type: str });
+const tree: Shape<ExperienceTree> = record<ExperienceTree>({ nodes: list(node) });
 
 export const experience: Shape<Experience> = record<Experience>({
   id: str,
