@@ -6,6 +6,7 @@ export * as auth from "./auth.ts";
 export * as codes from "./codes.ts";
 export * as compliance from "./compliance.ts";
 export * as domains from "./domains.ts";
+export * as experiences from "./experiences/routes.ts";
 export * as notifications from "./notifications.ts";
 export * as packages from "./packages.ts";
 export * as platform from "./platform.ts";
