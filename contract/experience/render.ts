@@ -29,13 +29,10 @@ export function fnv1a(text: string): number {
   return h >>> 0;
 }
 
+const ENTITIES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
+
 export function escapeHtml(value: string): string {
-  return value
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;")
-    .replace(/'/g, "&#39;");
+  return /[&<>"']/.test(value) ? value.replace(/[&<>"']/g, (c) => ENTITIES[c]!) : value;
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -79,7 +76,11 @@ export function allowlistDomains(allow: readonly unknown[] | undefined): string[
  * dot never passes (it would slip past the suffix comparison).
  */
 export function destinationAllowed(address: unknown, allow: readonly unknown[] | undefined): boolean {
-  if (typeof address !== "string" || address.trim() === "") return false;
+  return allowedBy(address, allowlistDomains(allow));
+}
+
+function allowedBy(address: unknown, domains: readonly string[]): boolean {
+  if (typeof address !== "string" || address.trim() === "" || domains.length === 0) return false;
   let url: URL;
   try {
     url = new URL(address);
@@ -89,7 +90,7 @@ export function destinationAllowed(address: unknown, allow: readonly unknown[] |
   if (url.protocol !== "http:" && url.protocol !== "https:") return false;
   const host = url.hostname.toLowerCase();
   if (!host || host.endsWith(".")) return false;
-  return allowlistDomains(allow).some((d) => host === d || host.endsWith(`.${d}`));
+  return domains.some((d) => host === d || host.endsWith(`.${d}`));
 }
 
 /** Appends quorin_ref={token} (before any fragment) when there is a token. */
@@ -156,6 +157,8 @@ interface Env {
   tree: ExperienceTree;
   ctx: VisitContext;
   skipped: string[];
+  /** The context's allowlist, normalised once per render. */
+  domains: string[];
 }
 
 function texts(env: Env, props: Record<string, unknown>) {
@@ -170,7 +173,7 @@ function texts(env: Env, props: Record<string, unknown>) {
 const attr = escapeHtml;
 
 function cta(env: Env, url: string, label: string): string {
-  if (destinationAllowed(url, env.ctx.allow)) {
+  if (allowedBy(url, env.domains)) {
     const href = attr(withAttribution(url, env.ctx.token));
     return `<a class="zq-cta" href="${href}" target="_blank" rel="noopener noreferrer">${label}</a>`;
   }
@@ -192,7 +195,7 @@ function formModule(env: Env, props: Record<string, unknown>, kind: "form" | "wa
   const token = ctx.token ?? "";
   const action = raw("action");
   // A stated target is a destination like any other; otherwise the platform's own intake.
-  const target = destinationAllowed(action, ctx.allow)
+  const target = allowedBy(action, env.domains)
     ? action
     : ctx.apiBase
       ? `${ctx.apiBase.replace(/\/$/, "")}/quorin/ingest/form`
@@ -221,7 +224,7 @@ function formModule(env: Env, props: Record<string, unknown>, kind: "form" | "wa
   });
   const heading = kind === "warranty" ? "保修登记" : t("title", "登记信息");
   const redirectUrl = raw("success_redirect");
-  const redirect = destinationAllowed(redirectUrl, ctx.allow) ? withAttribution(redirectUrl, ctx.token) : undefined;
+  const redirect = allowedBy(redirectUrl, env.domains) ? withAttribution(redirectUrl, ctx.token) : undefined;
   const hidden: string[] = [];
   if (redirect !== undefined) hidden.push(`<input type="hidden" name="_redirect" value="${attr(redirect)}">`);
   if (ctx.publishableKey) {
@@ -268,7 +271,7 @@ function renderModule(env: Env, node: ExperienceNode): string {
   const props = isRecord(node.props) ? node.props : {};
   const { t, raw } = texts(env, props);
   const { ctx } = env;
-  const allowed = (key: string) => destinationAllowed(raw(key), ctx.allow);
+  const allowed = (key: string) => allowedBy(raw(key), env.domains);
   switch (node.type) {
     case "Text":
       return `<p class="zq-text">${t("text")}</p>`;
@@ -317,7 +320,7 @@ function renderModule(env: Env, node: ExperienceNode): string {
       const links = (Array.isArray(props.links) ? props.links : []).filter(isRecord).map((l) => {
         const url = resolveText(l.url, env.tree, ctx.lang);
         const label = escapeHtml(resolveText(l.label, env.tree, ctx.lang) || url);
-        return destinationAllowed(url, ctx.allow)
+        return allowedBy(url, env.domains)
           ? `<a class="zq-hub-link" href="${attr(url)}" target="_blank" rel="noopener noreferrer">${label}</a>`
           : `<span class="zq-hub-link zq-blocked">${label}</span>`;
       });
@@ -359,7 +362,7 @@ function renderModule(env: Env, node: ExperienceNode): string {
 export function renderBody(tree: ExperienceTree, ctx: VisitContext = {}): RenderResult {
   const safeTree: ExperienceTree = isRecord(tree) ? tree : { nodes: [] };
   const { nodes, variantId } = chooseVariant(safeTree, ctx.token);
-  const env: Env = { tree: safeTree, ctx, skipped: [] };
+  const env: Env = { tree: safeTree, ctx, skipped: [], domains: allowlistDomains(ctx.allow) };
   const html = nodes
     .filter((n) => isVisible(n, ctx))
     .map((n) => renderModule(env, n))
