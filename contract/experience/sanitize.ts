@@ -120,6 +120,8 @@ const OPTIONS: sanitizeHtml.IOptions = {
       for (const [name, value] of Object.entries(attribs)) {
         out[name] = URL_ATTRIBUTES.has(name.toLowerCase()) ? safeUrl(value, tagName) : value;
       }
+      // An image without a text alternative is decorative to assistive technology.
+      if (tagName === "img" && out.alt === undefined) out.alt = "";
       // A link opening a new page must not hand it this page.
       if (tagName === "a" && out.target !== undefined) {
         out.target = "_blank";

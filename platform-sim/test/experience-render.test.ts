@@ -477,9 +477,9 @@ describe("custom HTML cleaning", () => {
   test("safe content survives", () => {
     assert.equal(
       cleanCustomHtml(
-        `<h2 title="t">标题</h2><a href="https://brand.com" target="_blank">x</a><img src="https://i/x.png" alt="a"><ul><li>1</li></ul>`,
+        `<h2 title="t">标题</h2><a href="https://brand.com" target="_blank">x</a><img src="https://i/x.png" alt="a"><img src="https://i/y.png"><ul><li>1</li></ul>`,
       ),
-      `<h2 title="t">标题</h2><a href="https://brand.com" target="_blank" rel="noopener noreferrer">x</a><img src="https://i/x.png" alt="a" /><ul><li>1</li></ul>`,
+      `<h2 title="t">标题</h2><a href="https://brand.com" target="_blank" rel="noopener noreferrer">x</a><img src="https://i/x.png" alt="a" /><img src="https://i/y.png" alt="" /><ul><li>1</li></ul>`,
     );
   });
 });

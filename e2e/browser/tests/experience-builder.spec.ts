@@ -73,4 +73,24 @@ test.describe("experience builder", () => {
     expect(await consumer.locator("a", { hasText: "诱导链接" }).getAttribute("href")).toBe("#");
     await consumer.close();
   });
+
+  test("the builder and a landing page have no WCAG A/AA violations", async ({ page, signIn, axe }) => {
+    await signIn(page);
+    await page.goto("/experiences");
+    await expect(page.getByText(/^画布 · \d+ 个模块$/)).toBeVisible();
+    await page.getByRole("button", { name: /^选择模块 1 / }).click();
+    await expect(page.getByRole("region", { name: /^编辑「/ })).toBeVisible();
+    // The preview frame holds a landing page, checked on its own below.
+    const builder = await (await axe(page)).exclude('iframe[title="体验预览"]').analyze();
+    expect(builder.violations.map((v) => `${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`)).toEqual([]);
+
+    const {
+      tokens: [token],
+    } = await issueCodes(1, "e2e-experience-a11y");
+    await page.goto(`${SIM_URL}/q/${token}`);
+    await expect(page.locator(".zq-badge")).toBeVisible();
+    // The brand colour and the badge colours are the experience's own, not the console's theme.
+    const landing = await (await axe(page)).disableRules(["color-contrast"]).analyze();
+    expect(landing.violations.map((v) => `${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`)).toEqual([]);
+  });
 });

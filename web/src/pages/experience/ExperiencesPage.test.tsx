@@ -35,7 +35,7 @@ describe("experience builder", () => {
     // Move it to the top: the selection follows the module.
     const rows = () => screen.getAllByTestId("canvas-row");
     for (let i = 0; i < 3; i++) await user.click(within(rows()[3 - i]!).getByRole("button", { name: "上移" }));
-    expect(rows()[0]).toHaveAttribute("aria-selected", "true");
+    expect(within(rows()[0]!).getByRole("button", { name: /^选择模块 1 / })).toHaveAttribute("aria-current", "true");
     expect(within(rows()[0]!).getByText("限量 500 份")).toBeTruthy();
 
     await user.click(screen.getByRole("button", { name: "保存" }));

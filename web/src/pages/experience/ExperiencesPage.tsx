@@ -301,7 +301,7 @@ export default function ExperiencesPage() {
         <span>
           <Button
             size="sm"
-            variant="flat"
+            variant="bordered"
             color="danger"
             startContent={<Archive size={14} />}
             isDisabled={!draft || archived}
@@ -427,13 +427,14 @@ export default function ExperiencesPage() {
                     <div
                       key={n.id}
                       data-testid="canvas-row"
-                      aria-selected={isSelected}
+                      data-selected={isSelected}
                       className={`flex items-center gap-2 rounded-lg border px-2 py-1.5 ${isSelected ? "border-primary ring-2 ring-primary" : "border-divider"}`}
                     >
                       <button
                         type="button"
                         className="flex min-w-0 flex-1 items-center gap-2 text-left"
                         aria-label={`选择模块 ${i + 1} ${typeLabel(n.type)}`}
+                        aria-current={isSelected ? "true" : undefined}
                         onClick={() => b.setSelected(n.id)}
                       >
                         <span className="w-5 text-xs text-default-500">{i + 1}</span>

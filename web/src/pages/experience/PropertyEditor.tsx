@@ -109,6 +109,7 @@ function FieldListEditor({ fields, onChange }: { fields: FieldDraft[]; onChange:
                 size="sm"
                 variant="bordered"
                 aria-label="字段类型"
+                className="flex-1"
                 selectedKeys={[f.type || "text"]}
                 onSelectionChange={(keys) => {
                   const type = String([...(keys as Set<string>)][0] ?? "text");
@@ -119,7 +120,12 @@ function FieldListEditor({ fields, onChange }: { fields: FieldDraft[]; onChange:
                   <SelectItem key={value}>{label}</SelectItem>
                 ))}
               </Select>
-              <Switch size="sm" isSelected={f.required === true} onValueChange={(v) => update(i, { required: v })}>
+              <Switch
+                size="sm"
+                classNames={{ base: "shrink-0", label: "whitespace-nowrap" }}
+                isSelected={f.required === true}
+                onValueChange={(v) => update(i, { required: v })}
+              >
                 必填
               </Switch>
             </div>
