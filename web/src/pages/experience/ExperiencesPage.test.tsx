@@ -79,10 +79,19 @@ describe("experience builder", () => {
   it("embed code only for a published experience; archiving the only one leaves the empty state", async () => {
     for (const e of await list())
       if (e.status !== "archived") await sim.api("PUT", `/quorin/experiences/${e.id}/archive`);
-    const draft = await sim.api<Experience>("POST", "/quorin/experiences", { name: "唯一", tree: { nodes: [] } });
+    const draft = await sim.api<Experience>("POST", "/quorin/experiences", {
+      name: "唯一",
+      tree: {
+        nodes: [{ id: "n_base", type: "Text", props: { text: "基础内容" } }],
+        variants: [{ id: "v_heavy", weight: 1000, nodes: [{ id: "n_v", type: "Text", props: { text: "变体内容" } }] }],
+      },
+    });
     const user = userEvent.setup();
     renderPage(<ExperiencesPage />);
-    expect(await screen.findByText("画布还空着")).toBeTruthy();
+    expect(await screen.findByText("画布 · 1 个模块")).toBeTruthy();
+    // The preview shows the canvas, whatever variant the preview token would draw.
+    expect(preview()).toContain("基础内容");
+    expect(preview()).not.toContain("变体内容");
     expect(screen.getByRole("button", { name: "嵌入代码" })).toBeDisabled();
 
     await user.click(screen.getByRole("button", { name: "发布" }));

@@ -41,7 +41,7 @@ import {
 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { renderPage } from "@contract/experience/render.ts";
-import type { ExperienceNode } from "@contract/experiences.ts";
+import type { ExperienceNode, ExperienceTree } from "@contract/experiences.ts";
 import { DEFAULT_SCAN_DOMAIN } from "../../api/domains";
 import { experienceQueries } from "../../api/experiences";
 import { AlertPair, PageFrame, StateView, errorText, useConfirm } from "../../kit";
@@ -187,8 +187,12 @@ function TemplateDialog({
   );
 }
 
-function Preview({ name, nodes, tree }: { name: string; nodes: ExperienceNode[]; tree: object }) {
-  const html = useMemo(() => renderPage({ ...tree, nodes }, previewContext(name, nodes)).html, [name, nodes, tree]);
+function Preview({ name, nodes, tree }: { name: string; nodes: ExperienceNode[]; tree: ExperienceTree }) {
+  // The canvas itself, with the tree's translations; A/B variants would replace it for some tokens.
+  const html = useMemo(
+    () => renderPage({ nodes, ...(tree.i18n ? { i18n: tree.i18n } : {}) }, previewContext(name, nodes)).html,
+    [name, nodes, tree],
+  );
   return (
     <div className="flex flex-col items-center gap-2">
       <div className="w-[244px] rounded-[28px] border-4 border-default-800 bg-default-800 p-1 shadow-lg">
