@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 EXE        := $(BUILD)/pelkor-quorin-console
 STAMP      := $(BUILD)/.bootstrap-stamp
-LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
+LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json contract/experience/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
 SIM_PORT   ?= 4200
 
 .PHONY: all build web native run lint test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz test-package package bench fuzz clean

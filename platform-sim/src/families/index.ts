@@ -8,6 +8,7 @@ export * as auth from "./auth/routes.ts";
 export * as codes from "./codes/routes.ts";
 export * as compliance from "./compliance/routes.ts";
 export * as domains from "./domains/routes.ts";
+export * as experiences from "./experiences/routes.ts";
 export * as notifications from "./notifications/routes.ts";
 export * as packages from "./packages/routes.ts";
 export * as platform from "./platform/routes.ts";

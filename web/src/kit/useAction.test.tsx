@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 import { AlertPair } from "./AlertPair";
 import { useAction } from "./useAction";
 
-const reads: Record<string, number> = { a: 0, b: 0 };
+const reads = { a: 0, b: 0 };
 
 function Page({ fail }: { fail: boolean }) {
   const a = useQuery({ queryKey: ["fam-a", "list"], queryFn: () => Promise.resolve(++reads.a) });

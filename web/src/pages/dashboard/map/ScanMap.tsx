@@ -3,9 +3,9 @@ import { ChevronRight, MapPinned } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
 import { Card } from "../../../kit";
-import { countryDisplayName, mapFor, type DayRangeLike } from "../logic";
+import { countryDisplayName, type DayRangeLike } from "../logic";
 import type { MapLevel, MapView } from "./mapChart";
-import { useChartModule, useOutline, useScanMap, type MapTarget } from "./useScanMap";
+import { useChartModule, useScanMap, type MapTarget } from "./useScanMap";
 
 const HINTS: Record<MapLevel, string> = {
   country: "点击国家下钻到省/州",
@@ -114,8 +114,8 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
 
 /**
  * The one ECharts instance of the map: created once its chunk is in, given a
- * new option per level (not merged) once that level's outline is registered,
- * resized with its box and disposed when the page closes.
+ * new option per level (not merged), resized with its box and disposed when
+ * the page closes. A view comes only once its outline is registered.
  */
 function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: MapLevel, b: GeoBucket) => void }) {
   const box = useRef<HTMLDivElement>(null);
@@ -124,7 +124,6 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
   const viewRef = useRef<MapView | null>(view);
   const pick = useRef(onPick);
   const [painted, setPainted] = useState<string>("");
-  const outlineReady = useOutline(view ? mapFor(view.level, view.country) : undefined);
 
   useEffect(() => {
     pick.current = onPick;
@@ -156,13 +155,12 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
   }, [mod]);
 
   useEffect(() => {
-    // The outline of this very view: one still loading for a level already left never draws.
-    if (!mod || !chart || !view || !outlineReady) return;
+    if (!mod || !chart || !view) return;
     const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}`;
     if (box.current) box.current.dataset.pending = key;
     chart.setOption(mod.mapOption(view), { notMerge: true });
     setPainted(key);
-  }, [mod, chart, view, outlineReady]);
+  }, [mod, chart, view]);
 
   return <div ref={box} className="h-full w-full" data-testid="scan-map" data-level={painted.split(":")[0] ?? ""} />;
 }

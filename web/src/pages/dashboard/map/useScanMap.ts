@@ -3,7 +3,7 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { useCallback, useMemo, useState } from "react";
 import { reportQueries, type GeoBucket, type GeoQuery } from "../../../api/reports";
-import { countryDisplayName, type DayRangeLike } from "../logic";
+import { countryDisplayName, mapFor, type DayRangeLike } from "../logic";
 import type { MapLevel, MapName, MapView } from "./mapChart";
 
 /** Where the drill-down stands: a level and, below countries, the chosen country and region. */
@@ -28,13 +28,14 @@ export function useScanMap(range: DayRangeLike) {
   // A failure shows as an empty level.
   const buckets = geo.data?.buckets ?? NO_BUCKETS;
 
-  // Nothing new to draw while the level loads: the map keeps its picture under the skeleton.
+  const country = target.level === "country" ? undefined : target.country;
+  // The outline depends on the level only: it loads beside the level's answer, not after it.
+  const outlineReady = useOutline(mapFor(target.level, country));
+
+  // Nothing new to draw while the level or its outline loads: the map keeps its picture under the skeleton.
   const view: MapView | null = useMemo(
-    () =>
-      loading
-        ? null
-        : { level: target.level, country: target.level === "country" ? undefined : target.country, buckets },
-    [loading, target, buckets],
+    () => (loading || !outlineReady ? null : { level: target.level, country, buckets }),
+    [loading, outlineReady, target.level, country, buckets],
   );
 
   const drill = useCallback((level: MapLevel, b: GeoBucket) => {
@@ -79,7 +80,6 @@ export function useChartModule() {
 }
 
 /** Whether the outline `name` is registered with the chart (false while it loads or after a failure). */
-export function useOutline(name: MapName | undefined) {
-  const q = useQuery({ ...outline(name ?? "world"), enabled: name !== undefined });
-  return name !== undefined && q.isSuccess;
+function useOutline(name: MapName) {
+  return useQuery(outline(name)).isSuccess;
 }
