@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { PeriodOverview } from "../../api/reports";
@@ -9,11 +9,14 @@ import DashboardPage from "./DashboardPage";
 // jsdom has no canvas nor layout for ECharts to draw on: the chart instance is
 // a stand-in here (the real map is drawn by the browser suite); the option
 // building and the outlines are the real ones.
-vi.mock("./map/mapChart", async (importOriginal) => {
-  const real = await importOriginal<typeof import("./map/mapChart")>();
+vi.mock("echarts/core", async (importOriginal) => {
+  const real = await importOriginal<typeof import("echarts/core")>();
   const chart = { on() {}, resize() {}, dispose() {}, setOption() {} };
-  return { ...real, echarts: { ...real.echarts, init: () => chart } };
+  return { ...real, init: () => chart };
 });
+
+// A whole dashboard answers from the in-process simulator; give a busy machine time.
+configure({ asyncUtilTimeout: 5000 });
 
 let sim: PageSim;
 /** Every request the page sent, as "path?query" under the API base. */
@@ -49,7 +52,7 @@ const kpiValue = (label: string) =>
   within(screen.getByRole("button", { name: new RegExp(`^${label} `) })).getByTestId("kpi-value");
 
 async function drawn() {
-  await screen.findByRole("button", { name: /^本期扫码 / }, { timeout: 5000 });
+  await screen.findByRole("button", { name: /^本期扫码 / });
   await screen.findByTestId("match-rate");
   await screen.findByRole("list", { name: "最近扫码" });
   await screen.findByRole("list", { name: "AI 洞察" });
@@ -153,7 +156,8 @@ describe("operations dashboard", () => {
       served.push({ match: (at) => at === OVERVIEW, body: { codes: { total: "many" } } });
       renderPage(<DashboardPage />, "/dashboard");
       const panel = await screen.findByRole("region", { name: "赋码工作流" });
-      expect(within(panel).getByText("已完成 0 / 6")).toBeInTheDocument();
+      // The simulator has issued codes, so only the refused summary leaves step 1 open.
+      expect(within(panel).getByRole("button", { name: /1\s*发码/ })).toHaveAttribute("data-status", "active");
       expect(within(panel).getByText("下一步:生成一批不透明二维码,印上解析中转域。")).toBeInTheDocument();
       await screen.findByRole("button", { name: /^本期扫码 / });
     });
