@@ -102,15 +102,15 @@ export function CatalogTab() {
       label: "上下架",
       render: (r) => (
         <Tooltip content={r.enabled ? "在架(点击下架)" : "已下架(点击上架)"}>
-          <div className="inline-flex">
+          <div className="inline-flex items-center gap-2">
+            {/* The reading sits beside the switch, so its name stays the row's own. */}
             <Switch
               size="sm"
               isSelected={r.enabled}
               aria-label={`${r.name} ${r.enabled ? "在架" : "下架"}`}
               onValueChange={() => void shelve.perform(r)}
-            >
-              {r.enabled ? "在架" : "下架"}
-            </Switch>
+            />
+            <span className="text-xs">{r.enabled ? "在架" : "下架"}</span>
           </div>
         </Tooltip>
       ),

@@ -43,15 +43,15 @@ export function EarnTab() {
       label: "状态",
       render: (r) => (
         <Tooltip content={r.enabled ? "启用中(点击停用)" : "已停用(点击启用)"}>
-          <div className="inline-flex">
+          <div className="inline-flex items-center gap-2">
+            {/* The reading sits beside the switch, so its name stays the row's own. */}
             <Switch
               size="sm"
               isSelected={r.enabled}
               aria-label={`${r.action} ${r.enabled ? "启用" : "停用"}`}
               onValueChange={() => void flip.perform(r)}
-            >
-              {r.enabled ? "启用" : "停用"}
-            </Switch>
+            />
+            <span className="text-xs">{r.enabled ? "启用" : "停用"}</span>
           </div>
         </Tooltip>
       ),
