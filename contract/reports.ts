@@ -52,6 +52,8 @@ export interface SummaryOverview {
   scans?: number;
   verifications?: { byVerdict?: CountMap };
   anomalies?: number;
+  giftCards?: { byStatus?: CountMap; outstandingBalance?: number };
+  redemptions?: { byStatus?: CountMap };
 }
 
 export interface MatchRate {
@@ -142,12 +144,15 @@ export const periodOverview: Shape<PeriodOverview> = record<PeriodOverview>({
 });
 
 // What its readers use, each figure optional: the checklist counts codes and
-// profiles, the inspection page shows the verdicts and the alert count.
+// profiles, the inspection page shows the verdicts and the alert count, the
+// loyalty page the gift cards and redemptions.
 export const summaryOverview: Shape<SummaryOverview> = record<SummaryOverview>({
   codes: optional(record({ total: optional(num), byStatus: counts })),
   profiles: optional(num),
   verifications: optional(record({ byVerdict: counts })),
   anomalies: optional(num),
+  giftCards: optional(record({ byStatus: counts, outstandingBalance: optional(num) })),
+  redemptions: optional(record({ byStatus: counts })),
 });
 
 export const matchRate: Shape<MatchRate> = record<MatchRate>({ matchRate: num, matched: num, sent: num });

@@ -73,8 +73,10 @@ export function createApp(options: SimOptions = {}): Simulator {
     const log = options.log;
     app.use("*", async (c, next) => {
       await next();
-      // Path only: the query may hold an access token (event streams).
-      log(`${c.req.method} ${c.req.path} ${c.res.status}`);
+      // Path only: the query may hold an access token (event streams). A
+      // gift card's code spends its balance: it never reaches the log.
+      const path = c.req.path.replace(/(\/quorin\/gift-card\/)(?!issue$|issue-batch$|deliver$)[^/]+/, "$1***");
+      log(`${c.req.method} ${path} ${c.res.status}`);
     });
   }
 

@@ -6,9 +6,11 @@ import * as audit from "../../contract/audit.ts";
 import * as batches from "../../contract/batches.ts";
 import * as codes from "../../contract/codes.ts";
 import * as domains from "../../contract/domains.ts";
+import * as loyalty from "../../contract/loyalty.ts";
 import * as notifications from "../../contract/notifications.ts";
 import * as packages from "../../contract/packages.ts";
 import * as products from "../../contract/products.ts";
+import * as promoters from "../../contract/promoters.ts";
 import * as reports from "../../contract/reports.ts";
 import * as risk from "../../contract/risk.ts";
 import * as segments from "../../contract/segments.ts";
@@ -32,6 +34,8 @@ describe("answers fit the console's contract shapes", () => {
     const issued = await call("POST", "/quorin/codes/batch", { segmentPrefix: "C3", count: 3, idempotencyKey: "ct" });
     const product = await call("POST", "/products", { title: "契约商品" });
     const suppressed = await call("GET", "/quorin/suppression");
+    const card = await call("POST", "/quorin/gift-card/issue", { balance: 100 });
+    const [promoter] = await call("GET", "/quorin/promoters");
 
     const cases: Array<[string, string, unknown, Shape<unknown>]> = [
       ["GET", "/quorin/codes/segments", undefined, segments.segmentList],
@@ -91,6 +95,18 @@ describe("answers fit the console's contract shapes", () => {
       ["GET", "/quorin/reports/live", undefined, reports.livePulse],
       ["GET", "/quorin/reports/insights", undefined, reports.insightsAnswer],
       ["GET", "/quorin/reports/geo?level=city&country=CN", undefined, reports.geoAnswer],
+      ["GET", "/quorin/round-trip", undefined, loyalty.roundTripList],
+      ["POST", "/quorin/round-trip/issue", { value: "10%" }, loyalty.roundTripIssueAnswer],
+      ["GET", "/quorin/loyalty/summary", undefined, loyalty.pointsSummary],
+      ["GET", "/quorin/loyalty/earn-actions", undefined, loyalty.earnActionList],
+      ["GET", "/quorin/loyalty/catalog", undefined, loyalty.catalogList],
+      ["POST", "/quorin/gift-card/issue", { balance: 5 }, loyalty.giftCard],
+      ["POST", "/quorin/gift-card/issue-batch", { count: 2, balance: 5 }, loyalty.giftCardBatchAnswer],
+      ["GET", `/quorin/gift-card/${card.code}`, undefined, loyalty.giftCard],
+      ["POST", `/quorin/gift-card/${card.code}/void`, undefined, loyalty.giftCardVoidAnswer],
+      ["GET", "/quorin/promoters", undefined, promoters.promoterList],
+      ["GET", `/quorin/promoters/${promoter.id}/summary`, undefined, promoters.promoterSummary],
+      ["GET", "/quorin/promoters/commissions/list", undefined, promoters.commissionList],
     ];
     for (const [method, path, body, shape] of cases) {
       const answer = await call(method, path, body);

@@ -65,3 +65,5 @@ export { saveBlob, saveText } from "./download";
 export { TRACE_STAGES, stageDisplay } from "./traceStages";
 export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";
 export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";
+export { usePrivateAction, type PrivateActionOptions } from "./usePrivateAction";
+export { CopySnippet, type CopySnippetProps } from "./CopySnippet";

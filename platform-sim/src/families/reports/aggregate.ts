@@ -368,7 +368,13 @@ export interface PeriodAnswer extends Wire.PeriodOverview {
   previousTo: string;
 }
 
-export function periodOverview(f: Facts, r: DayRange): PeriodAnswer {
+/** Gift cards as the loyalty family keeps them. */
+export interface GiftCardFigures {
+  byStatus: Record<string, number>;
+  outstandingBalance: number;
+}
+
+export function periodOverview(f: Facts, r: DayRange, giftCards: GiftCardFigures): PeriodAnswer {
   const prev = previousRange(r);
   return {
     from: r.from,
@@ -382,13 +388,13 @@ export function periodOverview(f: Facts, r: DayRange): PeriodAnswer {
       codes: cumulativeCodes(f.codes),
       profiles: f.domains.profiles.length,
       campaigns: f.domains.campaigns.length,
-      giftCards: { outstandingBalance: f.domains.giftCardOutstanding },
+      giftCards: { outstandingBalance: giftCards.outstandingBalance },
     },
     series: Object.fromEntries(TREND_METRICS.map((m) => [m, dailySeries(metricTimes(f, m), r)])),
   };
 }
 
-export function summaryOverview(f: Facts): Wire.SummaryOverview & { giftCards: { outstandingBalance: number } } {
+export function summaryOverview(f: Facts, giftCards: GiftCardFigures): Wire.SummaryOverview {
   return {
     codes: cumulativeCodes(f.codes),
     profiles: f.domains.profiles.length,
@@ -396,7 +402,8 @@ export function summaryOverview(f: Facts): Wire.SummaryOverview & { giftCards: {
     scans: f.scans.length,
     verifications: { byVerdict: byVerdict(f.scans) },
     anomalies: f.anomalies.length,
-    giftCards: { outstandingBalance: f.domains.giftCardOutstanding },
+    giftCards,
+    redemptions: { byStatus: byKey(f.domains.redemptions, (e) => e.status) },
   };
 }
 

@@ -29,7 +29,8 @@
 //       series: { codes, scans, profiles, anomalies: [{ day, count }] } }
 //   GET /quorin/reports/overview           (summary form, everything to date)
 //     { codes: { total, byStatus }, profiles, campaigns, scans,
-//       verifications: { byVerdict }, anomalies, giftCards: { outstandingBalance } }
+//       verifications: { byVerdict }, anomalies, giftCards: { byStatus, outstandingBalance },
+//       redemptions: { byStatus } }
 //   GET /quorin/reports/trend?metric&from&to   { metric, from, to, series: [{ day, count }] }
 //   GET /quorin/reports/match-rate[?from&to]   { matchRate, matched, sent, from?, to? }
 //   GET /quorin/reports/live                   { last1h, last24h: { kind: count }, recentScans: [{ token, channel, ts }] }
@@ -63,6 +64,7 @@ import {
   type DayRange,
   type TrendMetric,
 } from "./aggregate.ts";
+import { loyalty } from "../loyalty/store.ts";
 import { addScanHistory } from "./seed.ts";
 import { facts, reportDomains } from "./store.ts";
 
@@ -97,11 +99,14 @@ function metricOf(c: Context): TrendMetric {
 export function register(api: SimApp, ctx: SimContext): void {
   codePlatform.register(ctx);
   reportDomains.register(ctx);
+  loyalty.register(ctx);
   const F = (c: Context) => facts(ctx, authOf(c).orgId);
 
   api.get("/quorin/reports/overview", (c) => {
     const r = queryRange(c, false);
-    return c.json(r ? periodOverview(F(c), r) : summaryOverview(F(c)));
+    // Gift cards are the loyalty family's records.
+    const giftCards = loyalty.of(ctx, authOf(c).orgId).giftCardFigures();
+    return c.json(r ? periodOverview(F(c), r, giftCards) : summaryOverview(F(c), giftCards));
   });
 
   api.get("/quorin/reports/trend", (c) => {

@@ -1,6 +1,5 @@
 // Seed of the reports' records for the demo enterprise (profiles, campaigns,
-// receipts, redemptions, ad conversions, registrations, segments, gift-card
-// balance), plus a hook that adds cross-border repeat scans to the code
+// receipts, redemptions, ad conversions, registrations, segments), plus a hook that adds cross-border repeat scans to the code
 // platform's seeded codes, and the scan history the test router adds.
 //
 // Everything here is derived from the slice's own PRNG stream, so the seed
@@ -384,7 +383,6 @@ export function seedReportDomains(s: SeedContext, ctx: SimContext): Seeded<Repor
     status,
     createdAt: anchor - ago * DAY,
   }));
-  demo.giftCardOutstanding = 1_286_450;
 
   const demoCodes = codePlatform.of(ctx, SEED_IDS.demoOrg).codes;
   addCrossBorderScans(demoCodes, prng, anchor);

@@ -1,6 +1,6 @@
 // The records of other domains the reports aggregate (profiles, campaigns,
-// receipts, redemptions, ad conversions, registrations, segments, gift-card
-// balance), per enterprise, and the facts one report request reads: those
+// receipts, redemptions, ad conversions, registrations, segments), per
+// enterprise, and the facts one report request reads: those
 // records, the code platform's codes with every scan judged, and the
 // inspection panel's alerts.
 //
@@ -44,8 +44,6 @@ export interface ReportDomains {
   conversions: ConversionFact[];
   registrations: number[];
   segments: number[];
-  /** Gift-card balance still to be spent, in fen. */
-  giftCardOutstanding: number;
 }
 
 export const emptyDomains = (): ReportDomains => ({
@@ -56,7 +54,6 @@ export const emptyDomains = (): ReportDomains => ({
   conversions: [],
   registrations: [],
   segments: [],
-  giftCardOutstanding: 0,
 });
 
 export const reportDomains = enterpriseState<ReportDomains>("report-domains", {
