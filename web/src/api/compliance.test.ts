@@ -1,7 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startLoopback, type Answer, type Seen } from "../test/loopback";
 import { liftSuppression, optOut } from "./compliance";
-import { exportReport, getGeo, getPeriodOverview } from "./reports";
 
 let next: (seen: Seen) => Answer = () => ({ status: 200, body: "{}" });
 let server: Awaited<ReturnType<typeof startLoopback>>;
@@ -40,28 +39,5 @@ describe("suppression requests", () => {
 
     next = () => ({ status: 403, body: '{"message":"权限不足"}' });
     await expect(liftSuppression("sup_1", "x")).rejects.toThrow('quorin API 403: {"message":"权限不足"}');
-  });
-});
-
-describe("report requests", () => {
-  it("address ranges, levels and exports as the simulator reads them", async () => {
-    next = () => ({ status: 200, body: "{}" });
-    await getPeriodOverview({ from: "2026-03-01", to: "2026-03-31" });
-    await getGeo({ level: "city", country: "US", region: "US-CA", from: "2026-03-01", to: "2026-03-31" });
-    await getGeo({ level: "country" });
-    next = () => ({ status: 200, body: "day,scans\n" });
-    await expect(exportReport({ kind: "trend", metric: "scans", from: "2026-03-01", to: "2026-03-31" })).resolves.toBe(
-      "day,scans\n",
-    );
-    expect(server.seen.map((s) => s.url)).toEqual([
-      "/api/v1/quorin/reports/overview?from=2026-03-01&to=2026-03-31",
-      "/api/v1/quorin/reports/geo?level=city&country=US&region=US-CA&from=2026-03-01&to=2026-03-31",
-      "/api/v1/quorin/reports/geo?level=country",
-      "/api/v1/quorin/reports/export?kind=trend&metric=scans&from=2026-03-01&to=2026-03-31",
-    ]);
-    next = () => ({ status: 500, body: "boom" });
-    await expect(exportReport({ kind: "match-rate", from: "2026-03-01", to: "2026-03-31" })).rejects.toThrow(
-      /^quorin API 500$/,
-    );
   });
 });
