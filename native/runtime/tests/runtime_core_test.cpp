@@ -1,6 +1,11 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,8 @@
 #include "runtime/assets.hpp"
 #include "runtime/bridge.hpp"
 #include "runtime/command.hpp"
+#include "runtime/executor.hpp"
+#include "runtime/process.hpp"
 
 using runtime::Json;
 
@@ -217,4 +224,29 @@ TEST(Bridge, RepliesAndEventScriptsAreSafeJson) {
   auto script = runtime::bridge::event_script("x", Json("a\u2028'\"b"));
   EXPECT_EQ(script.find("\xe2\x80\xa8"), std::string::npos);
   EXPECT_NE(script.find("\\u2028"), std::string::npos);
+}
+
+TEST(Executor, AThrowingTaskEndsOnlyItself) {
+  runtime::Executor ex(1, 1);  // one thread: it must survive to run the next task
+  boost::asio::post(ex.io(), [] { throw std::runtime_error("boom"); });
+  std::promise<void> ran;
+  boost::asio::post(ex.io(), [&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(Process, RaisesTheSoftOpenFileLimitToTheHardOne) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  if (before.rlim_max < 64) GTEST_SKIP() << "hard limit too small to lower";
+  rlimit lowered = before;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  auto got = runtime::raise_open_file_limit();
+  rlimit after{};
+  ::getrlimit(RLIMIT_NOFILE, &after);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
+  EXPECT_EQ(got->soft, static_cast<std::uint64_t>(before.rlim_max));
+  EXPECT_EQ(got->hard, static_cast<std::uint64_t>(before.rlim_max));
 }

@@ -57,7 +57,7 @@ std::vector<boost::asio::any_io_executor> control_connection_executors() {
   struct Lane {
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
-    std::thread thread{[this] { io.run(); }};
+    std::thread thread{[this] { runtime::run_until_stopped(io); }};
   };
   static const std::vector<boost::asio::any_io_executor> lanes = [] {
     const unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
