@@ -197,6 +197,15 @@ struct Timeouts {
   std::chrono::milliseconds body;
 };
 
+// What every connection of one server shares besides the state.
+struct Shared {
+  explicit Shared(const ServeOptions& o)
+      : limits(o.max_connections, o.body_budget), timeouts{o.io_timeout, o.body_timeout}, on_fault(o.on_fault) {}
+  Limits limits;
+  Timeouts timeouts;
+  std::function<void(std::string_view)> on_fault;
+};
+
 asio::awaitable<void> watchdog(std::shared_ptr<Connection> c, std::chrono::milliseconds timeout) {
   error_code ec;
   while (!c->finished) {
@@ -330,13 +339,18 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
 }
 
 asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<const DaemonState> state,
-                              std::shared_ptr<Limits> limits, Timeouts timeouts) {
+                              std::shared_ptr<Shared> shared) {
+  // Whatever goes wrong ends this connection, not the server.
+  std::string fault;
   try {
-    co_await serve_connection(*conn, *state, *limits, timeouts);
+    co_await serve_connection(*conn, *state, shared->limits, shared->timeouts);
+  } catch (const std::exception& e) {
+    fault = e.what();
   } catch (...) {
-    // Whatever went wrong ends this connection, not the server.
+    fault = "unknown exception";
   }
-  limits->leave(*conn);
+  if (!fault.empty() && shared->on_fault) shared->on_fault(fault);
+  shared->limits.leave(*conn);
   error_code ec;
   conn->finished = true;
   conn->timer.cancel();
@@ -344,8 +358,7 @@ asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<
 }
 
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const DaemonState> state,
-                                  std::shared_ptr<Limits> limits, Timeouts timeouts,
-                                  std::vector<asio::any_io_executor> spread) {
+                                  std::shared_ptr<Shared> shared, std::vector<asio::any_io_executor> spread) {
   auto ex = acceptor.get_executor();
   if (spread.empty()) spread.push_back(ex);
   std::size_t next = 0;
@@ -363,12 +376,12 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const 
     }
     auto strand = socket.get_executor();
     auto conn = std::make_shared<Connection>(std::move(socket));
-    if (!limits->admit(conn)) {
+    if (!shared->limits.admit(conn)) {
       conn->socket.close(ec);  // every slot is inside a handler
       continue;
     }
-    asio::co_spawn(strand, watchdog(conn, timeouts.io), asio::detached);
-    asio::co_spawn(strand, session(std::move(conn), state, limits, timeouts), asio::detached);
+    asio::co_spawn(strand, watchdog(conn, shared->timeouts.io), asio::detached);
+    asio::co_spawn(strand, session(std::move(conn), state, shared), asio::detached);
   }
 }
 
@@ -411,11 +424,10 @@ std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_pt
 
   auto state = std::make_shared<const DaemonState>(
       DaemonState{std::move(token), std::move(name), std::move(handler), std::move(auth)});
-  auto limits = std::make_shared<Limits>(options.max_connections, options.body_budget);
+  auto shared = std::make_shared<Shared>(options);
   asio::co_spawn(
       ex,
-      accept_loop(std::move(acceptor), std::move(state), std::move(limits),
-                  Timeouts{options.io_timeout, options.body_timeout}, std::move(options.connection_executors)),
+      accept_loop(std::move(acceptor), std::move(state), std::move(shared), std::move(options.connection_executors)),
       asio::detached);
   return port;
 }

@@ -74,6 +74,9 @@ void spawn_control_server(runtime::AppHandle app, pelkor_cmd::daemon::SharedAuth
     pelkor_cmd::daemon::ServeOptions options;
     options.executor = executor.async_executor();
     options.connection_executors = control_connection_executors();
+    options.on_fault = [](std::string_view what) {
+      std::cerr << "[daemon] quorin control connection failed: " << what << std::endl;
+    };
     auto port = pelkor_cmd::daemon::serve("quorin", make_control_handler(std::move(app)), std::move(store), options);
     if (port) {
       std::cout << "[daemon] quorin control server on 127.0.0.1:" << *port << std::endl;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -172,6 +173,10 @@ struct ServeOptions {
   // as buffered for chunked ones), not counting the first 64 KiB of each.
   // A body that does not fit gets 503.
   std::uint64_t body_budget = 8 * kMaxBodyBytes;
+  // Called (on the connection's thread) when a connection ends by an
+  // exception: a fault of the server's, never of the peer's. Only that
+  // connection ends; the desktop logs it, the fuzzer stops on it.
+  std::function<void(std::string_view what)> on_fault;
 };
 
 // Binds 127.0.0.1:0, announces port and token, and serves POST /control in
