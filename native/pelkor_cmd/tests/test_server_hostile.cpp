@@ -13,9 +13,11 @@
 #include "pelkor_cmd/daemon.hpp"
 #include "support/control_server.hpp"
 #include "support/http_client.hpp"
+#include "support/wait.hpp"
 
 using namespace pelkor_cmd::daemon;
 using namespace std::chrono_literals;
+using testsupport::eventually;
 using testsupport::RawClient;
 using testsupport::Server;
 
@@ -118,16 +120,6 @@ TEST(ControlServerHostile, FramingEndsTheConnectionNeverTheProcess) {
 }
 
 namespace {
-
-// Polls until pred() holds or the limit passes; returns pred().
-bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 std::size_t closed_count(std::vector<std::unique_ptr<RawClient>>& clients) {
   return static_cast<std::size_t>(
