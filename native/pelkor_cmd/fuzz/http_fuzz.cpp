@@ -35,8 +35,7 @@ namespace pd = pelkor_cmd::daemon;
 
 class EchoHandler : public pd::ControlHandler {
  public:
-  boost::asio::awaitable<pd::HandleResult> handle(std::string kind, std::string target,
-                                                      pd::Json args) override {
+  boost::asio::awaitable<pd::HandleResult> handle(std::string kind, std::string target, pd::Json args) override {
     if (kind == "fail") co_return std::unexpected("refused " + target);
     co_return pd::Json{{"kind", kind}, {"target", target}, {"args", args}};
   }
