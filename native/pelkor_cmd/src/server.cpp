@@ -328,6 +328,7 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
     co_await http::async_write(c.socket, res, token);
     if (ec) co_return;
     if (close_after) {
+      c.busy = false;  // done: may make room for others while it lingers
       co_await linger_close(c, timeouts.io);
       co_return;
     }
