@@ -10,6 +10,7 @@
 #include "app_lib/commands.hpp"
 #include "app_lib/config.hpp"
 #include "app_lib/services.hpp"
+#include "runtime/process.hpp"
 
 namespace app_lib {
 namespace {
@@ -78,6 +79,11 @@ std::expected<void, std::string> run_setup(runtime::App& app, const SetupSteps& 
 }
 
 void run(const RunOptions& options) {
+  // Before anything opens files: every descriptor the hard limit allows, so
+  // a flood of control connections cannot starve the session files.
+  if (auto raised = runtime::raise_open_file_limit(); !raised) {
+    std::cerr << "[runtime] open-file limit unchanged: " << raised.error() << std::endl;
+  }
   auto services = make_services();  // 1. the daemon auth store, shared below
 
   runtime::Builder builder;                   // 2. runtime defaults, no plug-ins

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "pelkor_cmd/json_read.hpp"
-#include "runtime/executor.hpp"
 
 namespace pelkor_cmd::engine::api_http {
 
@@ -18,14 +17,14 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Runs f on the runtime's blocking pool and resumes the caller with its result;
-// an exception inside f is rethrown here.
+// Runs f on the platform pool and resumes the caller with its result; an
+// exception inside f is rethrown here.
 // (Callables are named locals, never temporaries inside a co_await
 // expression: GCC 12 may destroy such temporaries twice.)
 template <class F>
 asio::awaitable<std::invoke_result_t<F&>> run_blocking(F f) {
   using R = std::invoke_result_t<F&>;
-  auto& pool = runtime::Executor::global().blocking_pool();
+  auto& pool = platform_pool();
   auto task = [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); };
   R result = co_await asio::co_spawn(pool.get_executor(), std::move(task), asio::use_awaitable);
   co_return result;
@@ -261,6 +260,12 @@ Reply perform(const std::string& method, const std::string& url, const std::stri
 }
 
 }  // namespace
+
+asio::thread_pool& platform_pool() {
+  // Never destroyed: detached control requests may still hold work at exit.
+  static auto* pool = new asio::thread_pool(kPlatformThreads);
+  return *pool;
+}
 
 std::string normalize_base(std::string_view base) {
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);

@@ -33,8 +33,20 @@ std::expected<void, std::string> make_private_dirs(const std::filesystem::path& 
 }
 
 std::expected<void, std::string> write_in_place(const std::filesystem::path& file, const std::string& text) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Never through a link planted in the directory (the token would land in
+  // someone else's file), never blocking on a FIFO, only into a regular file.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(io_error(file, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(file.string() + ": not a regular file");
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(io_error(file, err));
+  }
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {

@@ -46,6 +46,12 @@ std::optional<HttpResponse> route_head(std::string_view method, std::string_view
 
 HttpResponse body_too_large() { return text_reply(413, "Failed to buffer the request body: length limit exceeded"); }
 
+HttpResponse bodies_over_budget() {
+  auto r = text_reply(503, "Failed to buffer the request body: too many request bodies in flight");
+  r.headers.emplace_back("Retry-After", "1");
+  return r;
+}
+
 HttpResponse body_read_failed(std::string_view reason) {
   return text_reply(400, "Failed to buffer the request body: " + std::string(reason));
 }

@@ -1,6 +1,9 @@
 // Socket side of the control server: accept on 127.0.0.1, one coroutine per
 // connection on its own strand, every read and write under a deadline so an
-// idle or slow client only ever costs a socket, and only for so long.
+// idle or slow client only ever costs a socket, and only for so long. Peers
+// are unauthenticated until their body is read, so what they can hold is
+// bounded: the number of connections, the bytes of bodies in flight, the
+// time a body may take, and the size of any one framing element.
 
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -8,8 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <limits>
+#include <list>
+#include <mutex>
 
 #include "pelkor_cmd/daemon.hpp"
 #include "pelkor_cmd/paths.hpp"
@@ -27,6 +33,18 @@ namespace {
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
+// What the parser must see in one piece (a head, a chunk line, the trailer
+// section) has to fit in the read buffer. Beast keeps header fields with
+// 16-bit offsets and throws from inside the read for a longer one, where
+// nothing can catch it short of the thread's run loop; a buffer far below
+// that size turns such a field into a plain buffer_overflow error.
+constexpr std::size_t kReadBufferBytes = 16 * 1024;
+
+// The first bytes of every body are not counted against the budget: the
+// connection cap bounds them already, and small requests (all real ones)
+// then never meet a full budget.
+constexpr std::uint64_t kUncountedBodyBytes = 64 * 1024;
+
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -39,31 +57,161 @@ std::string_view sv(beast::string_view s) { return {s.data(), s.size()}; }
 bool peer_gone(const error_code& ec) {
   return ec == http::error::end_of_stream || ec == http::error::partial_message || ec == beast::error::timeout ||
          ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
-         ec == asio::error::broken_pipe;
+         ec == asio::error::broken_pipe || ec == asio::error::bad_descriptor;
 }
 
 using Clock = std::chrono::steady_clock;
 
-// One connection: its socket and a watchdog deadline. Re-arming is a plain
-// store, so a request costs no timer operations; the watchdog wakes at the
-// deadline (or every timeout while disarmed) and closes the socket once it
-// has passed. Both coroutines run on the connection's strand.
+struct Connection;
+using ConnectionList = std::list<std::weak_ptr<Connection>>;
+
+// One connection: its socket and a watchdog deadline. Re-arming to a later
+// time is a plain store, so a request costs no timer operations; the
+// watchdog wakes at the deadline (or every timeout while disarmed) and closes
+// the socket once it has passed. An earlier deadline wakes it at once. Both
+// coroutines run on the connection's strand.
 struct Connection {
   explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
   tcp::socket socket;
   asio::steady_timer timer;
   Clock::time_point deadline = Clock::time_point::max();
   bool finished = false;
+  bool evicted = false;  // closed to make room; strand only
 
-  void arm(std::chrono::milliseconds timeout) { deadline = Clock::now() + timeout; }
+  // Read by Limits from the accepting thread.
+  std::atomic<bool> busy{false};  // inside a handler or a reply
+  std::atomic<Clock::rep> waiting_since{Clock::now().time_since_epoch().count()};
+  // Owned by Limits, under its mutex.
+  bool listed = false;
+  ConnectionList::iterator where;
+
+  Clock::time_point wake = Clock::time_point::max();  // when the watchdog looks next
+
+  void arm(std::chrono::milliseconds timeout) {
+    deadline = Clock::now() + timeout;
+    if (deadline < wake) timer.cancel();  // a shorter deadline: look again now
+  }
   void disarm() { deadline = Clock::time_point::max(); }
+  void wait_for_request() {
+    busy = false;
+    waiting_since = Clock::now().time_since_epoch().count();
+  }
+  void evict() {
+    evicted = true;
+    error_code ec;
+    if (!busy) socket.close(ec);  // a reply under way finishes first
+  }
+};
+
+// The connections and the request bodies of one server, shared by every
+// strand: at most max_connections listed, at most body_budget bytes of
+// bodies held.
+class Limits {
+ public:
+  Limits(std::size_t max_connections, std::uint64_t body_budget)
+      : max_connections_(std::max<std::size_t>(1, max_connections)), body_budget_(body_budget) {}
+
+  // Lists c. At the cap the connection that has waited longest for its
+  // request is closed to make room; false (c not listed) when every listed
+  // connection is inside a handler.
+  bool admit(const std::shared_ptr<Connection>& c) {
+    std::shared_ptr<Connection> victim;
+    {
+      std::lock_guard lock(mu_);
+      if (live_.size() >= max_connections_) {
+        Clock::rep oldest = std::numeric_limits<Clock::rep>::max();
+        for (auto it = live_.begin(); it != live_.end();) {
+          auto other = it->lock();
+          if (!other) {
+            it = live_.erase(it);  // its session never ran
+            continue;
+          }
+          if (!other->busy && other->waiting_since.load() < oldest) {
+            oldest = other->waiting_since.load();
+            victim = std::move(other);
+          }
+          ++it;
+        }
+        if (live_.size() >= max_connections_) {
+          if (!victim) return false;
+          live_.erase(victim->where);
+          victim->listed = false;
+        } else {
+          victim.reset();
+        }
+      }
+      c->where = live_.insert(live_.end(), c);
+      c->listed = true;
+    }
+    if (victim) asio::post(victim->socket.get_executor(), [victim] { victim->evict(); });
+    return true;
+  }
+
+  void leave(Connection& c) {
+    std::lock_guard lock(mu_);
+    if (!c.listed) return;
+    live_.erase(c.where);
+    c.listed = false;
+  }
+
+  bool reserve(std::uint64_t n) {
+    std::uint64_t held = in_flight_.load();
+    do {
+      if (held > body_budget_ || n > body_budget_ - held) return false;
+    } while (!in_flight_.compare_exchange_weak(held, held + n));
+    return true;
+  }
+  void release(std::uint64_t n) { in_flight_ -= n; }
+
+ private:
+  const std::size_t max_connections_;
+  const std::uint64_t body_budget_;
+  std::mutex mu_;
+  ConnectionList live_;
+  std::atomic<std::uint64_t> in_flight_{0};
+};
+
+// One request's share of the body budget, given back when it ends.
+class BodyHold {
+ public:
+  explicit BodyHold(Limits& limits) : limits_(limits) {}
+  ~BodyHold() { limits_.release(held_); }
+  BodyHold(const BodyHold&) = delete;
+  BodyHold& operator=(const BodyHold&) = delete;
+  // Holds a body of n bytes; false when the budget has no room for it.
+  bool cover(std::uint64_t n) {
+    n = n > kUncountedBodyBytes ? n - kUncountedBodyBytes : 0;
+    if (n <= held_) return true;
+    if (!limits_.reserve(n - held_)) return false;
+    held_ = n;
+    return true;
+  }
+
+ private:
+  Limits& limits_;
+  std::uint64_t held_ = 0;
+};
+
+struct Timeouts {
+  std::chrono::milliseconds io;
+  std::chrono::milliseconds body;
+};
+
+// What every connection of one server shares besides the state.
+struct Shared {
+  explicit Shared(const ServeOptions& o)
+      : limits(o.max_connections, o.body_budget), timeouts{o.io_timeout, o.body_timeout}, on_fault(o.on_fault) {}
+  Limits limits;
+  Timeouts timeouts;
+  std::function<void(std::string_view)> on_fault;
 };
 
 asio::awaitable<void> watchdog(std::shared_ptr<Connection> c, std::chrono::milliseconds timeout) {
   error_code ec;
   while (!c->finished) {
     const bool armed = c->deadline != Clock::time_point::max();
-    c->timer.expires_at(armed ? c->deadline : Clock::now() + timeout);
+    c->wake = armed ? c->deadline : Clock::now() + timeout;
+    c->timer.expires_at(c->wake);
     co_await c->timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     if (c->finished) break;
     if (c->deadline != Clock::time_point::max() && Clock::now() >= c->deadline) {
@@ -87,21 +235,20 @@ asio::awaitable<void> linger_close(Connection& c, std::chrono::milliseconds time
   }
 }
 
-asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<const DaemonState> state,
-                              std::chrono::milliseconds timeout) {
+asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, Limits& limits, Timeouts timeouts) {
   error_code ec;
-  Connection& c = *conn;
   c.socket.set_option(tcp::no_delay(true), ec);
-  beast::flat_buffer buffer;
+  beast::flat_buffer buffer(kReadBufferBytes);
   auto token = asio::redirect_error(asio::use_awaitable, ec);
 
   for (;;) {
+    c.wait_for_request();
     http::request_parser<http::string_body> parser;
     // The size is checked by hand once the head is in, so that a wrong path,
     // method or content type is reported before an oversized body. (Not
     // boost::none: Beast 1.74 then refuses every declared length.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    c.arm(timeout);  // idle wait and the whole head
+    c.arm(timeouts.io);  // idle wait and the whole head
     co_await http::async_read_header(c.socket, buffer, parser, token);
     if (ec) {
       if (!peer_gone(ec) && c.socket.is_open() &&
@@ -109,10 +256,10 @@ asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<
         http::response<http::string_body> bad{http::status::bad_request, 11};
         bad.keep_alive(false);
         bad.prepare_payload();
-        c.arm(timeout);
+        c.arm(timeouts.io);
         co_await http::async_write(c.socket, bad, token);
       }
-      break;
+      co_return;
     }
 
     auto& head = parser.get();
@@ -127,56 +274,92 @@ asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<
 
     HttpResponse reply;
     bool close_after = false;
+    BodyHold hold(limits);  // until the handler is done with the body
     if (auto early = route_head(sv(head.method_string()), sv(head.target()), content_type, content_length)) {
       reply = std::move(*early);
       close_after = body_pending;
+    } else if (body_pending && !hold.cover(content_length.value_or(0))) {
+      reply = bodies_over_budget();
+      close_after = true;
     } else {
-      c.arm(timeout);  // the whole body
+      c.arm(std::min(timeouts.io, timeouts.body));  // the whole body
       if (wants_continue && body_pending) {
         co_await asio::async_write(c.socket, asio::buffer(kContinue.data(), kContinue.size()), token);
-        if (ec) break;
+        if (ec) co_return;
       }
       parser.body_limit(kMaxBodyBytes);
-      co_await http::async_read(c.socket, buffer, parser, token);
-      if (ec == http::error::body_limit) {
+      parser.eager(true);
+      bool over_budget = false;
+      while (!parser.is_done()) {
+        co_await http::async_read_some(c.socket, buffer, parser, token);
+        if (ec) break;
+        // A chunked body holds what its string has grown to.
+        if (parser.chunked() && !hold.cover(parser.get().body().capacity())) {
+          over_budget = true;
+          break;
+        }
+      }
+      if (over_budget) {
+        reply = bodies_over_budget();
+        close_after = true;
+      } else if (ec == http::error::body_limit) {
         reply = body_too_large();
         close_after = true;
       } else if (ec) {
-        if (peer_gone(ec) || !c.socket.is_open()) break;
+        if (peer_gone(ec) || !c.socket.is_open()) co_return;
         reply = body_read_failed(ec.message());
         close_after = true;
       } else {
+        c.busy = true;
         c.disarm();  // the handler's own time is not the client's
-        reply = co_await handle_control(*state, std::move(parser.get().body()));
+        reply = co_await handle_control(state, std::move(parser.get().body()));
       }
     }
+    c.busy = true;
 
     http::response<http::string_body> res{static_cast<http::status>(reply.status), version};
     if (!reply.content_type.empty()) res.set(http::field::content_type, reply.content_type);
     for (const auto& [name, value] : reply.headers) res.set(name, value);
     res.body() = std::move(reply.body);
-    keep_alive = keep_alive && !close_after;
+    keep_alive = keep_alive && !close_after && !c.evicted;
     res.keep_alive(keep_alive);
     res.prepare_payload();
-    c.arm(timeout);
+    c.arm(timeouts.io);
     co_await http::async_write(c.socket, res, token);
-    if (ec) break;
+    if (ec) co_return;
     if (close_after) {
-      co_await linger_close(c, timeout);
-      break;
+      c.busy = false;  // done: may make room for others while it lingers
+      co_await linger_close(c, timeouts.io);
+      co_return;
     }
     if (!keep_alive) {
       c.socket.shutdown(tcp::socket::shutdown_send, ec);
-      break;
+      co_return;
     }
   }
-  c.finished = true;
-  c.timer.cancel();
-  c.socket.close(ec);
+}
+
+asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<const DaemonState> state,
+                              std::shared_ptr<Shared> shared) {
+  // Whatever goes wrong ends this connection, not the server.
+  std::string fault;
+  try {
+    co_await serve_connection(*conn, *state, shared->limits, shared->timeouts);
+  } catch (const std::exception& e) {
+    fault = e.what();
+  } catch (...) {
+    fault = "unknown exception";
+  }
+  if (!fault.empty() && shared->on_fault) shared->on_fault(fault);
+  shared->limits.leave(*conn);
+  error_code ec;
+  conn->finished = true;
+  conn->timer.cancel();
+  conn->socket.close(ec);
 }
 
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const DaemonState> state,
-                                  std::chrono::milliseconds timeout, std::vector<asio::any_io_executor> spread) {
+                                  std::shared_ptr<Shared> shared, std::vector<asio::any_io_executor> spread) {
   auto ex = acceptor.get_executor();
   if (spread.empty()) spread.push_back(ex);
   std::size_t next = 0;
@@ -194,8 +377,12 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const 
     }
     auto strand = socket.get_executor();
     auto conn = std::make_shared<Connection>(std::move(socket));
-    asio::co_spawn(strand, watchdog(conn, timeout), asio::detached);
-    asio::co_spawn(strand, session(std::move(conn), state, timeout), asio::detached);
+    if (!shared->limits.admit(conn)) {
+      conn->socket.close(ec);  // every slot is inside a handler
+      continue;
+    }
+    asio::co_spawn(strand, watchdog(conn, shared->timeouts.io), asio::detached);
+    asio::co_spawn(strand, session(std::move(conn), state, shared), asio::detached);
   }
 }
 
@@ -238,9 +425,10 @@ std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_pt
 
   auto state = std::make_shared<const DaemonState>(
       DaemonState{std::move(token), std::move(name), std::move(handler), std::move(auth)});
+  auto shared = std::make_shared<Shared>(options);
   asio::co_spawn(
       ex,
-      accept_loop(std::move(acceptor), std::move(state), options.io_timeout, std::move(options.connection_executors)),
+      accept_loop(std::move(acceptor), std::move(state), std::move(shared), std::move(options.connection_executors)),
       asio::detached);
   return port;
 }

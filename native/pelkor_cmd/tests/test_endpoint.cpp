@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -57,6 +58,36 @@ TEST(Endpoint, FailuresNameThePath) {
   ASSERT_FALSE(t);
   EXPECT_NE(t.error().find("quorin-app.token"), std::string::npos) << t.error();
   EXPECT_EQ(slurp(d.path() / "rt" / "quorin-app.port"), "9");
+}
+
+TEST(Endpoint, NeverWritesThroughALinkOrIntoAFifo) {
+  testsupport::TempDir d;
+  const fs::path victim = d.path() / "victim";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"link", [&](const fs::path& p) { fs::create_symlink(victim, p); }, "Too many levels of symbolic links"},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "No such device or address"},
+      {"directory", [](const fs::path& p) { fs::create_directories(p); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    for (const char* file : {"quorin-app.port", "quorin-app.token"}) {
+      SCOPED_TRACE(std::string(c.name) + " as " + file);
+      const fs::path dir = d.path() / "runtime";
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(victim) << "the neighbour's own file";
+      c.plant(dir / file);
+      auto r = write_endpoint_to(dir, "quorin", 4242, std::string(64, 'a'));
+      ASSERT_FALSE(r);
+      EXPECT_TRUE(r.error().starts_with((dir / file).string() + ": ")) << r.error();
+      EXPECT_NE(r.error().find(c.why), std::string::npos) << r.error();
+      EXPECT_EQ(slurp(victim), "the neighbour's own file");
+    }
+  }
 }
 
 TEST(Token, FreshHexEachTime) {

@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "pelkor_cmd/engine/api_http.hpp"
+#include "runtime/executor.hpp"
 #include "support/coro.hpp"
 #include "support/raw_server.hpp"
+#include "support/wait.hpp"
 
 using namespace pelkor_cmd::engine::api_http;
 using pelkor_cmd::registry::CommandCtx;
@@ -320,4 +330,92 @@ TEST(ApiHttp, TokenSourceFailures) {
   r = call(ctx, "GET", "x");
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("token 任务失败: ")) << r.error();
+}
+
+namespace {
+
+// Accepts any number of connections and answers none until released; then
+// answers each with 200 {} and closes.
+class HoldingPlatform {
+ public:
+  HoldingPlatform() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::lock_guard lock(mu_);
+        held_.push_back(c);
+      }
+    });
+  }
+  ~HoldingPlatform() {
+    release();
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::size_t held() {
+    std::lock_guard lock(mu_);
+    return held_.size();
+  }
+  void release() {
+    std::lock_guard lock(mu_);
+    const std::string reply = RawServer::reply(200, "OK", "application/json", "{}");
+    for (int c : held_) {
+      (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(c);
+    }
+    held_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mu_;
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Control requests' platform calls may take their whole time-out; the page's
+// session commands run on the runtime's blocking pool and never wait for them.
+TEST(ApiHttp, SlowPlatformCallsLeaveTheBlockingPoolFree) {
+  HoldingPlatform platform;
+  boost::asio::io_context io;
+  CommandCtx ctx;
+  ctx.api_base = platform.base();
+  ctx.token = "tok";
+  const int calls = 16;  // more than the blocking pool's threads
+  std::atomic<int> ok{0};
+  for (int i = 0; i < calls; ++i) {
+    boost::asio::co_spawn(io, http(ctx, "GET", "slow", nullptr), [&](std::exception_ptr, auto r) {
+      if (r) ++ok;
+    });
+  }
+  std::thread loop([&] { io.run(); });
+  ASSERT_TRUE(testsupport::eventually([&] { return platform.held() >= kPlatformThreads; }, 10s));
+
+  auto session_command = runtime::Executor::global().spawn_blocking([] { return 42; });
+  EXPECT_EQ(session_command.wait_for(10s), std::future_status::ready);
+  EXPECT_LE(platform.held(), static_cast<std::size_t>(kPlatformThreads));  // still held, bounded
+
+  // Released, every call completes.
+  ASSERT_TRUE(testsupport::eventually(
+      [&] {
+        platform.release();
+        return ok == calls;
+      },
+      30s));
+  loop.join();
 }

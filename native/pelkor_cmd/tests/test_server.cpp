@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "pelkor_cmd/daemon.hpp"
+#include "support/control_server.hpp"
 #include "support/http_client.hpp"
-#include "support/recording_handler.hpp"
-#include "support/temp_dir.hpp"
 
 using namespace pelkor_cmd::daemon;
 using namespace std::chrono_literals;
@@ -25,126 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::Loop;
 using testsupport::mode_of;
+using testsupport::RawClient;
+using testsupport::Server;
 using testsupport::slurp;
-
-// Owns an io_context with two threads; stopping it ends the servers on it.
-class Loop {
- public:
-  Loop() : guard_(boost::asio::make_work_guard(io_)) {
-    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
-  }
-  ~Loop() {
-    guard_.reset();
-    io_.stop();
-    for (auto& t : threads_) t.join();
-  }
-  boost::asio::any_io_executor executor() { return io_.get_executor(); }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
-  std::vector<std::thread> threads_;
-};
-
-struct Server {
-  testsupport::TempDir dir;
-  Loop loop;
-  std::shared_ptr<testsupport::RecordingHandler> handler = std::make_shared<testsupport::RecordingHandler>();
-  SharedAuthStore auth = new_auth_store();
-  std::uint16_t port = 0;
-  std::string token;
-
-  explicit Server(std::chrono::milliseconds io_timeout = 15s, std::string name = "quorin") {
-    ServeOptions opts;
-    opts.executor = loop.executor();
-    opts.endpoint_dir = dir.path() / "runtime";
-    opts.io_timeout = io_timeout;
-    auto p = serve(name, handler, auth, opts);
-    if (!p) throw std::runtime_error(p.error());
-    port = *p;
-    token = slurp(dir.path() / "runtime" / (name + "-app.token"));
-  }
-  std::string url(const std::string& path = "/control") const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-  }
-  std::string body(const std::string& kind, const std::string& extra = "") const {
-    return R"({"token":")" + token + R"(","kind":")" + kind + "\"" + extra + "}";
-  }
-};
-
-// Plain socket for the clients curl will not imitate.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port, const char* address = "127.0.0.1") {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~RawClient() { ::close(fd_); }
-  bool connected() const { return connected_; }
-  bool send_all(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // Everything until the peer closes or `limit` passes; closed() tells which.
-  std::string read_until_closed(std::chrono::milliseconds limit) {
-    std::string out;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    char buf[65536];
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        closed_ = true;
-        break;
-      }
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  // Reads until `count` complete responses (by Content-Length) have arrived.
-  std::string read_responses(int count, std::chrono::milliseconds limit) {
-    std::string out;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    char buf[65536];
-    while (std::chrono::steady_clock::now() < deadline && complete_responses(out) < count) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-  bool closed() const { return closed_; }
-
- private:
-  static int complete_responses(const std::string& s) {
-    int n = 0;
-    std::size_t at = 0;
-    for (;;) {
-      auto head_end = s.find("\r\n\r\n", at);
-      if (head_end == std::string::npos) return n;
-      auto cl = s.find("Content-Length: ", at);
-      std::size_t len = cl != std::string::npos && cl < head_end ? std::stoul(s.substr(cl + 16)) : 0;
-      if (s.size() < head_end + 4 + len) return n;
-      ++n;
-      at = head_end + 4 + len;
-    }
-  }
-  int fd_ = -1;
-  bool connected_ = false;
-  bool closed_ = false;
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace pelkor_session::fs {
@@ -69,9 +70,43 @@ std::expected<void, std::string> write_all(int fd, std::string_view data, const 
   return {};
 }
 
-std::expected<std::string, std::string> read_all(const std::filesystem::path& path) {
-  int fd = open_retry(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno_text("read", path, errno));
+std::expected<int, FileError> open_regular(const std::filesystem::path& path, int flags, mode_t mode,
+                                           std::string_view op) {
+  int fd = open_retry(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ELOOP)
+      return std::unexpected(
+          FileError{err, std::string(op) + " " + path.string() + ": a symbolic link, not a regular file"});
+    return std::unexpected(FileError{err, errno_text(op, path, err)});
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    close_retry(fd);
+    return std::unexpected(FileError{err, errno_text(op, path, err)});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close_retry(fd);
+    return std::unexpected(FileError{0, std::string(op) + " " + path.string() + ": not a regular file"});
+  }
+  // Regular files ignore O_NONBLOCK; clear it all the same.
+  if (int fl = ::fcntl(fd, F_GETFL); fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+std::expected<std::string, FileError> read_regular(const std::filesystem::path& path, std::size_t max_bytes) {
+  auto opened = open_regular(path, O_RDONLY, 0, "read");
+  if (!opened) return std::unexpected(opened.error());
+  const int fd = *opened;
+  auto too_large = [&] {
+    return FileError{0, "read " + path.string() + ": larger than " + std::to_string(max_bytes) + " bytes"};
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    close_retry(fd);
+    return std::unexpected(too_large());
+  }
   std::string out;
   char buf[8192];
   for (;;) {
@@ -80,13 +115,51 @@ std::expected<std::string, std::string> read_all(const std::filesystem::path& pa
       if (errno == EINTR) continue;
       int err = errno;
       close_retry(fd);
-      return std::unexpected(errno_text("read", path, err));
+      return std::unexpected(FileError{err, errno_text("read", path, err)});
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > max_bytes) {  // grew after the check
+      close_retry(fd);
+      return std::unexpected(too_large());
+    }
   }
   close_retry(fd);
   return out;
+}
+
+std::expected<void, FileError> ensure_private_dir(const std::filesystem::path& given) {
+  const std::filesystem::path dir = given.empty() ? std::filesystem::path(".") : given;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) return std::unexpected(FileError{errno, errno_text("create directory", dir, errno)});
+    auto parent = dir.parent_path();
+    if (!parent.empty() && parent != dir) {
+      if (auto r = create_dirs(parent); !r) return std::unexpected(FileError{0, r.error()});
+    }
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      return std::unexpected(FileError{errno, errno_text("create directory", dir, errno)});
+    }
+    if (::stat(dir.c_str(), &st) != 0)
+      return std::unexpected(FileError{errno, errno_text("create directory", dir, errno)});
+  }
+  // Checked after creating too: someone else may have made it first.
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(FileError{ENOTDIR, errno_text("create directory", dir, ENOTDIR)});
+  if (st.st_uid != ::geteuid()) {
+    return std::unexpected(FileError{0, "runtime directory " + dir.string() + ": owned by uid " +
+                                            std::to_string(st.st_uid) + ", not by this user (uid " +
+                                            std::to_string(::geteuid()) + ")"});
+  }
+  if ((st.st_mode & 077) != 0) {
+    if (::chmod(dir.c_str(), 0700) != 0) {
+      return std::unexpected(
+          FileError{errno, "runtime directory " + dir.string() + ": cannot be made private: " + std::strerror(errno)});
+    }
+    if (::stat(dir.c_str(), &st) != 0 || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid()) {
+      return std::unexpected(FileError{0, "runtime directory " + dir.string() + ": cannot be made private"});
+    }
+  }
+  return {};
 }
 
 bool valid_utf8(std::string_view s) {

@@ -165,17 +165,36 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
   return call;
 }
 
-std::optional<SessionReadView> read_session_view() {
-  if (auto s = store::read()) return SessionReadView::of(*s);
+std::expected<std::optional<SessionReadView>, std::string> read_session_view() {
+  // A file that is there but cannot be read is an error, never a signed-out
+  // view: the page would act on that view and drop a live session.
+  auto stored = store::read_checked();
+  if (!stored) return std::unexpected(stored.error().display());
+  if (*stored) return SessionReadView::of(**stored);
   if (store::logout_marker_exists()) return SessionReadView::signed_out();
-  return std::nullopt;
+  return std::optional<SessionReadView>{};
 }
 
 std::expected<nlohmann::json, std::string> read_session_credential() {
   auto v = read_session_view();
-  if (!v) return nlohmann::json(nullptr);
-  return v->to_json();
+  if (!v) return std::unexpected(v.error());
+  if (!*v) return nlohmann::json(nullptr);
+  return (*v)->to_json();
 }
+
+namespace {
+
+// The session lock for a writer: "session lock busy" when another holder
+// keeps it past the deadline, the real error when the lock file cannot be
+// had at all.
+std::expected<lock::SessionLock, std::string> lock_for_write() {
+  auto held = lock::acquire_or_error(lock::kDefaultTimeoutMs);
+  if (!held) return std::unexpected(held.error().display());
+  if (!*held) return std::unexpected(std::string(kLockBusy));
+  return std::move(**held);
+}
+
+}  // namespace
 
 std::expected<nlohmann::json, std::string> write_session_credential(
     const WriteCredentialArgs& args, const std::optional<SessionWriteGuard>& expected_session) {
@@ -192,11 +211,13 @@ std::expected<nlohmann::json, std::string> write_session_credential(
   // Stamped before the lock wait: the time the caller asked for the write.
   next.updated_at = now_ms();
 
-  auto held = lock::acquire_with_timeout(lock::kDefaultTimeoutMs);
-  if (!held) return std::unexpected(std::string(kLockBusy));
+  auto held = lock_for_write();
+  if (!held) return std::unexpected(held.error());
 
   if (expected_session) {
-    if (!guard_matches(*expected_session, store::read(), store::logout_marker_exists())) {
+    auto stored = store::read_checked();
+    if (!stored) return std::unexpected(stored.error().display());
+    if (!guard_matches(*expected_session, *stored, store::logout_marker_exists())) {
       return std::unexpected(std::string(kSessionChanged));
     }
   }
@@ -206,8 +227,8 @@ std::expected<nlohmann::json, std::string> write_session_credential(
 }
 
 std::expected<nlohmann::json, std::string> clear_session_credential() {
-  auto held = lock::acquire_with_timeout(lock::kDefaultTimeoutMs);
-  if (!held) return std::unexpected(std::string(kLockBusy));
+  auto held = lock_for_write();
+  if (!held) return std::unexpected(held.error());
   const auto at = now_ms();
   if (auto m = store::write_logout_marker(at); !m) return std::unexpected(m.error());
   if (auto c = store::clear(); !c) return std::unexpected(c.error().display());

@@ -33,9 +33,12 @@ void SessionLock::release() noexcept {
 
 std::expected<std::optional<SessionLock>, SessionError> SessionLock::try_acquire() {
   const auto path = lock_file_path();
-  if (auto made = fs::create_parent_dirs(path); !made) return std::unexpected(SessionError::io(made.error()));
-  int fd = fs::open_retry(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(SessionError::io(fs::errno_text("open", path, errno)));
+  if (auto dir = fs::ensure_private_dir(path.parent_path()); !dir) {
+    return std::unexpected(SessionError::io(dir.error().text));
+  }
+  auto opened = fs::open_regular(path, O_RDWR | O_CREAT, 0666, "open");
+  if (!opened) return std::unexpected(SessionError::io(opened.error().text));
+  const int fd = *opened;
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -49,7 +52,8 @@ std::expected<std::optional<SessionLock>, SessionError> SessionLock::try_acquire
 
 namespace detail {
 
-std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms, const std::function<void()>& on_attempt) {
+std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms, const std::function<void()>& on_attempt,
+                                                std::expected<std::optional<SessionLock>, SessionError>* failed) {
   using clock = std::chrono::steady_clock;
   // Saturate instead of overflowing for absurd time-outs.
   const auto max_ms =
@@ -58,7 +62,13 @@ std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms, const 
   const auto deadline = clock::now() + std::chrono::milliseconds(t);
   for (;;) {
     if (on_attempt) on_attempt();
-    if (auto got = SessionLock::try_acquire(); got && got->has_value()) return std::move(*got);
+    auto got = SessionLock::try_acquire();
+    if (got && got->has_value()) return std::move(*got);
+    if (!got && failed) {
+      // Waiting mends neither a refused directory nor a missing descriptor.
+      *failed = std::unexpected(got.error());
+      return std::nullopt;
+    }
     if (clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(kRetryIntervalMs));
   }
@@ -71,5 +81,12 @@ std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms) {
 }
 
 std::optional<SessionLock> acquire_default() { return acquire_with_timeout(kDefaultTimeoutMs); }
+
+std::expected<std::optional<SessionLock>, SessionError> acquire_or_error(std::uint64_t timeout_ms) {
+  std::expected<std::optional<SessionLock>, SessionError> failed = std::optional<SessionLock>{};
+  auto held = detail::acquire_with_timeout(timeout_ms, {}, &failed);
+  if (held) return held;
+  return failed;
+}
 
 }  // namespace pelkor_session::lock

@@ -12,7 +12,9 @@ std::expected<std::string, SessionError> get_valid_token(const std::string& writ
                                                          const RenewFn& renew) {
   if (auto s = store::read(); s && is_fresh(*s)) return s->access_token;
 
-  auto held = lock::acquire_default();
+  auto locked = lock::acquire_or_error(lock::kDefaultTimeoutMs);
+  if (!locked) return std::unexpected(locked.error());
+  auto held = std::move(*locked);
   if (!held) {
     // Someone else is most likely renewing: give their result a moment.
     for (int i = 0; i < kBusyRereads; ++i) {
@@ -22,7 +24,9 @@ std::expected<std::string, SessionError> get_valid_token(const std::string& writ
     return std::unexpected(SessionError::refresh_busy());
   }
 
-  auto stored = store::read();
+  auto checked = store::read_checked();
+  if (!checked) return std::unexpected(checked.error());  // unreadable is not "no session"
+  auto stored = std::move(*checked);
   if (!stored) return std::unexpected(SessionError::no_session());
   if (is_fresh(*stored)) return stored->access_token;
 

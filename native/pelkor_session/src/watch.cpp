@@ -174,7 +174,11 @@ class WatchLoop {
   }
 
   void compare_and_emit() {
-    auto current = store::read();
+    // A file that cannot be read just now (no descriptor left, say) is no
+    // change: reporting it as gone would sign the page out.
+    auto checked = store::read_checked();
+    if (!checked) return;
+    auto current = std::move(*checked);
     if (auto change = session_change(prev_, current)) {
       emit(std::string(kSessionChangedEvent), nullptr);
       if (change->identity_changed) {

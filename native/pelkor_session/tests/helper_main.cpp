@@ -9,8 +9,17 @@
 //   write-loop <count>           under the lock each time, write count records
 //   watch <interval_ms>          run the detached watcher, print each event as
 //                                "<name> <payload>" until stdin closes
+//   [--no-fds] [--no-space] read-credential | write-credential <access> |
+//   clear-credential
+//                                run the credential command and print
+//                                "ok <reply>" or "err <text>"; --no-fds first
+//                                uses up every descriptor, --no-space makes
+//                                every file write fail (a file size limit of 0)
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "pelkor_session/ipc.hpp"
 #include "pelkor_session/lock.hpp"
 #include "pelkor_session/store.hpp"
 #include "pelkor_session/watch.hpp"
@@ -59,11 +69,64 @@ int write_record(const std::string& json) {
   return 0;
 }
 
+// Opens /dev/null until the descriptor table is full (under a small limit,
+// so it is quick).
+void use_up_descriptors() {
+  rlimit lim{};
+  ::getrlimit(RLIMIT_NOFILE, &lim);
+  lim.rlim_cur = 64;
+  ::setrlimit(RLIMIT_NOFILE, &lim);
+  while (::open("/dev/null", O_RDONLY) >= 0) {}
+}
+
+void no_space() {
+  ::signal(SIGXFSZ, SIG_IGN);  // writes then fail with EFBIG
+  rlimit lim{0, 0};
+  ::setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+int credential_command(const std::string& cmd, int argc, char** argv, int at) {
+  std::expected<nlohmann::json, std::string> r;
+  if (cmd == "read-credential") {
+    r = ipc::read_session_credential();
+  } else if (cmd == "clear-credential") {
+    r = ipc::clear_session_credential();
+  } else if (cmd == "write-credential" && argc > at + 1) {
+    ipc::WriteCredentialArgs a;
+    a.access_token = argv[at + 1];
+    a.refresh_token = "r";
+    a.expires_at = now_ms() + 3'600'000;
+    a.org_id = "org-1";
+    a.user_key = "u:org-1";
+    a.updated_by = "helper";
+    r = ipc::write_session_credential(a, std::nullopt);
+  } else {
+    return 64;
+  }
+  if (r) {
+    say("ok " + r->dump());
+    return 0;
+  }
+  say("err " + r.error());
+  return 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
-  const std::string cmd = argv[1];
+  int at = 1;
+  bool no_fds = false;
+  for (; at < argc && std::string(argv[at]).starts_with("--"); ++at) {
+    if (std::string(argv[at]) == "--no-fds") no_fds = true;
+    if (std::string(argv[at]) == "--no-space") no_space();
+  }
+  if (at >= argc) return 64;
+  const std::string cmd = argv[at];
+  if (cmd.ends_with("-credential")) {
+    if (no_fds) use_up_descriptors();
+    return credential_command(cmd, argc, argv, at);
+  }
   if (cmd == "hold-lock" && argc >= 3) {
     const long hold_ms = std::strtol(argv[2], nullptr, 10);
     auto held = lock::acquire_default();

@@ -61,8 +61,9 @@ TEST_F(IpcTest, ReadWriteClearLifecycle) {
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(std::filesystem::exists(marker));
   EXPECT_EQ(lines(audit), 1u);
-  const auto out = read_session_view();
-  ASSERT_TRUE(out);
+  const auto read = read_session_view();
+  ASSERT_TRUE(read && *read);
+  const auto& out = *read;
   EXPECT_EQ(*out, SessionReadView::signed_out());
   EXPECT_EQ(out->to_ordered_json().dump(),
             R"({"loggedOut":true,"accessToken":"","refreshToken":"","idToken":null,"expiresAt":0,"orgId":null,)"

@@ -119,11 +119,11 @@ TEST_F(StoreTest, ClearRemovesAndToleratesAbsence) {
 
 TEST_F(StoreTest, FailedStepsReportTheirPath) {
   std::filesystem::create_directories(dir);
-  // Temporary file cannot be opened: a directory sits in its place.
+  // Temporary file cannot be made: a directory sits in its place.
   std::filesystem::create_directories(store::temp_path_for(file));
   auto w = store::write_unlocked(make_session("a", "r", 1));
   ASSERT_FALSE(w);
-  EXPECT_TRUE(w.error().display().starts_with("session io: open ")) << w.error().display();
+  EXPECT_TRUE(w.error().display().starts_with("session io: remove ")) << w.error().display();
   EXPECT_NE(w.error().display().find(store::temp_path_for(file).string()), std::string::npos);
   std::filesystem::remove(store::temp_path_for(file));
 

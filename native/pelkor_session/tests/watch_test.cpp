@@ -1,6 +1,7 @@
 // The watcher against changes made by another process.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -168,6 +169,21 @@ TEST_F(WatchTest, CorruptFileReadsAsSignOutAndRecovers) {
   ASSERT_TRUE(store::write_unlocked(s));
   ASSERT_TRUE(testsupport::wait_until([&] { return rec.size() >= 2; }, 5s));
   EXPECT_EQ(rec.take(), (Events{{kChanged, nullptr}, {kIdentity, "alice:org-1"}}));
+}
+
+TEST_F(WatchTest, AFileThatCannotBeReadIsNoChange) {
+  auto s = make_session("a1", "r1", now_ms() + 600'000, "org-1", "alice:org-1");
+  ASSERT_TRUE(store::write_unlocked(s));
+  SessionWatcher watcher(60s, rec.emitter());
+  // A FIFO in the session file's place: no "signed out" for the page.
+  ASSERT_EQ(::mkfifo((dir / "planted").c_str(), 0600), 0);
+  std::filesystem::rename(dir / "planted", dir / "pelkor-session.json");
+  testsupport::wait_until([&] { return rec.size() >= 1; }, 700ms);
+  EXPECT_EQ(rec.take(), Events{});
+  auto renewed = s;
+  renewed.access_token = "a2";
+  renewed.expires_at += 60'000;
+  EXPECT_EQ(after({"write", record(renewed)}, 1), (Events{{kChanged, nullptr}}));
 }
 
 TEST_F(WatchTest, DirectoryCreatedLaterIsPickedUp) {

@@ -1,11 +1,15 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "runtime/bridge.hpp"
 #include "runtime/builtins.hpp"
 #include "runtime/command.hpp"
+#include "runtime/executor.hpp"
+#include "runtime/process.hpp"
 
 using runtime::Json;
 
@@ -426,4 +432,29 @@ TEST(Builtins, EveryGrantedOperationIsImplementedOrSaysWhyNot) {
   auto app = runtime::AppHandle(std::make_shared<runtime::RecordingSink>(), nullptr);
   auto r = runtime::bridge::dispatch({"tray.new", Json::object()}, nullptr, nullptr, app);
   EXPECT_EQ(r.error(), "Command tray.new is not available in this runtime: this shell shows no tray icon");
+}
+
+TEST(Executor, AThrowingTaskEndsOnlyItself) {
+  runtime::Executor ex(1, 1);  // one thread: it must survive to run the next task
+  boost::asio::post(ex.io(), [] { throw std::runtime_error("boom"); });
+  std::promise<void> ran;
+  boost::asio::post(ex.io(), [&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(Process, RaisesTheSoftOpenFileLimitToTheHardOne) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  if (before.rlim_max < 64) GTEST_SKIP() << "hard limit too small to lower";
+  rlimit lowered = before;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  auto got = runtime::raise_open_file_limit();
+  rlimit after{};
+  ::getrlimit(RLIMIT_NOFILE, &after);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
+  EXPECT_EQ(got->soft, static_cast<std::uint64_t>(before.rlim_max));
+  EXPECT_EQ(got->hard, static_cast<std::uint64_t>(before.rlim_max));
 }

@@ -57,7 +57,7 @@ std::vector<boost::asio::any_io_executor> control_connection_executors() {
   struct Lane {
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
-    std::thread thread{[this] { io.run(); }};
+    std::thread thread{[this] { runtime::run_until_stopped(io); }};
   };
   static const std::vector<boost::asio::any_io_executor> lanes = [] {
     const unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
@@ -74,6 +74,9 @@ void spawn_control_server(runtime::AppHandle app, pelkor_cmd::daemon::SharedAuth
     pelkor_cmd::daemon::ServeOptions options;
     options.executor = executor.async_executor();
     options.connection_executors = control_connection_executors();
+    options.on_fault = [](std::string_view what) {
+      std::cerr << "[daemon] quorin control connection failed: " << what << std::endl;
+    };
     auto port = pelkor_cmd::daemon::serve("quorin", make_control_handler(std::move(app)), std::move(store), options);
     if (port) {
       std::cout << "[daemon] quorin control server on 127.0.0.1:" << *port << std::endl;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -127,6 +128,9 @@ std::optional<HttpResponse> route_head(std::string_view method, std::string_view
 // failure (400), both with the buffering prefix.
 HttpResponse body_too_large();
 HttpResponse body_read_failed(std::string_view reason);
+// 503 with the buffering prefix: the bodies in flight over all connections
+// already use the server's budget.
+HttpResponse bodies_over_budget();
 
 // Decodes, checks the token, then dispatches by kind.
 boost::asio::awaitable<HttpResponse> handle_control(const DaemonState& state, std::string body);
@@ -157,6 +161,22 @@ struct ServeOptions {
   // Longest wait for a whole request (head and body) and for sending a reply;
   // also how long an idle keep-alive connection is kept.
   std::chrono::milliseconds io_timeout{std::chrono::seconds(15)};
+  // Longest wait for a body once its head is in. Local clients send theirs at
+  // once; a body that trickles is a peer holding memory without a token.
+  std::chrono::milliseconds body_timeout{std::chrono::seconds(5)};
+  // Connections served at once, well below the usual open-file limit so a
+  // flood never takes the descriptors the session files need. A connection
+  // beyond it closes the one that has waited longest for its request (one
+  // not inside a handler); when every one is inside a handler it is refused.
+  std::size_t max_connections = 128;
+  // Bytes of request bodies in flight over all connections (as declared, or
+  // as buffered for chunked ones), not counting the first 64 KiB of each.
+  // A body that does not fit gets 503.
+  std::uint64_t body_budget = 8 * kMaxBodyBytes;
+  // Called (on the connection's thread) when a connection ends by an
+  // exception: a fault of the server's, never of the peer's. Only that
+  // connection ends; the desktop logs it, the fuzzer stops on it.
+  std::function<void(std::string_view what)> on_fault;
 };
 
 // Binds 127.0.0.1:0, announces port and token, and serves POST /control in

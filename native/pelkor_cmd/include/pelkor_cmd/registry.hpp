@@ -11,7 +11,7 @@ namespace pelkor_cmd::registry {
 
 // Supplies a valid access token for (writer label, normalised API base), or
 // the display text of why there is none. It may block (lock wait, refresh
-// call); the engine runs it on the blocking pool. The desktop plugs in
+// call); the engine runs it on its platform pool. The desktop plugs in
 // pelkor_session::refresh::get_valid_token here.
 using TokenSource =
     std::function<std::expected<std::string, std::string>(const std::string& label, const std::string& api_base)>;

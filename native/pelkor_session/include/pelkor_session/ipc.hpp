@@ -82,12 +82,15 @@ struct DecodedWriteCall {
 };
 std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::json& args);
 
-// The view, or null when there is neither a session nor a logout marker.
-// Never fails.
+// The view, or null when there is neither a session nor a logout marker (a
+// corrupt session file counts as none). A session file that is there but
+// cannot be read fails with "session io: " and the reason, naming the path.
 std::expected<nlohmann::json, std::string> read_session_credential();
-std::optional<SessionReadView> read_session_view();
+std::expected<std::optional<SessionReadView>, std::string> read_session_view();
 
 // null on success (also when the no-regression rule skipped the write).
+// "session lock busy" when another holder keeps the lock for 5 s; the
+// "session io: " error when the lock file cannot be had at all.
 std::expected<nlohmann::json, std::string> write_session_credential(
     const WriteCredentialArgs& args, const std::optional<SessionWriteGuard>& expected_session);
 

@@ -42,10 +42,19 @@ std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms);
 // acquire_with_timeout(5000).
 std::optional<SessionLock> acquire_default();
 
+// For the writers that report what went wrong: as acquire_with_timeout, but
+// an I/O error (a runtime directory refused, a lock file that is a link, no
+// descriptor left) ends the wait at once and is returned; none still means
+// held elsewhere until the deadline.
+std::expected<std::optional<SessionLock>, SessionError> acquire_or_error(std::uint64_t timeout_ms);
+
 namespace detail {
 // As acquire_with_timeout; on_attempt runs before every attempt (tests count
-// attempts with it).
-std::optional<SessionLock> acquire_with_timeout(std::uint64_t timeout_ms, const std::function<void()>& on_attempt);
+// attempts with it). With `failed`, an I/O error ends the wait and is stored
+// there.
+std::optional<SessionLock> acquire_with_timeout(
+    std::uint64_t timeout_ms, const std::function<void()>& on_attempt,
+    std::expected<std::optional<SessionLock>, SessionError>* failed = nullptr);
 }  // namespace detail
 
 }  // namespace pelkor_session::lock

@@ -16,6 +16,11 @@
 
 namespace runtime {
 
+// Runs io until it is stopped. A handler that throws ends only itself: the
+// exception is logged and the loop goes on (Asio allows run() again), so one
+// bad task never takes the process down with it.
+void run_until_stopped(boost::asio::io_context& io);
+
 class Executor {
  public:
   Executor(unsigned async_threads, unsigned blocking_threads);
