@@ -23,7 +23,8 @@ export interface Reply {
   approval?: ApprovalRecord;
 }
 
-function fileApproval(
+/** Files a write as a pending approval item of the caller's conversation. */
+export function fileApproval(
   ctx: SimContext,
   caller: Caller,
   sessionKey: string,

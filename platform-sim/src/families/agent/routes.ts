@@ -17,7 +17,7 @@ import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { bool, fail, readJsonObject, str } from "../../http.ts";
 import { SEED_IDS } from "../../state.ts";
-import { reportDecision } from "./assistant.ts";
+import { fileApproval, reportDecision } from "./assistant.ts";
 import { broadcastConfigChanged } from "./gateway.ts";
 import { issueGatewayToken } from "./gateway-token.ts";
 import { runtimeManifest, runtimePackage, runtimeSwitches, RUNTIME_VERSION } from "./runtime.ts";
@@ -116,6 +116,24 @@ export function registerSim(sim: SimApp, ctx: SimContext): void {
       if (v !== undefined) s[key] = v;
     }
     return c.json(s);
+  });
+  // Files a write as the agent would for a member (default: the demo administrator).
+  sim.post("/agent/propose", async (c) => {
+    const body = await readJsonObject(c);
+    const userId = str(body, "userId") ?? SEED_IDS.admin;
+    const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
+    const tool = str(body, "tool", { required: true });
+    const args = body.args && typeof body.args === "object" ? (body.args as Record<string, unknown>) : {};
+    const scopes = new Set(ctx.store.membership(userId, orgId)?.scopes ?? []);
+    const reply = fileApproval(
+      ctx,
+      { orgId, userId, scopes },
+      str(body, "sessionKey") ?? "agent:quorin-ops:main",
+      tool,
+      args,
+    );
+    if (!reply.approval) fail(400, reply.text);
+    return c.json(publicApproval(reply.approval));
   });
   // Pushes `config-changed` to a member's gateway sockets (default: the demo administrator).
   sim.post("/agent/config-changed", async (c) => {

@@ -60,8 +60,12 @@ export interface FailureHint {
   text: string;
 }
 
+/** The bridge's answer for a command this native build does not register. */
+export const isMissingCommand = (error: string) => /command\b.*\bnot found/i.test(error);
+
 export function failureHint(error: string): FailureHint | null {
-  if (/404|Not Found|Cannot GET/i.test(error))
+  // "Command X not found" also says "not found": it is no manifest problem.
+  if (/404|Not Found|Cannot GET/i.test(error) && !isMissingCommand(error))
     return {
       title: "💡 manifest 端点未注册或无可用版本",
       text: "请在平台发布 openclaw runtime 安装包(版本清单含 url、sha256 与 size),并确认 /quorin/agent/runtime/manifest 可访问。",

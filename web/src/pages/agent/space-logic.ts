@@ -51,7 +51,7 @@ export function applyChatEvent(list: SpaceMessage[], sessionKey: string, payload
       if (!text) return list;
       return replace({ id, role: "assistant", text, runId, streaming: true });
     case "final": {
-      if (at < 0) return text ? [...list, { id, role: "assistant", text, runId }] : list;
+      if (at < 0) return text ? [...list, { id, role: "assistant", text, runId, streaming: false }] : list;
       const old = list[at]!;
       if (!old.text && !text) return list.filter((_, i) => i !== at);
       return replace({ ...old, text: text || old.text, streaming: false });
