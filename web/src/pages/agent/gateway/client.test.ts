@@ -2,10 +2,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { GatewayClient, reconnectDelay, statusAfterClose, validChallenge, type SocketLike } from "./client";
 import { identityFromSeed, type DeviceIdentity } from "./device";
 
+interface SentFrame {
+  type: string;
+  id: string;
+  method: string;
+  params: Record<string, unknown>;
+}
+
 /** A socket the test drives: it records frames and closes, and plays the gateway's part. */
 class FakeSocket implements SocketLike {
   readyState = 0;
-  sent: Array<Record<string, any>> = [];
+  sent: SentFrame[] = [];
   closedWith: { code?: number; reason?: string } | null = null;
   onopen: SocketLike["onopen"] = null;
   onmessage: SocketLike["onmessage"] = null;
@@ -13,7 +20,7 @@ class FakeSocket implements SocketLike {
   onerror: SocketLike["onerror"] = null;
   constructor(readonly url: string) {}
   send(data: string) {
-    this.sent.push(JSON.parse(data) as Record<string, any>);
+    this.sent.push(JSON.parse(data) as SentFrame);
   }
   close(code?: number, reason?: string) {
     this.closedWith = { code, reason };

@@ -49,6 +49,12 @@ function memoryVault(): KeyVault & { wraps: number } {
   return vault;
 }
 
+interface StoredRecord {
+  publicKey: string;
+  id: string;
+  sealed: { iv: string; data: string };
+}
+
 describe("device identity", () => {
   it("derives the public key and the id (hex SHA-256 of the raw key) from the seed", async () => {
     const identity = await identityFromSeed(SEED);
@@ -76,14 +82,14 @@ describe("device identity", () => {
   });
 
   it.each([
-    ["a public key of another device", (r: any) => ({ ...r, publicKey: PUBLIC_B64URL })],
-    ["an id of another device", (r: any) => ({ ...r, id: DEVICE_ID })],
-    ["a seed the vault cannot open", (r: any) => ({ ...r, sealed: { ...r.sealed, data: r.sealed.data.slice(4) } })],
+    ["a public key of another device", (r: StoredRecord) => ({ ...r, publicKey: PUBLIC_B64URL })],
+    ["an id of another device", (r: StoredRecord) => ({ ...r, id: DEVICE_ID })],
+    ["a seed the vault cannot open", (r: StoredRecord) => ({ ...r, sealed: { ...r.sealed, data: r.sealed.data.slice(4) } })],
     ["no record at all", () => null],
   ])("replaces a stored record with %s by a new identity", async (_name, alter) => {
     const vault = memoryVault();
     const first = await loadDeviceIdentity(localStorage, vault);
-    const record = alter(JSON.parse(localStorage.getItem(DEVICE_STORAGE_KEY)!));
+    const record = alter(JSON.parse(localStorage.getItem(DEVICE_STORAGE_KEY)!) as StoredRecord);
     if (record) localStorage.setItem(DEVICE_STORAGE_KEY, JSON.stringify(record));
     else localStorage.removeItem(DEVICE_STORAGE_KEY);
     const next = await loadDeviceIdentity(localStorage, vault);
