@@ -84,7 +84,10 @@ describe("device identity", () => {
   it.each([
     ["a public key of another device", (r: StoredRecord) => ({ ...r, publicKey: PUBLIC_B64URL })],
     ["an id of another device", (r: StoredRecord) => ({ ...r, id: DEVICE_ID })],
-    ["a seed the vault cannot open", (r: StoredRecord) => ({ ...r, sealed: { ...r.sealed, data: r.sealed.data.slice(4) } })],
+    [
+      "a seed the vault cannot open",
+      (r: StoredRecord) => ({ ...r, sealed: { ...r.sealed, data: r.sealed.data.slice(4) } }),
+    ],
     ["no record at all", () => null],
   ])("replaces a stored record with %s by a new identity", async (_name, alter) => {
     const vault = memoryVault();
