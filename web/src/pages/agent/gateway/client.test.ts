@@ -23,6 +23,9 @@ class FakeSocket implements SocketLike {
     this.sent.push(JSON.parse(data) as SentFrame);
   }
   close(code?: number, reason?: string) {
+    // As a browser's socket: scripts may send only 1000 and 3000-4999.
+    if (code !== undefined && code !== 1000 && (code < 3000 || code > 4999))
+      throw new DOMException("close code not allowed", "InvalidAccessError");
     this.closedWith = { code, reason };
     this.readyState = 3;
     queueMicrotask(() => this.onclose?.({ code: code ?? 1005, reason: reason ?? "" }));
@@ -133,13 +136,13 @@ describe("gateway handshake", () => {
     ["blank nonce", { nonce: "  ", ts: 1 }],
     ["ts not finite", { nonce: "n", ts: Number.NaN }],
     ["no payload", null],
-  ])("a challenge with %s fails the handshake with 1008", async (_name, payload) => {
+  ])("a challenge with %s fails the handshake (close 4008, as browsers refuse 1008)", async (_name, payload) => {
     const { client, last } = setup();
     client.start();
     await vi.advanceTimersByTimeAsync(50);
     last().accept();
     last().challenge(payload);
-    await until(() => expect(last().closedWith).toEqual({ code: 1008, reason: "device handshake failed" }));
+    await until(() => expect(last().closedWith).toEqual({ code: 4008, reason: "device handshake failed" }));
     expect(client.status).toBe("error");
     expect(last().sent).toHaveLength(0);
     client.stop();
@@ -149,7 +152,7 @@ describe("gateway handshake", () => {
     ["a rejection", (s: FakeSocket) => s.reply("c1", false, { message: "nope" })],
     ["no answer within 10 s", async () => void (await vi.advanceTimersByTimeAsync(10_000))],
     ["no challenge within 10 s", async () => void (await vi.advanceTimersByTimeAsync(10_000))],
-  ])("%s closes the socket with 1008 and reconnects after 1 s", async (name, fail) => {
+  ])("%s closes the socket as a policy failure and reconnects after 1 s", async (name, fail) => {
     const { client, sockets, last } = setup();
     client.start();
     await vi.advanceTimersByTimeAsync(50);
@@ -161,7 +164,7 @@ describe("gateway handshake", () => {
     await fail(last());
     // Not vi.waitFor: with fake timers it moves the clock itself.
     await vi.advanceTimersByTimeAsync(0);
-    expect(sockets[0]!.closedWith?.code).toBe(1008);
+    expect(sockets[0]!.closedWith?.code).toBe(4008);
     expect(client.status).toBe("error");
     await vi.advanceTimersByTimeAsync(999);
     expect(sockets).toHaveLength(1);

@@ -13,7 +13,8 @@
 // Status: closed → connecting → open; on close "error" (handshake failure,
 // code 1008 or ≥ 4000) or "closed", then up to five reconnects after
 // 1, 2, 4, 8 and 15 s ("reconnecting" while one is under way). A rejected or
-// timed-out handshake closes the socket with 1008 so that the reconnect runs.
+// timed-out handshake closes the socket as a policy failure (1008, or 4008
+// where a browser refuses 1008) so that the reconnect runs.
 // The connect frame holds the tokens: it is never logged.
 import { signHandshake, type DeviceIdentity } from "./device";
 
@@ -32,6 +33,12 @@ export function reconnectDelay(attempt: number): number | undefined {
 }
 
 export const DEFAULT_CALL_TIMEOUT_MS = 60_000;
+/**
+ * Browsers refuse close(1008) from a script (only 1000 and 3000-4999 may be
+ * sent): a failed handshake closes with 1008 where the socket allows it and
+ * with 4008 otherwise; both leave the status "error".
+ */
+export const POLICY_CLOSE_CODE = 4008;
 export const HANDSHAKE_TIMEOUT_MS = 10_000;
 export const OPEN_DELAY_MS = 50;
 
@@ -109,6 +116,14 @@ export function validChallenge(payload: unknown): Challenge | null {
 /** The status a close leaves. */
 export function statusAfterClose(previous: GatewayStatus, code: number): GatewayStatus {
   return previous === "error" || code === 1008 || code >= 4000 ? "error" : "closed";
+}
+
+function policyClose(ws: SocketLike): void {
+  try {
+    ws.close(1008, "device handshake failed");
+  } catch {
+    ws.close(POLICY_CLOSE_CODE, "device handshake failed");
+  }
 }
 
 function browserInfo() {
@@ -324,7 +339,7 @@ export class GatewayClient {
       this.options.log?.("[openclaw] device handshake failed:", e instanceof Error ? e.message : String(e));
       this.clearHandshakeTimer();
       this.setStatus("error");
-      ws.close(1008, "device handshake failed");
+      policyClose(ws);
       return;
     }
     if (this.ws !== ws || this.stopped) return;
@@ -348,7 +363,7 @@ export class GatewayClient {
     if (this.ws !== ws) return;
     this.options.log?.(text, detail);
     this.setStatus("error");
-    ws.close(1008, "device handshake failed");
+    policyClose(ws);
   }
 
   private clearHandshakeTimer(): void {
