@@ -2,6 +2,7 @@ import { Button, Progress, Spinner } from "@heroui/react";
 import { AlertTriangle, Bot, RefreshCw } from "lucide-react";
 import { currentAccessToken } from "../../session";
 import { ConversationSpace } from "./ConversationSpace";
+import { OpenclawHostBridgeProvider, OpenclawHostContextProvider, pageHostBridge, pageHostContext } from "./host";
 import { failureHint, phaseText, progressPercent, progressSizes, selectView } from "./runtime-logic";
 import { useRuntime } from "./useRuntime";
 
@@ -45,7 +46,14 @@ export function ChatTab() {
       </Centered>
     );
   }
-  if (view === "space" && runtime.endpoint) return <ConversationSpace endpoint={runtime.endpoint} />;
+  if (view === "space" && runtime.endpoint)
+    return (
+      <OpenclawHostContextProvider value={pageHostContext}>
+        <OpenclawHostBridgeProvider value={pageHostBridge}>
+          <ConversationSpace endpoint={runtime.endpoint} />
+        </OpenclawHostBridgeProvider>
+      </OpenclawHostContextProvider>
+    );
   const p = runtime.progress;
   const percent = p && p.phase === "downloading" ? progressPercent(p) : null;
   const sizes = p ? progressSizes(p) : null;

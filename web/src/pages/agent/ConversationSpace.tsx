@@ -8,6 +8,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import type { GatewayEndpoint, GatewayStatus } from "./gateway/client";
 import { defaultModel } from "./gateway/userConfig";
 import { useGateway } from "./gateway/useGateway";
+import { useOpenclawHostBridge, useOpenclawHostContext } from "./host";
 import { applyChatEvent, historyMessages, mainSessionKey, type SpaceMessage } from "./space-logic";
 
 const STATUS_TEXT: Record<GatewayStatus, { label: string; color: "success" | "warning" | "default" | "danger" }> = {
@@ -24,7 +25,13 @@ const newRunId = () =>
     : `${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
 
 export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
-  const { client, status, userConfig } = useGateway(endpoint);
+  const host = useOpenclawHostContext();
+  const bridge = useOpenclawHostBridge();
+  const { client, status, userConfig } = useGateway(endpoint, {
+    jwt: () => host.authTokens()?.accessToken,
+    invoke: bridge.invoke,
+  });
+  const slot = (name: string, fallback: string) => host.themeClasses[name] ?? fallback;
   const [agentId, setAgentId] = useState<string | null>(null);
   const [messages, setMessages] = useState<SpaceMessage[]>([]);
   const [input, setInput] = useState("");
@@ -81,9 +88,11 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const shown = useMemo(() => messages.filter((m) => m.text || m.streaming), [messages]);
 
   return (
-    <div className="flex h-full flex-col bg-white">
-      <div className="flex items-center gap-3 border-b border-pink-100 px-4 py-2">
-        <span className="font-semibold text-pink-600">运营助手</span>
+    <div className={`flex h-full flex-col ${slot("shell", "bg-zinc-900 text-zinc-100")}`}>
+      <div className={`flex items-center gap-3 px-4 py-2 ${slot("toolbar", "border-b border-zinc-700")}`}>
+        <span className={`font-semibold ${slot("title", "text-zinc-100")}`}>
+          {host.hideBranding ? "运营助手" : "OpenClaw · 运营助手"}
+        </span>
         {endpoint.version ? (
           <span className="hidden text-xs text-default-400 md:inline">v{endpoint.version}</span>
         ) : null}
@@ -127,10 +136,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
                 data-role={m.role}
                 className={`max-w-[75%] whitespace-pre-wrap rounded-2xl px-3 py-2 text-sm ${
                   m.role === "user"
-                    ? "bg-pink-500 text-white"
+                    ? slot("userBubble", "bg-zinc-700 text-white")
                     : m.role === "error"
-                      ? "bg-danger-50 text-danger"
-                      : "bg-pink-50 text-default-800"
+                      ? slot("errorBubble", "bg-red-950 text-red-300")
+                      : slot("assistantBubble", "bg-zinc-800 text-zinc-100")
                 }`}
               >
                 {m.text || "…"}
@@ -141,7 +150,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         <div ref={endRef} />
       </div>
       {sendError ? <p className="px-4 text-xs text-danger">{sendError}</p> : null}
-      <div className="flex items-end gap-2 border-t border-pink-100 p-3">
+      <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
         <Textarea
           aria-label="消息"
           placeholder="输入消息,Enter 发送"
@@ -159,7 +168,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         <Button
           isIconOnly
           aria-label="发送"
-          className="bg-pink-500 text-white"
+          className={slot("sendButton", "bg-zinc-100 text-zinc-900")}
           isDisabled={status !== "open" || !sessionKey || !input.trim()}
           onPress={() => void send()}
         >

@@ -2,8 +2,7 @@
 // endpoint, its status, and the user configuration reloaded on every open
 // and on `config-changed`. A role change also asks the native side to bring
 // the runtime's credentials up to date and reconnects with the new rights.
-import { useCallback, useEffect, useState } from "react";
-import { currentAccessToken, invokeNative } from "../../../session";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { GatewayClient, type GatewayEndpoint, type GatewayStatus } from "./client";
 import { deviceIdentity } from "./device";
 import { EMPTY_USER_CONFIG, loadUserConfig, type UserConfig } from "./userConfig";
@@ -17,19 +16,29 @@ export interface Gateway {
 
 const log = (text: string, detail?: unknown) => console.warn(text, detail ?? "");
 
-export function useGateway(endpoint: GatewayEndpoint | null): Gateway {
+export interface GatewayHost {
+  /** The current platform access token (read at each handshake). */
+  jwt: () => string | null | undefined;
+  /** The native command bridge (a role change asks it to refresh the runtime's credentials). */
+  invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+}
+
+export function useGateway(endpoint: GatewayEndpoint | null, host: GatewayHost): Gateway {
   const [client, setClient] = useState<GatewayClient | null>(null);
   const [status, setStatus] = useState<GatewayStatus>("closed");
   const [userConfig, setUserConfig] = useState<UserConfig>(EMPTY_USER_CONFIG);
   const wsUrl = endpoint?.ws_url;
   const token = endpoint?.token;
   const version = endpoint?.version;
+  // The host's functions are read through a ref: a new object each render must not reconnect.
+  const hostRef = useRef(host);
+  hostRef.current = host;
 
   useEffect(() => {
     if (!wsUrl || token === undefined) return;
     const c = new GatewayClient({
       endpoint: { ws_url: wsUrl, token, version },
-      jwt: () => currentAccessToken(),
+      jwt: () => hostRef.current.jwt(),
       identity: deviceIdentity,
       log,
     });
@@ -44,9 +53,11 @@ export function useGateway(endpoint: GatewayEndpoint | null): Gateway {
       void reload();
       const scope = payload && typeof payload === "object" ? (payload as { scope?: unknown }).scope : undefined;
       if (scope === "role.changed") {
-        invokeNative("refresh_openclaw_jwt").catch((e: unknown) =>
-          log("[role.changed] refresh_openclaw_jwt failed:", e instanceof Error ? e.message : e),
-        );
+        hostRef.current
+          .invoke("refresh_openclaw_jwt")
+          .catch((e: unknown) =>
+            log("[role.changed] refresh_openclaw_jwt failed:", e instanceof Error ? e.message : e),
+          );
         c.reconnectNow(1000, "role-changed");
       }
     });
