@@ -98,11 +98,20 @@ describe("approval queue", () => {
     const row = queueRow("将发码 5 个(号段 Q7)");
     expect(within(row).getByText("Q7")).toBeInTheDocument();
 
+    const items = await sim.api<Array<{ id: string; tool: string }>>("GET", "/quorin/agent/approvals");
+    const issueId = items.find((i) => i.tool === "quorin_issue_codes")!.id;
+    const held = sim.hold("POST", `/api/v1/quorin/agent/approvals/${issueId}/approve`);
     await user.click(within(row).getByRole("button", { name: "批准并执行" }));
     const dialog = await screen.findByRole("dialog");
     expect(within(dialog).getByText("批准并执行此写操作?")).toBeInTheDocument();
     expect(within(dialog).getByText("批准后将立即执行并全程审计(ADR-016),不可撤销。")).toBeInTheDocument();
     await user.click(within(dialog).getByRole("button", { name: "批准执行" }));
+    // One item at a time: while it runs, the other rows cannot be decided.
+    await held.reached;
+    const other = queueRow("将作废码 AAAAAAAAAAAAAA");
+    expect(within(other).getByRole("button", { name: "批准并执行" })).toBeDisabled();
+    expect(within(other).getByRole("button", { name: "驳回" })).toBeDisabled();
+    held.release();
     expect(await screen.findByText("已批准并执行:将发码 5 个(号段 Q7)")).toBeInTheDocument();
     await waitFor(() => expect(screen.getByText("写操作审批队列(1)")).toBeInTheDocument());
     const batches = await sim.api<Array<{ segmentPrefix: string; count: number }>>("GET", "/quorin/codes/batches");
