@@ -18,11 +18,15 @@ function runtimeStandIn(opts: { gateway: string }) {
   if (!bridge) return;
   let status = "idle";
   let endpoint: unknown = null;
+  (window as unknown as { __refreshes: unknown[] }).__refreshes = [];
   const inner = bridge.invoke.bind(bridge);
   bridge.invoke = async (cmd, args = {}) => {
     if (cmd === "get_openclaw_status") return { status };
     if (cmd === "get_openclaw_endpoint") return endpoint;
-    if (cmd === "refresh_openclaw_jwt") return null;
+    if (cmd === "refresh_openclaw_jwt") {
+      (window as unknown as { __refreshes: unknown[] }).__refreshes.push(args);
+      return null;
+    }
     if (cmd === "start_openclaw_runtime") {
       const res = await fetch(`${String(args.coreBaseUrl)}/api/v1/quorin/agent/runtime/sessions`, {
         method: "POST",
@@ -59,7 +63,7 @@ test.describe("operations assistant", () => {
     await sim("/agent/runtime", { rejectHandshake: false, withholdChallenge: false });
   });
 
-  test("answers from the platform's data, files a write that an administrator approves, and reports it", async ({
+  test("answers from the platform's data, files a write that an administrator approves, reports it, and reconnects on a role change", async ({
     page,
     native,
     signIn,
@@ -106,6 +110,16 @@ test.describe("operations assistant", () => {
     await expect(
       log.getByText(new RegExp(`已通过并执行:在号段 ${prefix} 发码 7 个,批次 ${issued!.batchId}`)),
     ).toBeVisible();
+
+    // A role change: the page asks the native side to refresh the runtime's credentials and reconnects.
+    const sockets: WebSocket[] = [];
+    page.on("websocket", (ws) => sockets.push(ws));
+    await sim("/agent/config-changed", { scope: "role.changed" });
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { __refreshes: unknown[] }).__refreshes))
+      .toEqual([{}]);
+    await expect.poll(() => sockets.length).toBe(1);
+    await expect(status(page)).toHaveAttribute("data-status", "open");
   });
 
   test("a gateway that refuses the handshake is retried after 1 s, then 2 s", async ({ page, native, signIn }) => {
