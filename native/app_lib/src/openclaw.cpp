@@ -291,6 +291,10 @@ std::expected<void, std::string> Runtime::start_steps(const std::string& jwt, co
   if (!manifest.is_object() || !manifest.value("version", Json()).is_string() ||
       !manifest.value("url", Json()).is_string() || !manifest.value("sha256", Json()).is_string())
     return std::unexpected(std::string("版本清单格式不符"));
+  const std::string package_path = manifest["url"];
+  // The bearer token goes with the download: only to the platform itself.
+  if (package_path.find("://") != std::string::npos && !package_path.starts_with(join_url(core_base, "/")))
+    return std::unexpected("版本清单的 url 不在平台地址下: " + package_path);
   const std::string version = manifest["version"];
   const std::string want = manifest["sha256"];
   const std::uint64_t size = manifest.value("size", 0ULL);
@@ -298,13 +302,13 @@ std::expected<void, std::string> Runtime::start_steps(const std::string& jwt, co
   set_status("downloading");
   auto last = std::chrono::steady_clock::time_point{};
   emit("downloading", 0, size);
-  auto pkg = http("GET", join_url(core_base, manifest["url"]), jwt, enterprise_id,
-                  [&](std::uint64_t done, std::uint64_t total) {
-                    auto now = std::chrono::steady_clock::now();
-                    if (now - last < std::chrono::milliseconds(100) && done != total) return;
-                    last = now;
-                    emit("downloading", done, total ? total : size);
-                  });
+  auto pkg =
+      http("GET", join_url(core_base, package_path), jwt, enterprise_id, [&](std::uint64_t done, std::uint64_t total) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(100) && done != total) return;
+        last = now;
+        emit("downloading", done, total ? total : size);
+      });
   if (!pkg) return std::unexpected("下载 runtime 失败: " + pkg.error());
   if (pkg->status != 200) return std::unexpected("下载 runtime 失败: " + status_text(*pkg));
   emit("downloading", pkg->body.size(), pkg->body.size());

@@ -64,14 +64,12 @@ struct Platform {
       {tar_entry("openclaw/runtime.json", kRuntimeJson), tar_entry("openclaw/README", std::string(300000, 'x'))});
   std::string digest = oc::sha256_hex(package);
   int manifest_status = 200;
+  std::string package_url = "/api/v1/quorin/agent/runtime/package/1.2.3-test";
   testsupport::RawServer server{[this](const testsupport::Received& r) {
     using testsupport::RawServer;
     if (r.target == "/api/v1/quorin/agent/runtime/manifest") {
       if (manifest_status != 200) return RawServer::reply(404, "Not Found", "application/json", R"({"message":"no"})");
-      Json m{{"version", "1.2.3-test"},
-             {"url", "/api/v1/quorin/agent/runtime/package/1.2.3-test"},
-             {"sha256", digest},
-             {"size", package.size()}};
+      Json m{{"version", "1.2.3-test"}, {"url", package_url}, {"sha256", digest}, {"size", package.size()}};
       return RawServer::reply(200, "OK", "application/json", m.dump());
     }
     if (r.target == "/api/v1/quorin/agent/runtime/package/1.2.3-test")
@@ -197,6 +195,15 @@ TEST_F(Fixture, APackageThatFailsItsDigestIsNeverUnpacked) {
   EXPECT_TRUE(rt.endpoint().is_null());
   EXPECT_FALSE(std::filesystem::exists(dir / "1.2.3-test"));
   EXPECT_EQ(phases().back(), "verifying");
+}
+
+TEST_F(Fixture, APackageElsewhereThanThePlatformIsNotFetchedWithTheToken) {
+  Platform platform;
+  platform.package_url = "http://attacker.example/pkg.tar";
+  auto r = rt.start("jwt-1", platform.server.base(), std::nullopt, app);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("不在平台地址下"), std::string::npos) << r.error();
+  EXPECT_EQ(platform.server.received().size(), 1u);
 }
 
 TEST_F(Fixture, FailuresCarryTheTextsThePageHintsOn) {
