@@ -1,5 +1,6 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { renderPage, signedInSim, DEMO, type PageSim } from "@/test/renderPage";
 import { installFakeBridge, removeFakeBridge } from "@/test/fakeBridge";
@@ -76,9 +77,16 @@ describe("chat tab with a runtime", () => {
         get_openclaw_endpoint: () => null,
       },
     });
-    renderPage(<AgentPage />, "/agent");
+    // Strict mode mounts the page twice: the runtime is still started once.
+    renderPage(
+      <StrictMode>
+        <AgentPage />
+      </StrictMode>,
+      "/agent",
+    );
     expect(await screen.findByText("AI 助手启动失败")).toBeInTheDocument();
     expect(screen.getByText("runtime 已启动但未返回 gateway 端点")).toBeInTheDocument();
+    expect(bridge.state.calls.filter((c) => c.command === "start_openclaw_runtime")).toHaveLength(1);
     const start = bridge.state.calls.find((c) => c.command === "start_openclaw_runtime")!;
     expect(start.args).toEqual({
       jwt: currentAccessToken(),

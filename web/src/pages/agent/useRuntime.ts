@@ -68,22 +68,24 @@ export function useRuntime(enabled: boolean): RuntimeView {
   useEffect(() => {
     if (!enabled) return;
     alive.current = true;
+    // Per run of the effect: a remount (strict mode) must not let the old run start the runtime too.
+    let live = true;
     const offs: Array<() => void> = [];
     let poll: ReturnType<typeof setTimeout> | undefined;
     void listenNative("openclaw-download-progress", (p) => setProgress(p)).then((off) =>
-      alive.current ? offs.push(off) : off(),
+      live ? offs.push(off) : off(),
     );
     void listenNative("openclaw-restarted", () => {
       setEndpoint(null);
       setTimeout(() => {
         fetchEndpoint().catch((e: unknown) => console.warn("[openclaw] endpoint after restart failed:", textOf(e)));
       }, RESTART_SETTLE_MS);
-    }).then((off) => (alive.current ? offs.push(off) : off()));
+    }).then((off) => (live ? offs.push(off) : off()));
 
     const ask = async (round: number) => {
       try {
         const { status } = await invokeNative("get_openclaw_status");
-        if (!alive.current) return;
+        if (!live) return;
         if (status === "running") {
           if (!(await fetchEndpoint()) && alive.current) {
             setState("failed");
@@ -100,11 +102,12 @@ export function useRuntime(enabled: boolean): RuntimeView {
           } else poll = setTimeout(() => void ask(round + 1), STATUS_POLL_MS);
         }
       } catch (e) {
-        if (alive.current) setError(textOf(e));
+        if (live) setError(textOf(e));
       }
     };
     void ask(1);
     return () => {
+      live = false;
       alive.current = false;
       clearTimeout(poll);
       for (const off of offs) off();
