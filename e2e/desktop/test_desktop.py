@@ -321,6 +321,50 @@ class DesktopTest(unittest.TestCase):
                 self.assertAlmostEqual(cx, area["size"]["width"] / 2, delta=2)
                 self.assertAlmostEqual(cy, area["size"]["height"] / 2, delta=2)
 
+    def test_agent_runtime_commands_start_the_runtime_and_the_assistant_connects(self):
+        # Without a gateway setting the runtime commands are not registered.
+        with self.console() as plain:
+            self.assertEqual(plain.s.invoke("get_openclaw_status"), {"error": "Command get_openclaw_status not found"})
+
+        c = self.console()
+        c.env["QUORIN_OPENCLAW_GATEWAY"] = f"ws://127.0.0.1:{SIM_PORT}/openclaw/gateway"
+        with c:
+            self.assertEqual(c.s.invoke("get_openclaw_status"), {"ok": {"status": "idle"}})
+            c.sign_in_through_window()
+            wait_for(lambda: c.path() not in ("/login", ""), 10)
+            c.s.execute_async("""
+                const done = arguments[0];
+                window.__progress = [];
+                window.__restarted = 0;
+                const b = window.__PELKOR_BRIDGE__;
+                Promise.all([
+                  b.listen('openclaw-download-progress', p => window.__progress.push(p.phase)),
+                  b.listen('openclaw-restarted', () => { window.__restarted++; }),
+                ]).then(() => done());
+            """)
+            # Into the assistant without a page load, so the listeners stay.
+            c.s.execute("history.pushState({}, '', '/agent'); dispatchEvent(new PopStateEvent('popstate'));")
+            status = "document.querySelector('[data-testid=gateway-status]')?.dataset.status"
+            try:
+                wait_for(lambda: c.s.execute(f"return {status}") == "open", 30, what="gateway connection")
+            except TimeoutError:
+                c.shot("agent-not-connected")
+                raise
+            phases = c.s.execute("return [...new Set(window.__progress)]")
+            self.assertEqual(phases, ["manifest", "downloading", "verifying", "extracting", "done"])
+            self.assertEqual(c.s.invoke("get_openclaw_status"), {"ok": {"status": "running"}})
+            endpoint = c.s.invoke("get_openclaw_endpoint")["ok"]
+            self.assertEqual(endpoint["ws_url"], c.env["QUORIN_OPENCLAW_GATEWAY"])
+            self.assertEqual(jwt_claims(endpoint["token"])["token_use"], "openclaw-gateway")
+            unpacked = c.home / ".pelkor" / "openclaw" / endpoint["version"] / "openclaw" / "runtime.json"
+            self.assertEqual(json.loads(unpacked.read_text())["version"], endpoint["version"])
+
+            # New credentials restart the runtime: the page hears it and connects again.
+            self.assertEqual(c.s.invoke("refresh_openclaw_jwt"), {"ok": None})
+            wait_for(lambda: c.s.execute("return window.__restarted") == 1, 10, what="openclaw-restarted")
+            wait_for(lambda: c.s.execute(f"return {status}") == "open", 30, what="gateway reconnection")
+            c.shot("agent-connected")
+
     def test_builtins_answer_from_the_application_configuration(self):
         c = self.console()
         with c:

@@ -2,6 +2,7 @@
 import { serve } from "@hono/node-server";
 import type { AddressInfo } from "node:net";
 import { createApp } from "./app.ts";
+import { attachGateway } from "./families/agent/gateway.ts";
 import { DEFAULT_DEMO, DEFAULT_SEED } from "./state.ts";
 
 function envInt(name: string, fallback: number, min: number, max: number): number {
@@ -32,7 +33,7 @@ const demo = {
   password: env.SIM_DEMO_PASSWORD || DEFAULT_DEMO.password,
 };
 
-const { app } = createApp({
+const { app, ctx } = createApp({
   seed: envInt("SIM_SEED", DEFAULT_SEED, 0, 0xffffffff),
   demo,
   accessTtlSeconds: envInt("SIM_ACCESS_TTL", 3600, 1, 365 * 24 * 3600),
@@ -54,9 +55,13 @@ const server = serve({ fetch: app.fetch, hostname: host, port }, (info: AddressI
     '[platform-sim] other demo users (same password): "operator" (quorin:code:create only), "noscope" (no quorin scopes),' +
       ' "outsider" (no product grant), "lapsed" (grant withdrawn); company "northstar" enforces SSO',
   );
+  console.log(`[platform-sim] stand-in agent gateway on ws://${hostPart}:${info.port}/openclaw/gateway`);
   if (env.SIM_TEST_ROUTES !== "0")
     console.log(`[platform-sim] test routes on ${base}/__sim/ (SIM_TEST_ROUTES=0 disables)`);
 });
+
+// The stand-in agent runtime's gateway shares the simulator's port.
+attachGateway(server as unknown as import("node:http").Server, ctx);
 
 let stopping = false;
 function stop() {

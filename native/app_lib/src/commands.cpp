@@ -1,6 +1,7 @@
 #include "app_lib/commands.hpp"
 
 #include "app_lib/daemon_control/daemon_control.hpp"
+#include "app_lib/openclaw.hpp"
 #include "pelkor_session/ipc.hpp"
 
 namespace app_lib {
@@ -43,7 +44,13 @@ CommandResult write_session_credential(const Json& a) {
 }  // namespace
 
 runtime::CommandHandler command_handler() {
-  return [](const std::string& name, const Json& args, const runtime::AppHandle& app) -> std::optional<CommandResult> {
+  // The agent runtime's commands exist only when a setting names its gateway.
+  std::optional<runtime::CommandHandler> agent;
+  if (auto settings = openclaw::settings_from_env()) {
+    agent = openclaw::command_handler(std::make_shared<openclaw::Runtime>(std::move(*settings)));
+  }
+  return [agent](const std::string& name, const Json& args,
+                 const runtime::AppHandle& app) -> std::optional<CommandResult> {
     if (name == kReadSessionCredential) return pelkor_session::ipc::read_session_credential();
     if (name == kWriteSessionCredential) return write_session_credential(args);
     if (name == kClearSessionCredential) return pelkor_session::ipc::clear_session_credential();
@@ -58,6 +65,7 @@ runtime::CommandHandler command_handler() {
       if (!r) return CommandResult(std::unexpected(r.error()));
       return Json(nullptr);
     }
+    if (agent) return (*agent)(name, args, app);
     return std::nullopt;
   };
 }

@@ -3,6 +3,7 @@
 // per-enterprise state and its operations, seed.ts its demo data. Add a family
 // with one line here (alphabetical order: families register, and their state
 // is seeded, in this order). code-platform/ is shared state, not a family.
+export * as agent from "./agent/routes.ts";
 export * as audit from "./audit/routes.ts";
 export * as auth from "./auth/routes.ts";
 export * as codes from "./codes/routes.ts";

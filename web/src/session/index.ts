@@ -41,4 +41,11 @@ export { AuthProvider, useAuth, type AuthContextValue, type AuthProviderProps, t
 export { RequireAuth, type RequireAuthProps } from "./RequireAuth";
 export { decodeTokenPayload, tokenScopes, type TokenPayload } from "./jwt";
 export { isDesktopShell } from "./native";
+export {
+  invoke as invokeNative,
+  listen as listenNative,
+  NativeCommandError,
+  type NativeCommands,
+  type NativeEvents,
+} from "./native";
 export { keepAliveTick, startKeepAlive } from "./keepAlive";

@@ -43,6 +43,14 @@ export interface NativeCommands {
   write_session_credential: { args: WriteSessionArgs; reply: null };
   clear_session_credential: { args: Record<string, never>; reply: null };
   set_daemon_user_token: { args: { token: string; apiBase: string; orgId: string | null }; reply: null };
+  // The agent runtime's commands: registered only by builds that know a runtime.
+  get_openclaw_status: { args: Record<string, never>; reply: { status: string } };
+  get_openclaw_endpoint: {
+    args: Record<string, never>;
+    reply: { ws_url: string; token: string; version?: string } | null;
+  };
+  start_openclaw_runtime: { args: { jwt: string; coreBaseUrl: string; enterpriseId: string | null }; reply: null };
+  refresh_openclaw_jwt: { args: { jwt: string; enterpriseId: string | null } | Record<string, never>; reply: null };
 }
 
 /** Events the native side emits, with their payloads. */
@@ -51,6 +59,8 @@ export interface NativeEvents {
   "pelkor-identity-changed": string | null;
   "app:custom": unknown;
   "app:switch-panel": unknown;
+  "openclaw-download-progress": { phase: string; downloaded?: number; total?: number };
+  "openclaw-restarted": null;
 }
 
 export type Unlisten = () => void;

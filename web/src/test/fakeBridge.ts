@@ -55,6 +55,8 @@ export interface InstallOptions {
   persistKey?: string;
   /** Delay of every reply in ms (0: next microtask). */
   delayMs?: number;
+  /** Further commands this build registers (a reply, or a thrown error text). */
+  commands?: Record<string, (args: Record<string, unknown>) => unknown>;
 }
 
 export function installFakeBridge(options: InstallOptions = {}): FakeNativeControl {
@@ -202,6 +204,7 @@ export function installFakeBridge(options: InstallOptions = {}): FakeNativeContr
     write_session_credential: write,
     clear_session_credential: clear,
     set_daemon_user_token: () => null,
+    ...options.commands,
   };
 
   const invoke = (command: string, args: Record<string, unknown> = {}): Promise<unknown> =>
