@@ -165,6 +165,7 @@ export const delivery: Shape<Delivery> = record<Delivery>({
   attempts: num,
   statusCode: optional(num),
   status: str,
+  error: optional(str),
   createdAt: optional(time),
 });
 export const deliveryList = list(delivery);
