@@ -65,3 +65,4 @@ export { saveBlob, saveText } from "./download";
 export { TRACE_STAGES, stageDisplay } from "./traceStages";
 export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";
 export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";
+export { httpUrl, isLoopbackBase } from "./urls";
