@@ -1,5 +1,6 @@
-// The demo enterprise's credentials: Meta configured by the enterprise, the
-// receipt OCR provided platform-wide.
+// The demo enterprise's credentials: its WooCommerce shop configured by the
+// enterprise, the receipt OCR provided platform-wide. No advertising platform
+// is configured, so the dashboard's checklist still has that step open.
 import type { Seeded } from "../../enterprise-state.ts";
 import { DAY, SEED_IDS, type SeedContext } from "../../state.ts";
 import type { Credentials, StoredCredential } from "./store.ts";
@@ -8,9 +9,13 @@ export function seedCredentials(s: SeedContext): Seeded<Credentials, undefined> 
   const { prng, anchor } = s;
   const demo: Credentials = new Map<string, StoredCredential>([
     [
-      "meta",
+      "woo",
       {
-        values: { pixelId: "1234567890123", accessToken: `EAAB${prng.hex(40)}`, ldu: "false" },
+        values: {
+          siteUrl: "https://shop.brand-demo.example",
+          consumerKey: `ck_${prng.hex(32)}`,
+          consumerSecret: `cs_${prng.hex(32)}`,
+        },
         scope: "enterprise",
         rotatedAt: anchor - 12 * DAY,
       },
