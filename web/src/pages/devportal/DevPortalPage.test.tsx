@@ -67,6 +67,13 @@ describe("developer portal", () => {
     expect(document.body.innerHTML).not.toContain(secret);
     // The list now holds the key by its prefix.
     await waitFor(() => expect(screen.getAllByText(`${secret.slice(0, 14)}…`).length).toBeGreaterThan(0));
+
+    // A publishable key with neither label nor origins is issued from an empty record.
+    await user.click(screen.getByRole("button", { name: "签发 pk" }));
+    const pkDialog = await screen.findByRole("dialog");
+    expect(within(pkDialog).getByText("Publishable Key 已签发")).toBeTruthy();
+    expect(sent.find((r) => r.method === "POST" && r.path.endsWith("/publishable-keys"))!.body).toBe("{}");
+    await user.click(within(pkDialog).getByRole("button", { name: "我已复制并保存" }));
   });
 
   it("shows the usage against the quota, and an invalid daily limit is an input error, not unlimited", async () => {
