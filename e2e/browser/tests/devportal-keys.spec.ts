@@ -90,4 +90,17 @@ test.describe("developer portal", () => {
     const received = (await receiver()).received.filter((r) => r.path.endsWith(new URL(hookUrl).pathname));
     expect(received.map((r) => r.eventType)).toEqual(["webhook.test"]);
   });
+
+  test("the developer page has no WCAG A/AA violations", async ({ page, signIn, axe }) => {
+    await signIn(page);
+    const pages: [string, string][] = [["/devportal", "ERP 同步"]];
+    for (const [path, landmark] of pages) {
+      await page.goto(path);
+      await expect(page.getByText(landmark, { exact: true }).first()).toBeVisible();
+      const result = await (await axe(page)).analyze();
+      expect(
+        result.violations.map((v) => `${path}: ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`),
+      ).toEqual([]);
+    }
+  });
 });

@@ -94,4 +94,25 @@ test.describe("integrations and settings", () => {
     await page.getByRole("dialog").getByRole("button", { name: "删除" }).click();
     await expect(card.getByText("未配", { exact: true })).toBeVisible();
   });
+
+  test("the integrations, credentials and domains pages have no WCAG A/AA violations", async ({
+    page,
+    signIn,
+    axe,
+  }) => {
+    await signIn(page);
+    const pages: [string, string][] = [
+      ["/integrations", "扫码目的地白名单"],
+      ["/credentials", "WooCommerce"],
+      ["/domains", "DNS 配置引导"],
+    ];
+    for (const [path, landmark] of pages) {
+      await page.goto(path);
+      await expect(page.getByText(landmark, { exact: true }).first()).toBeVisible();
+      const result = await (await axe(page)).analyze();
+      expect(
+        result.violations.map((v) => `${path}: ${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`),
+      ).toEqual([]);
+    }
+  });
 });

@@ -81,8 +81,7 @@ export default function DevPortalPage() {
           href={`${resolveApiBase()}/quorin/open/docs`}
           target="_blank"
           rel="noopener noreferrer"
-          variant="flat"
-          color="primary"
+          variant="bordered"
           startContent={<BookOpen size={16} />}
         >
           打开开放 API 文档门户(OpenAPI)
@@ -92,7 +91,14 @@ export default function DevPortalPage() {
 
       <Card title="Publishable Keys(消费者侧)" icon={<Code2 size={16} />}>
         <div className="mb-4 flex flex-col gap-3 lg:flex-row lg:items-end">
-          <Input size="sm" label="pk 标签" value={pkLabel} onValueChange={setPkLabel} className="lg:max-w-xs" />
+          <Input
+            variant="bordered"
+            size="sm"
+            label="pk 标签"
+            value={pkLabel}
+            onValueChange={setPkLabel}
+            className="lg:max-w-xs"
+          />
           <div className="flex-1">
             <TagInput
               label="允许来源 origins(留空=开放)"
@@ -152,8 +158,16 @@ export default function DevPortalPage() {
       <Card title="API Keys(S2S)" icon={<KeyRound size={16} />}>
         <div className="mb-4 flex flex-col gap-3">
           <div className="flex flex-col gap-3 lg:flex-row lg:items-end">
-            <Input size="sm" label="标签" value={keyLabel} onValueChange={setKeyLabel} className="lg:max-w-xs" />
+            <Input
+              variant="bordered"
+              size="sm"
+              label="标签"
+              value={keyLabel}
+              onValueChange={setKeyLabel}
+              className="lg:max-w-xs"
+            />
             <Select
+              variant="bordered"
               size="sm"
               label="权限范围 scopes"
               selectionMode="multiple"
@@ -239,7 +253,14 @@ export default function DevPortalPage() {
 
       <Card title="Webhooks" icon={<Webhook size={16} />}>
         <div className="mb-4 flex flex-col gap-3 lg:flex-row lg:items-end">
-          <Input size="sm" label="回调 URL" value={hookUrl} onValueChange={setHookUrl} className="flex-1" />
+          <Input
+            variant="bordered"
+            size="sm"
+            label="回调 URL"
+            value={hookUrl}
+            onValueChange={setHookUrl}
+            className="flex-1"
+          />
           <div className="lg:w-80">
             <EventSelect value={events} onChange={setEvents} />
           </div>

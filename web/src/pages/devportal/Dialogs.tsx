@@ -48,6 +48,7 @@ export function QuotaModal({
         </ModalHeader>
         <ModalBody>
           <Input
+            variant="bordered"
             type="number"
             min={0}
             label="每日配额(留空/0 = 不限)"
@@ -117,6 +118,7 @@ export function OriginsDrawer({
 export function EventSelect({ value, onChange }: { value: string[]; onChange: (events: string[]) => void }) {
   return (
     <Select
+      variant="bordered"
       label="订阅事件"
       selectionMode="multiple"
       selectedKeys={value}
@@ -145,7 +147,7 @@ export function WebhookDrawer({
       <DrawerContent>
         <DrawerHeader>编辑 Webhook</DrawerHeader>
         <DrawerBody className="flex flex-col gap-4">
-          <Input label="回调 URL" value={url} onValueChange={setUrl} />
+          <Input variant="bordered" label="回调 URL" value={url} onValueChange={setUrl} />
           <EventSelect value={events} onChange={setEvents} />
           <AlertPair {...alerts} />
         </DrawerBody>

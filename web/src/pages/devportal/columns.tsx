@@ -5,7 +5,12 @@ import { deliveryStatusColor, firstPlus, keyStatusColor, usageCell } from "./dev
 
 function StatusText({ status, color }: { status: string; color: ReturnType<typeof keyStatusColor> }) {
   return (
-    <Chip size="sm" variant="flat" color={color}>
+    <Chip
+      size="sm"
+      variant="flat"
+      color={color}
+      classNames={color === "danger" ? { content: "text-danger-700" } : undefined}
+    >
       {status}
     </Chip>
   );

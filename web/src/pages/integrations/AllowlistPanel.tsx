@@ -43,6 +43,7 @@ export function AllowlistPanel() {
         <AlertPair {...alerts.props} />
         <div className="flex items-end gap-2">
           <Input
+            variant="bordered"
             size="sm"
             label="添加域名(手工)"
             placeholder="download.brand-demo.example"

@@ -50,6 +50,7 @@ function CredentialCard({ row, outcome, confirm }: { row: CredentialRow; outcome
         {row.fields.map((f) =>
           f.name === "ldu" ? (
             <Select
+              variant="bordered"
               key={f.name}
               size="sm"
               label="LDU(受限数据使用)"
@@ -64,6 +65,7 @@ function CredentialCard({ row, outcome, confirm }: { row: CredentialRow; outcome
             </Select>
           ) : (
             <Input
+              variant="bordered"
               key={f.name}
               size="sm"
               autoComplete="off"

@@ -12,7 +12,15 @@ import {
   useConfirm,
   type TableColumnDef,
 } from "../../kit";
-import { deleteBody, dnsRecords, domainStatus, guideDomains, tlsInFlight, tlsStatus } from "./integrations-logic";
+import {
+  chipText,
+  deleteBody,
+  dnsRecords,
+  domainStatus,
+  guideDomains,
+  tlsInFlight,
+  tlsStatus,
+} from "./integrations-logic";
 import { useDomainActions, useDomainList } from "./useDomains";
 
 const DESCRIPTION =
@@ -22,7 +30,7 @@ const WAITING = "等待 DNS 传播 / 证书签发中,系统每 8 秒自动复检
 function StatusChip({ d }: { d: CustomDomain }) {
   const s = domainStatus(d.status);
   return (
-    <Chip size="sm" variant="flat" color={s.color}>
+    <Chip size="sm" variant="flat" color={s.color} classNames={chipText(s.color)}>
       {s.label}
     </Chip>
   );
@@ -31,7 +39,7 @@ function StatusChip({ d }: { d: CustomDomain }) {
 function TlsChip({ d, prefix = "" }: { d: CustomDomain; prefix?: string }) {
   const s = tlsStatus(d.tlsStatus);
   return (
-    <Chip size="sm" variant="flat" color={s.color}>
+    <Chip size="sm" variant="flat" color={s.color} classNames={chipText(s.color)}>
       {prefix}
       {s.label}
     </Chip>
@@ -73,7 +81,9 @@ export default function DomainsPage() {
           <TlsChip d={d} />
           {tlsInFlight(d) ? (
             <Tooltip content={WAITING}>
-              <Spinner size="sm" aria-label={WAITING} />
+              <span role="img" aria-label={WAITING}>
+                <Spinner size="sm" aria-hidden="true" />
+              </span>
             </Tooltip>
           ) : null}
         </div>
@@ -126,6 +136,7 @@ export default function DomainsPage() {
       <Card title="添加域名" icon={<Plus size={16} />} accent>
         <div className="flex items-end gap-2">
           <Input
+            variant="bordered"
             size="sm"
             label="域名(如 scan.yourbrand.com)"
             value={hostname}
@@ -203,7 +214,7 @@ export default function DomainsPage() {
                   ))}
                   {d.status === "verifying" || tlsInFlight(d) ? (
                     <div className="flex items-center gap-2 text-xs text-default-500">
-                      <Spinner size="sm" />
+                      <Spinner size="sm" aria-hidden="true" />
                       {WAITING}…
                     </div>
                   ) : null}

@@ -61,6 +61,7 @@ export function EmbedWizard({ onInstall }: { onInstall: () => void }) {
         <p className="text-sm text-default-600">{current.note}</p>
         {tier !== "platform-app" ? (
           <Input
+            variant="bordered"
             size="sm"
             label="一物一码 token"
             placeholder="留空则用占位符 <TOKEN>"
@@ -70,7 +71,14 @@ export function EmbedWizard({ onInstall }: { onInstall: () => void }) {
         ) : null}
         {tier === "headless" ? (
           <>
-            <Input size="sm" label="publishable key" placeholder="pk_…" value={pk} onValueChange={setPk} />
+            <Input
+              variant="bordered"
+              size="sm"
+              label="publishable key"
+              placeholder="pk_…"
+              value={pk}
+              onValueChange={setPk}
+            />
             <div>
               <Chip
                 as={Link}

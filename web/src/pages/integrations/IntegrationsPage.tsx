@@ -18,7 +18,14 @@ import {
 } from "../../kit";
 import { AllowlistPanel } from "./AllowlistPanel";
 import { EmbedWizard } from "./EmbedWizard";
-import { connectionStatus, connectionTiles, hasApp, isPlaceholder, platformLabel } from "./integrations-logic";
+import {
+  chipText,
+  connectionStatus,
+  connectionTiles,
+  hasApp,
+  isPlaceholder,
+  platformLabel,
+} from "./integrations-logic";
 import { useConnectionActions, useConnections } from "./useIntegrations";
 
 const DESCRIPTION =
@@ -50,7 +57,7 @@ const columns: TableColumnDef<StoreConnection>[] = [
       const s = connectionStatus(r.status);
       return (
         <div className="flex items-center gap-1">
-          <Chip size="sm" variant="flat" color={s.color}>
+          <Chip size="sm" variant="flat" color={s.color} classNames={chipText(s.color)}>
             {s.label}
           </Chip>
           {isPlaceholder(r) ? (
@@ -131,6 +138,7 @@ export default function IntegrationsPage() {
               ))}
             </div>
             <Input
+              variant="bordered"
               size="sm"
               label="店铺域名"
               placeholder="brand-demo.myshopify.com"

@@ -278,3 +278,8 @@ export function deleteBody(d: Pick<CustomDomain, "hostname" | "status">): string
       : " 删除后需重新添加并重走 DNS 验证流程。")
   );
 }
+
+/** Darker text for flat danger chips (the lighter one falls short of 4.5:1). */
+export function chipText(color: ChipColor): { content: string } | undefined {
+  return color === "danger" ? { content: "text-danger-700" } : undefined;
+}
