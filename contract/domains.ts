@@ -25,6 +25,8 @@ export const customDomain: Shape<CustomDomain> = record<CustomDomain>({
   hostname: str,
   status: str,
   tlsStatus: optional(str),
+  cnameTarget: optional(str),
+  verifyToken: optional(str),
   verifiedAt: optional(time),
 });
 export const domainList = list(customDomain);

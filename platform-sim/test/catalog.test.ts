@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import { DNS_CHECK_MS, TLS_ISSUE_MS } from "../src/families/domains/store.ts";
 import { testSim } from "../src/testing.ts";
 
 async function setup() {
@@ -116,10 +117,11 @@ describe("domains", () => {
     assert.deepEqual([added.status, added.json.hostname, added.json.status], [201, "shop.example.com", "pending"]);
     assert.equal((await post("/quorin/domains", { hostname: "shop.example.com" })).status, 409);
     assert.equal((await post("/quorin/domains", { hostname: "not a host" })).status, 400);
-    const verified = await post(`/quorin/domains/${added.json.id}/verify`);
-    assert.equal(verified.json.status, "active");
+    assert.equal((await post(`/quorin/domains/${added.json.id}/verify`)).json.status, "verifying");
+    sim.clock.advance(DNS_CHECK_MS + TLS_ISSUE_MS);
+    const verified = await post(`/quorin/domains/${added.json.id}/refresh`);
+    assert.deepEqual([verified.json.status, verified.json.tlsStatus], ["active", "active"]);
     assert.ok(verified.json.verifiedAt > 0);
-    assert.equal((await post(`/quorin/domains/${added.json.id}/refresh`)).json.tlsStatus, "active");
     const token = (await sim.signIn()).access_token;
     assert.equal((await sim.call("DELETE", `/quorin/domains/${added.json.id}`, { token })).status, 200);
     assert.equal(

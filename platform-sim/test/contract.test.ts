@@ -5,8 +5,11 @@ import { describe, it } from "node:test";
 import * as audit from "../../contract/audit.ts";
 import * as batches from "../../contract/batches.ts";
 import * as codes from "../../contract/codes.ts";
+import * as credentials from "../../contract/credentials.ts";
+import * as devportal from "../../contract/devportal.ts";
 import * as domains from "../../contract/domains.ts";
 import * as loyalty from "../../contract/loyalty.ts";
+import * as integrations from "../../contract/integrations.ts";
 import * as notifications from "../../contract/notifications.ts";
 import * as packages from "../../contract/packages.ts";
 import * as products from "../../contract/products.ts";
@@ -107,6 +110,17 @@ describe("answers fit the console's contract shapes", () => {
       ["GET", "/quorin/promoters", undefined, promoters.promoterList],
       ["GET", `/quorin/promoters/${promoter.id}/summary`, undefined, promoters.promoterSummary],
       ["GET", "/quorin/promoters/commissions/list", undefined, promoters.commissionList],
+      ["GET", "/quorin/devportal/api-keys", undefined, devportal.apiKeyList],
+      ["POST", "/quorin/devportal/api-keys", { scopes: ["quorin:code:read"] }, devportal.issuedSecret],
+      ["GET", "/quorin/devportal/webhooks", undefined, devportal.webhookList],
+      ["GET", "/quorin/devportal/webhooks/deliveries", undefined, devportal.deliveryList],
+      ["GET", "/quorin/publishable-keys", undefined, devportal.publishableKeyList],
+      ["POST", "/quorin/publishable-keys", {}, devportal.issuedSecret],
+      ["GET", "/quorin/integrations", undefined, integrations.connectionList],
+      ["GET", "/quorin/apps/shopify/install?shop=a.myshopify.com", undefined, integrations.installAddress],
+      ["GET", "/quorin/allowlist", undefined, integrations.allowlist],
+      ["GET", "/quorin/credentials", undefined, credentials.credentialRows],
+      ["POST", "/quorin/credentials/meta/test", undefined, credentials.credentialTestAnswer],
     ];
     for (const [method, path, body, shape] of cases) {
       const answer = await call(method, path, body);

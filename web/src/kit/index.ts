@@ -67,3 +67,4 @@ export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isP
 export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";
 export { usePrivateAction, type PrivateActionOptions } from "./usePrivateAction";
 export { CopySnippet, type CopySnippetProps } from "./CopySnippet";
+export { httpUrl, isLoopbackBase } from "./urls";

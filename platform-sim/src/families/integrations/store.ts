@@ -1,0 +1,30 @@
+// Store connections and the scan destination allowlist of one enterprise.
+import type { AllowlistEntry, StoreConnection } from "../../../../contract/integrations.ts";
+import { enterpriseState } from "../../enterprise-state.ts";
+import { seedIntegrations } from "./seed.ts";
+
+export interface ConnectionRecord extends StoreConnection {
+  createdAt: number;
+}
+
+export interface AllowlistRecord extends AllowlistEntry {
+  createdAt: number;
+}
+
+export interface Integrations {
+  connections: ConnectionRecord[];
+  allowlist: AllowlistRecord[];
+}
+
+export const integrations = enterpriseState<Integrations>("integrations", {
+  empty: () => ({ connections: [], allowlist: [] }),
+  seed: (s) => seedIntegrations(s),
+});
+
+const HOST = /^(?=.{4,253}$)([a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+[a-z]{2,63}$/;
+
+/** A lower-case host name without scheme, port or path; undefined when it is none. */
+export function hostName(raw: string): string | undefined {
+  const v = raw.trim().toLowerCase().replace(/\.$/, "");
+  return HOST.test(v) ? v : undefined;
+}
