@@ -23,6 +23,7 @@ type Actions = ReturnType<typeof useCampaignActions>;
 export function TypeSelect({ value, onChange }: { value: string; onChange: (t: CampaignType) => void }) {
   return (
     <Select
+      variant="bordered"
       size="sm"
       label="类型"
       selectedKeys={[value]}
@@ -63,7 +64,7 @@ function ManualForm({ actions, banner, segments }: { actions: Actions; banner: B
 
   return (
     <div className="flex flex-col gap-4">
-      <Input size="sm" label="名称" value={name} onValueChange={setName} />
+      <Input variant="bordered" size="sm" label="名称" value={name} onValueChange={setName} />
       <TypeSelect
         value={type}
         onChange={(t) => {
@@ -99,6 +100,7 @@ function PlaybookForm({ actions, playbooks }: { actions: Actions; playbooks: Pla
   return (
     <div className="flex flex-col gap-3">
       <Select
+        variant="bordered"
         size="sm"
         label="选择玩法"
         selectedKeys={id ? [id] : []}
@@ -118,6 +120,7 @@ function PlaybookForm({ actions, playbooks }: { actions: Actions; playbooks: Pla
           {pb.description ? <p className="text-sm text-default-600">{pb.description}</p> : null}
           {params.map((p) => (
             <Input
+              variant="bordered"
               key={p.key}
               size="sm"
               label={`${p.label}${p.required ? " *" : ""}`}

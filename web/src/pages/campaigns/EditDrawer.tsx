@@ -55,7 +55,7 @@ function EditForm({
         <span className="text-xs font-normal text-default-500">草稿/暂停可改;上线后冻结(后端拒)。</span>
       </DrawerHeader>
       <DrawerBody className="flex flex-col gap-4">
-        <Input size="sm" label="名称" value={name} onValueChange={setName} />
+        <Input variant="bordered" size="sm" label="名称" value={name} onValueChange={setName} />
         <TypeSelect
           value={type}
           onChange={(t) => {

@@ -19,6 +19,7 @@ export function NumberField({ value, onChange, parse, ...rest }: NumberFieldProp
   }, [value, parse]);
   return (
     <Input
+      variant="bordered"
       {...rest}
       type="number"
       value={text}

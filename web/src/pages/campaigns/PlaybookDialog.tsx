@@ -20,6 +20,7 @@ function ParamInput({ p, value, onChange }: { p: PlaybookParam; value: string; o
   if (p.type === "enum" || p.options?.length) {
     return (
       <Select
+        variant="bordered"
         size="sm"
         label={label}
         placeholder="请选择"
@@ -36,6 +37,7 @@ function ParamInput({ p, value, onChange }: { p: PlaybookParam; value: string; o
   const list = p.type === "string[]";
   return (
     <Input
+      variant="bordered"
       size="sm"
       label={label}
       type={type}

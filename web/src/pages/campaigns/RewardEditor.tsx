@@ -9,6 +9,7 @@ const zeroIfEmpty = (t: string) => amountOf(t);
 function CurrencySelect({ value, onChange }: { value: string; onChange: (c: string) => void }) {
   return (
     <Select
+      variant="bordered"
       size="sm"
       label="币种"
       selectedKeys={[value]}
@@ -32,6 +33,7 @@ function Prizes({ prizes, onChange }: { prizes: LotteryPrize[]; onChange: (p: Lo
       {prizes.map((p, i) => (
         <div key={i} className="flex items-center gap-2">
           <Input
+            variant="bordered"
             size="sm"
             aria-label={`奖品 ${i + 1} 名称`}
             placeholder="奖品名称"
@@ -39,6 +41,7 @@ function Prizes({ prizes, onChange }: { prizes: LotteryPrize[]; onChange: (p: Lo
             onValueChange={(name) => set(i, { name })}
           />
           <NumberField
+            variant="bordered"
             size="sm"
             className="w-28"
             aria-label={`奖品 ${i + 1} 权重`}
@@ -81,6 +84,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
       return (
         <div className="grid grid-cols-2 gap-3">
           <Select
+            variant="bordered"
             size="sm"
             label="优惠方式"
             selectedKeys={[reward.discountType]}
@@ -94,6 +98,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
             ))}
           </Select>
           <NumberField
+            variant="bordered"
             size="sm"
             label={percent ? "折扣力度(%)" : "优惠金额"}
             endContent={<span className="text-xs text-default-500">{percent ? "%" : reward.currency}</span>}
@@ -105,6 +110,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
             <CurrencySelect value={reward.currency} onChange={(currency) => onChange({ ...reward, currency })} />
           )}
           <NumberField
+            variant="bordered"
             size="sm"
             label="使用门槛(满多少可用,0=无门槛)"
             value={reward.threshold}
@@ -119,6 +125,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
       return (
         <div className="grid grid-cols-2 gap-3">
           <Select
+            variant="bordered"
             size="sm"
             label="返现方式"
             selectedKeys={[reward.mode]}
@@ -132,6 +139,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
             ))}
           </Select>
           <NumberField
+            variant="bordered"
             size="sm"
             label={percent ? "返现比例(%)" : "返现金额"}
             endContent={<span className="text-xs text-default-500">{percent ? "%" : reward.currency}</span>}
@@ -149,6 +157,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
       return (
         <div className="grid grid-cols-2 gap-3">
           <Input
+            variant="bordered"
             size="sm"
             label="赠品名称"
             placeholder="如:品牌帆布袋"
@@ -156,6 +165,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
             onValueChange={(name) => onChange({ ...reward, name })}
           />
           <Input
+            variant="bordered"
             size="sm"
             label="SKU(可选)"
             value={reward.sku ?? ""}
@@ -167,6 +177,7 @@ export function RewardEditor({ reward, onChange }: { reward: Reward; onChange: (
       return (
         <div className="flex flex-col gap-3">
           <NumberField
+            variant="bordered"
             size="sm"
             label="整体中奖率(0~1)"
             description="如 0.1 = 10% 的扫码会中奖"

@@ -27,9 +27,24 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
       <p className="text-xs text-default-500">投放规则均为可选;不填即不限制。</p>
       <Section title="时间窗">
         <div className="grid grid-cols-2 gap-3">
-          <Input size="sm" type="date" label="开始日期" value={f.start} onValueChange={(start) => set({ start })} />
-          <Input size="sm" type="date" label="结束日期" value={f.end} onValueChange={(end) => set({ end })} />
+          <Input
+            variant="bordered"
+            size="sm"
+            type="date"
+            label="开始日期"
+            value={f.start}
+            onValueChange={(start) => set({ start })}
+          />
+          <Input
+            variant="bordered"
+            size="sm"
+            type="date"
+            label="结束日期"
+            value={f.end}
+            onValueChange={(end) => set({ end })}
+          />
           <NumberField
+            variant="bordered"
             size="sm"
             label="每日起(时)"
             min={0}
@@ -39,6 +54,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
             onChange={(startHour) => set({ startHour })}
           />
           <NumberField
+            variant="bordered"
             size="sm"
             label="每日止(时)"
             min={0}
@@ -52,6 +68,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
       </Section>
       <Section title="投放地区">
         <Input
+          variant="bordered"
           size="sm"
           label="允许的 ISO 国家码(逗号分隔,留空=不限)"
           placeholder="如 US, GB, MX"
@@ -64,6 +81,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
           <p className="text-xs text-default-500">暂无可引用分群;在「分群 / 打标」建分群后可在此圈定人群。</p>
         ) : (
           <Select
+            variant="bordered"
             size="sm"
             aria-label="目标分群"
             selectionMode="multiple"
@@ -80,6 +98,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
       <Section title="参与频次上限">
         <div className="grid grid-cols-2 gap-3">
           <NumberField
+            variant="bordered"
             size="sm"
             label="每人累计(空=不限)"
             min={0}
@@ -88,6 +107,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
             onChange={(perPerson) => set({ perPerson })}
           />
           <NumberField
+            variant="bordered"
             size="sm"
             label="每人每日(空=不限)"
             min={0}
@@ -100,6 +120,7 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
       {withInventory ? (
         <Section title="库存上限">
           <NumberField
+            variant="bordered"
             size="sm"
             label="发奖总量(空=不限)"
             min={0}

@@ -23,7 +23,12 @@ export function campaignColumns(onPrimary: (c: Campaign) => void, busy: boolean)
       render: (c) => {
         const s = statusDisplay(c.status);
         return (
-          <Chip size="sm" variant="flat" color={s.color}>
+          <Chip
+            size="sm"
+            variant="flat"
+            color={s.color}
+            className={s.color === "danger" ? "text-danger-700" : undefined}
+          >
             {s.label}
           </Chip>
         );

@@ -45,14 +45,14 @@ function Identity({ p }: { p: Profile }) {
       {risk.length ? (
         <Field label="风险标签">
           {risk.map((t) => (
-            <Chip key={t} size="sm" color="danger" variant="flat">
+            <Chip key={t} size="sm" color="danger" variant="flat" className="text-danger-700">
               {t}
             </Chip>
           ))}
         </Field>
       ) : null}
       <Field label="广告回灌同意(opt-out 状态)">
-        <Chip size="sm" variant="flat" color={consent.color}>
+        <Chip size="sm" variant="bordered" color={consent.color}>
           {consent.label}
         </Chip>
       </Field>
@@ -87,7 +87,7 @@ function Quality({ q }: { q: DataQuality | undefined }) {
           aria-label="质量分"
         />
         <div className="flex flex-col">
-          <Chip size="sm" variant="flat" color={verdict.color}>
+          <Chip size="sm" variant="bordered" color={verdict.color}>
             {verdict.label}
           </Chip>
           <span className="text-xs text-default-500">满分 100 · 越高越可信</span>
@@ -161,7 +161,7 @@ export function ProfileDetail({ id, banner }: { id: string; banner: ReturnType<t
               }}
             </Block>
             <div className="flex items-end gap-2">
-              <Input size="sm" label="新标签" value={tag} onValueChange={setTag} />
+              <Input variant="bordered" size="sm" label="新标签" value={tag} onValueChange={setTag} />
               <Button
                 size="sm"
                 color="primary"
@@ -241,6 +241,7 @@ export function ProfileDetail({ id, banner }: { id: string; banner: ReturnType<t
             </Block>
             <div className="flex items-end gap-2">
               <Select
+                variant="bordered"
                 size="sm"
                 label="类型"
                 className="w-40"
@@ -252,7 +253,7 @@ export function ProfileDetail({ id, banner }: { id: string; banner: ReturnType<t
                   <SelectItem key={k.key}>{k.label}</SelectItem>
                 ))}
               </Select>
-              <Input size="sm" label="值(SKU/商品)" value={value} onValueChange={setValue} />
+              <Input variant="bordered" size="sm" label="值(SKU/商品)" value={value} onValueChange={setValue} />
               <Button
                 size="sm"
                 color="primary"

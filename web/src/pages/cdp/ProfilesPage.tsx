@@ -33,6 +33,7 @@ export default function ProfilesPage() {
             ) : (
               <div className="flex flex-col gap-3">
                 <Input
+                  variant="bordered"
                   size="sm"
                   aria-label="搜身份键 / 标签 / ID"
                   placeholder="搜身份键 / 标签 / ID"

@@ -5,7 +5,7 @@ import { receiptStatus, riskColor } from "./receipt-logic";
 export function StatusChip({ status }: { status: string }) {
   const s = receiptStatus(status);
   return (
-    <Chip size="sm" variant="flat" color={s.color}>
+    <Chip size="sm" variant="flat" color={s.color} className={s.color === "danger" ? "text-danger-700" : undefined}>
       {s.label}
     </Chip>
   );
@@ -64,10 +64,16 @@ export function DecisionButtons({
   }
   return (
     <div className="flex gap-2">
-      <Button size="sm" color="success" variant="flat" isDisabled={busy} onPress={() => onDecide(receipt, "approve")}>
+      <Button
+        size="sm"
+        color="success"
+        variant="bordered"
+        isDisabled={busy}
+        onPress={() => onDecide(receipt, "approve")}
+      >
         {compact ? "通过" : "通过(发奖+回灌)"}
       </Button>
-      <Button size="sm" color="danger" variant="flat" isDisabled={busy} onPress={() => onDecide(receipt, "reject")}>
+      <Button size="sm" color="danger" variant="bordered" isDisabled={busy} onPress={() => onDecide(receipt, "reject")}>
         驳回
       </Button>
     </div>

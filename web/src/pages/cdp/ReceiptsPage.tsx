@@ -211,6 +211,7 @@ export default function ReceiptsPage() {
       <Card title="按 ID 查小票">
         <div className="flex items-end gap-2">
           <Input
+            variant="bordered"
             size="sm"
             label="小票 id"
             value={lookupText}

@@ -44,6 +44,7 @@ export function RuleEditor({ value: d, onChange }: { value: RuleDraft; onChange:
         {d.conds.map((c, i) => (
           <div key={i} className="flex items-center gap-2">
             <Input
+              variant="bordered"
               size="sm"
               aria-label={`条件 ${i + 1} 字段`}
               placeholder="字段如 lastBasket.itemCount"
@@ -51,6 +52,7 @@ export function RuleEditor({ value: d, onChange }: { value: RuleDraft; onChange:
               onValueChange={(path) => setCond(i, { path })}
             />
             <Select
+              variant="bordered"
               size="sm"
               aria-label={`条件 ${i + 1} 运算`}
               className="w-40 shrink-0"
@@ -64,6 +66,7 @@ export function RuleEditor({ value: d, onChange }: { value: RuleDraft; onChange:
             </Select>
             {c.op === "exists" ? null : (
               <Input
+                variant="bordered"
                 size="sm"
                 aria-label={`条件 ${i + 1} 值`}
                 placeholder={c.op === "in" ? "逗号分隔" : "值"}

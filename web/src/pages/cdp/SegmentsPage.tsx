@@ -31,7 +31,7 @@ function EditForm({ segment, actions, onClose }: { segment: AudienceSegment; act
         <span className="text-xs font-normal text-default-500">改后旧物化失效,保存即自动重物化。</span>
       </DrawerHeader>
       <DrawerBody className="flex flex-col gap-3">
-        <Input size="sm" label="分群名" value={name} onValueChange={setName} />
+        <Input variant="bordered" size="sm" label="分群名" value={name} onValueChange={setName} />
         <RuleEditor value={draft} onChange={setDraft} />
         <p className="text-xs text-default-600">{`预览:${ruleSummary(rules)}`}</p>
       </DrawerBody>
@@ -86,7 +86,7 @@ export default function SegmentsPage() {
       <div className="grid gap-4 lg:grid-cols-2">
         <Card title="新建分群" accent>
           <div className="flex flex-col gap-3">
-            <Input size="sm" label="分群名" value={name} onValueChange={setName} />
+            <Input variant="bordered" size="sm" label="分群名" value={name} onValueChange={setName} />
             <RuleEditor value={draft} onChange={setDraft} />
             <p className="text-xs text-default-600">{`预览:${ruleSummary(rules)}`}</p>
             <div>
