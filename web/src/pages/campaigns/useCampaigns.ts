@@ -2,7 +2,6 @@
 // action reports to the page's one banner: it clears it, runs, and shows the
 // success text or the platform's refusal.
 import { useQuery } from "@tanstack/react-query";
-import { useCallback } from "react";
 import { audienceSegmentQueries } from "@/api/audienceSegments";
 import {
   activateCampaign,
@@ -48,30 +47,9 @@ function useBannerAction<V, R>(
   banner: Banner,
   run: (v: V) => Promise<R>,
   success: (r: R, v: V) => string,
-  onDone?: (r: R, v: V) => void,
+  onSuccess?: (r: R, v: V) => void,
 ) {
-  const { report, fail, clear } = banner;
-  const action = useAction<V, R>({
-    run,
-    invalidates: [campaignKeys.all],
-    silent: true,
-    onSuccess: (r, v) => {
-      report(success(r, v));
-      onDone?.(r, v);
-    },
-    onError: (e) => fail(e),
-  });
-  const { perform } = action;
-  return {
-    busy: action.busy,
-    perform: useCallback(
-      (v: V) => {
-        clear();
-        return perform(v);
-      },
-      [clear, perform],
-    ),
-  };
+  return useAction<V, R>({ run, invalidates: [campaignKeys.all], alerts: banner, success, onSuccess });
 }
 
 export function useCampaignActions(banner: Banner, onEdited: () => void) {
