@@ -141,4 +141,43 @@ describe("profiles page", () => {
     expect(await within(screen.getByRole("tabpanel")).findByText("测试标签")).toBeInTheDocument();
     expect(await sim.api<string[]>("GET", `/quorin/segments/tags/${wechat.id}`)).toContain("测试标签");
   });
+
+  it("splits a merged child off after confirming, checks data quality and adds an intent", async () => {
+    const user = userEvent.setup();
+    const profiles = await sim.api<Profile[]>("GET", "/quorin/profiles");
+    const views = await Promise.all(
+      profiles.map(async (p) => ({
+        p,
+        m: await sim.api<{ mergedIn: Array<{ id: string }> }>("GET", `/quorin/profiles/${p.id}/merges`),
+      })),
+    );
+    const parent = views.find((v) => v.m.mergedIn.length > 0)!.p;
+    const child = views.find((v) => v.p.id === parent.id)!.m.mergedIn[0]!.id;
+    renderPage(<ProfilesPage />, "/profiles");
+    await screen.findByText(`主画像(${profiles.length})`);
+    await user.type(screen.getByRole("textbox", { name: "搜身份键 / 标签 / ID" }), parent.id);
+    await user.click(within(screen.getByRole("list", { name: "主画像" })).getByRole("button"));
+
+    await user.click(screen.getByRole("tab", { name: "归并轨" }));
+    const panel = await screen.findByRole("tabpanel");
+    await user.click(await within(panel).findByRole("button", { name: "拆分" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(dialog).toHaveTextContent("从当前主画像拆出,恢复为独立主画像");
+    await user.click(within(dialog).getByRole("button", { name: "确认拆分" }));
+    await bannerSays("已拆分,子画像恢复为独立主画像。");
+    await screen.findByText(`主画像(${profiles.length + 1})`);
+    expect((await sim.api<Profile[]>("GET", "/quorin/profiles")).some((p) => p.id === child)).toBe(true);
+    await waitFor(() => expect(within(screen.getByRole("tabpanel")).getByText(/^拆分 /)).toBeInTheDocument());
+
+    await user.click(screen.getByRole("tab", { name: "数据质量" }));
+    await user.click(screen.getByRole("button", { name: "验证数据质量" }));
+    await bannerSays("数据质量已重新校验。");
+    expect(await within(screen.getByRole("tabpanel")).findByText("满分 100 · 越高越可信")).toBeInTheDocument();
+
+    await user.click(screen.getByRole("tab", { name: "弱意图" }));
+    await user.type(screen.getByRole("textbox", { name: "值(SKU/商品)" }), " TEA-GIFT-01 ");
+    await user.click(screen.getByRole("button", { name: "添加" }));
+    await bannerSays("已添加弱意图。");
+    expect(await within(screen.getByRole("tabpanel")).findAllByText("心愿单: TEA-GIFT-01")).not.toHaveLength(0);
+  });
 });
