@@ -110,4 +110,19 @@ describe("playbook page", () => {
     expect(screen.getByText(`活动 ${made.id} 已创建为草稿,去活动管理可调整规则并上线。`)).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "去管理/上线" })).toBeInTheDocument();
   });
+
+  it("keeps the dialog open with the platform's refusal when a creation fails", async () => {
+    const user = userEvent.setup();
+    renderPage(<PlaybooksPage />, "/playbooks");
+    const card = (await screen.findByRole("heading", { name: "扫码抽奖" })).closest("section")!;
+    await user.click(within(card as HTMLElement).getByRole("button", { name: "用此玩法建活动" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.type(within(dialog).getByRole("spinbutton", { name: "中奖率(0~1) *" }), "0.2");
+    // Only commas: not blank as typed, but no prize once split.
+    await user.type(within(dialog).getByRole("textbox", { name: "奖品 *" }), " , ");
+    await user.click(within(dialog).getByRole("button", { name: "创建活动" }));
+    expect(await within(dialog).findByText(/缺少参数「奖品」/)).toBeInTheDocument();
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
+    expect(screen.queryByText("已建活动草稿")).toBeNull();
+  });
 });
