@@ -115,6 +115,8 @@ test.describe("marketing and customer data", () => {
     await next.getByRole("button", { name: "通过" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "通过并发奖" }).click();
     await expect(page.getByText("已通过:补发奖励 + 广告回灌已触发")).toBeVisible();
+    // The confirmation's focus trap lasts until its exit animation ends.
+    await expect(page.getByRole("dialog")).toHaveCount(0);
 
     await page.getByRole("textbox", { name: "小票 id" }).fill(rejectId);
     await page.getByRole("textbox", { name: "小票 id" }).press("Enter");
