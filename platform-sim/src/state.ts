@@ -24,6 +24,7 @@ export const SEED_IDS = {
   outsider: "usr_outsider01",
   lapsed: "usr_lapsed01",
   ssoUser: "usr_sso01",
+  marketer: "usr_market01",
 } as const;
 
 export interface DemoSettings {
@@ -346,6 +347,32 @@ function seedCore(s: SeedContext): CoreData {
   addUser(
     { id: SEED_IDS.ssoUser, username: "sso.user", displayName: "韩冬", email: "han.dong@northstar.example" },
     { enterpriseId: SEED_IDS.ssoOrg, roles: ["enterprise_admin"], scopes: [...ADMIN_SCOPES], products: ["quorin"] },
+  );
+
+  // A second approver for campaigns (the platform refuses approving one's own).
+  // Fixed dates: drawing them would shift every record the core seed draws after.
+  addUser(
+    {
+      id: SEED_IDS.marketer,
+      username: "marketer",
+      displayName: "许安",
+      email: "xu.an@demo.example",
+      createdAt: s.ago(200 * DAY),
+    },
+    {
+      enterpriseId: demoOrg,
+      roles: ["marketing_manager"],
+      scopes: [
+        PRODUCT_READ_SCOPE,
+        "quorin:campaign:read",
+        "quorin:campaign:create",
+        "quorin:campaign:manage",
+        "quorin:campaign:approve",
+        "quorin:receipt:read",
+      ],
+      products: ["quorin"],
+      joinedAt: s.ago(180 * DAY),
+    },
   );
 
   return {

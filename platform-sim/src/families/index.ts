@@ -2,10 +2,12 @@
 // (and optionally `registerSim(sim, ctx)`), store.ts holds the family's
 // per-enterprise state and its operations, seed.ts its demo data. Add a family
 // with one line here (alphabetical order: families register, and their state
-// is seeded, in this order). code-platform/ is shared state, not a family.
+// is seeded, in this order). code-platform/ and cdp/ are shared state, not families.
 export * as agent from "./agent/routes.ts";
+export * as audienceSegments from "./audience-segments/routes.ts";
 export * as audit from "./audit/routes.ts";
 export * as auth from "./auth/routes.ts";
+export * as campaigns from "./campaigns/routes.ts";
 export * as codes from "./codes/routes.ts";
 export * as compliance from "./compliance/routes.ts";
 export * as credentials from "./credentials/routes.ts";
@@ -19,6 +21,8 @@ export * as packages from "./packages/routes.ts";
 export * as platform from "./platform/routes.ts";
 export * as products from "./products/routes.ts";
 export * as promoters from "./promoters/routes.ts";
+export * as profiles from "./profiles/routes.ts";
+export * as receipts from "./receipts/routes.ts";
 export * as reports from "./reports/routes.ts";
 export * as risk from "./risk/routes.ts";
 export * as serialization from "./serialization/routes.ts";

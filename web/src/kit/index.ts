@@ -21,6 +21,7 @@
  * useAlertPair     const alerts = useAlertPair(); alerts.report("…") / alerts.fail(e); <AlertPair {...alerts.props}/>
  * useAction       const save = useAction({ run: (v: Draft) => putThing(v), invalidates: [thingKeys.all], success: "已保存" });
  *                  await save.perform(draft) (undefined on failure); save.busy; <AlertPair {...save.alerts.props}/>
+ *                  alerts: banner (a useAlertPair() shared by a page's actions) reports there instead of an own pair.
  * QueryView        <QueryView query={useQuery(thingQueries.list(f))} isEmpty={(d) => !d.length} emptyTitle="…">{(rows) => …}</QueryView>
  *                  loading / failed with "重试" / empty / data; tableQuery(query) spreads into a DataTable.
  * OneTimeValueDialog <OneTimeValueDialog isOpen={!!secret} value={secret} hint="…" onClose={() => setSecret("")}/>

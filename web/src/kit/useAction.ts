@@ -17,6 +17,8 @@ export interface ActionOptions<V, R> {
   invalidateOnFailure?: boolean;
   /** Leave the alert pair untouched (the caller shows the outcome itself). */
   silent?: boolean;
+  /** Report into this alert pair (a page's one banner shared by several actions) instead of an own one. */
+  alerts?: ReturnType<typeof useAlertPair>;
 }
 
 /**
@@ -27,7 +29,8 @@ export interface ActionOptions<V, R> {
  */
 export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
   const client = useQueryClient();
-  const alerts = useAlertPair();
+  const own = useAlertPair();
+  const alerts = options.alerts ?? own;
   const { run, invalidates, success, onSuccess, onError, silent, invalidateOnFailure } = options;
   const mutation = useMutation<R, unknown, V>({ mutationFn: run });
   const { mutateAsync, reset } = mutation;

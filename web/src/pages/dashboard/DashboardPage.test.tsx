@@ -154,6 +154,8 @@ describe("operations dashboard", () => {
 
     it("a wrong summary counts as nothing in the checklist", async () => {
       served.push({ match: (at) => at === OVERVIEW, body: { codes: { total: "many" } } });
+      // No campaigns either, so the count rests on the summary alone (the seed has campaigns).
+      served.push({ match: (at) => at === "/quorin/campaigns", body: [] });
       renderPage(<DashboardPage />, "/dashboard");
       const panel = await screen.findByRole("region", { name: "赋码工作流" });
       // The simulator has issued codes, so only the refused summary leaves step 1 open.
