@@ -8,11 +8,11 @@ export type RequestState = "pending" | "approved" | "rejected" | "cancelled";
 export interface AccessRequest {
   id: string;
   requesterUserId: string;
-  targetType: RequestTargetType;
+  targetType: RequestTargetType | string;
   targetIds: string[];
   requestedPermission: "read" | "write" | "admin";
   reason?: string;
-  state: RequestState;
+  state: RequestState | string;
   createdAt: string;
 }
 

@@ -24,6 +24,7 @@ export const SEED_IDS = {
   outsider: "usr_outsider01",
   lapsed: "usr_lapsed01",
   ssoUser: "usr_sso01",
+  teamlead: "usr_team01",
 } as const;
 
 export interface DemoSettings {
@@ -347,6 +348,28 @@ function seedCore(s: SeedContext): CoreData {
     { id: SEED_IDS.ssoUser, username: "sso.user", displayName: "韩冬", email: "han.dong@northstar.example" },
     { enterpriseId: SEED_IDS.ssoOrg, roles: ["enterprise_admin"], scopes: [...ADMIN_SCOPES], products: ["quorin"] },
   );
+
+  // Reads the team (directory and roles) but may not change it. Added without
+  // the seed's random stream so the records seeded after it stay as they were.
+  users.set(SEED_IDS.teamlead, {
+    id: SEED_IDS.teamlead,
+    username: "teamlead",
+    displayName: "许诺",
+    email: "xu.nuo@demo.example",
+    phone: null,
+    avatarUrl: null,
+    status: "active",
+    password: demoPassword,
+    createdAt: s.ago(120 * DAY),
+  });
+  memberships.push({
+    userId: SEED_IDS.teamlead,
+    enterpriseId: demoOrg,
+    roles: ["viewer"],
+    scopes: [PRODUCT_READ_SCOPE, "quorin:code:read", "shared:team:read"],
+    products: ["quorin"],
+    joinedAt: s.ago(90 * DAY),
+  });
 
   return {
     enterprises,
