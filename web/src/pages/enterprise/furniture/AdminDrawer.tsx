@@ -43,7 +43,8 @@ export function AdminDrawer({
             {subtitle ? <p className="truncate text-xs font-normal text-default-600">{subtitle}</p> : null}
           </div>
         </DrawerHeader>
-        <DrawerBody>{children}</DrawerBody>
+        {/* Focusable so a long body can be scrolled from the keyboard. */}
+        <DrawerBody tabIndex={0}>{children}</DrawerBody>
         {footer ? <DrawerFooter>{footer}</DrawerFooter> : null}
       </DrawerContent>
     </Drawer>

@@ -9,3 +9,4 @@ export { AdminDrawer, type AdminDrawerProps } from "./AdminDrawer";
 export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { TONES, tierTone, type Tone, type ToneColours } from "./tones";
 export { FormDialog, type FormDialogProps } from "./FormDialog";
+export { SelectField, type SelectFieldProps, type SelectOption } from "./SelectField";

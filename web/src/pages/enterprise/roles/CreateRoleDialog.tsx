@@ -1,9 +1,9 @@
-import { Input, Select, SelectItem, Textarea } from "@heroui/react";
+import { Input, Textarea } from "@heroui/react";
 import { useState } from "react";
 import type { AdminRole } from "../../../api/admin";
 import { errorText } from "../../../kit";
 import type { Translate } from "../console/context";
-import { FormDialog } from "../furniture";
+import { FormDialog, SelectField } from "../furniture";
 import { copyTemplates, keyError } from "./roles-logic";
 
 export interface CreateRoleDialogProps {
@@ -50,23 +50,16 @@ export function CreateRoleDialog({ t, roles, busy, error, onClose, onCreate }: C
         isInvalid={problem !== null}
       />
       <Textarea label={t("roles.create.description")} minRows={2} value={description} onValueChange={setDescription} />
-      <Select
+      <SelectField
         label={t("roles.create.template")}
         placeholder={t("roles.create.templateBlank")}
-        selectedKeys={template ? [template] : []}
-        onSelectionChange={(keys) => setTemplate(String([...keys][0] ?? ""))}
-      >
-        {templates.map((r) => (
-          <SelectItem key={r.id} textValue={r.label}>
-            <span className="flex items-center justify-between gap-2">
-              <span>{r.label}</span>
-              <span className="text-xs text-default-500">
-                {t("roles.create.templateCount", { count: r.scopes.length })}
-              </span>
-            </span>
-          </SelectItem>
-        ))}
-      </Select>
+        value={template}
+        onChange={setTemplate}
+        options={templates.map((r) => ({
+          value: r.id,
+          label: `${r.label} · ${t("roles.create.templateCount", { count: r.scopes.length })}`,
+        }))}
+      />
     </FormDialog>
   );
 }

@@ -1,10 +1,10 @@
-import { Alert, Button, Chip, Divider, Input, Select, SelectItem, Spinner } from "@heroui/react";
+import { Alert, Button, Chip, Divider, Input, Spinner } from "@heroui/react";
 import { KeyRound, Plus, Store, X } from "lucide-react";
 import { useState } from "react";
 import type { AdminRole } from "../../../api/admin";
 import { AlertPair, errorText } from "../../../kit";
 import type { Translate } from "../console/context";
-import { AdminDrawer } from "../furniture";
+import { AdminDrawer, SelectField } from "../furniture";
 import { ScopePicker } from "../scope-picker/ScopePicker";
 import { addField, scopesChanged, settingsChanged, TIERS } from "./roles-logic";
 import { useRoleEditorActions, useRoleGrants, useShopOptions } from "./useRoles";
@@ -84,20 +84,14 @@ export function RoleEditorDrawer({ t, eid, role, onClose }: RoleEditorDrawerProp
       <section className="flex flex-col gap-2" aria-label={t("roles.editor.dataScope")}>
         <h3 className="text-sm font-semibold">{t("roles.editor.dataScope")}</h3>
         <p className="text-xs text-default-600">{t("roles.editor.dataScopeHint")}</p>
-        <Select
-          size="sm"
+        <SelectField
           className="max-w-xs"
-          aria-label={t("roles.editor.dataScope")}
-          selectedKeys={[String(tier)]}
-          onSelectionChange={(keys) => {
-            const v = Number([...keys][0]);
-            if (v) setTier(v);
-          }}
-        >
-          {TIERS.map((n) => (
-            <SelectItem key={String(n)}>{`${n} · ${t(`roles.tier.${n}`)}`}</SelectItem>
-          ))}
-        </Select>
+          label={t("roles.editor.dataScope")}
+          hideLabel
+          value={String(tier)}
+          onChange={(v) => setTier(Number(v))}
+          options={TIERS.map((n) => ({ value: String(n), label: `${n} · ${t(`roles.tier.${n}`)}` }))}
+        />
         <h3 className="mt-2 text-sm font-semibold">{t("roles.editor.masking")}</h3>
         <p className="text-xs text-default-600">{t("roles.editor.maskingHint")}</p>
         <div className="flex max-w-md items-center gap-2">
@@ -162,18 +156,16 @@ export function RoleEditorDrawer({ t, eid, role, onClose }: RoleEditorDrawerProp
         <h3 className="text-sm font-semibold">{t("roles.editor.grants")}</h3>
         <p className="text-xs text-default-600">{t("roles.editor.grantsHint")}</p>
         <div className="flex max-w-md items-center gap-2">
-          <Select
-            size="sm"
-            aria-label={t("roles.editor.selectShop")}
+          <SelectField
+            className="flex-1"
+            label={t("roles.editor.selectShop")}
+            hideLabel
             placeholder={t("roles.editor.selectShop")}
             isDisabled={available.length === 0}
-            selectedKeys={shopId ? [shopId] : []}
-            onSelectionChange={(keys) => setShopId(String([...keys][0] ?? ""))}
-          >
-            {available.map((s) => (
-              <SelectItem key={s.id}>{s.name}</SelectItem>
-            ))}
-          </Select>
+            value={shopId}
+            onChange={setShopId}
+            options={available.map((s) => ({ value: s.id, label: s.name }))}
+          />
           <Button
             size="sm"
             variant="flat"

@@ -81,7 +81,7 @@ export function ScopePicker({ selected, onChange, readOnly = [], t }: ScopePicke
                   className={expanded ? "rotate-90 transition-transform" : "transition-transform"}
                 />
                 <span className="text-sm font-medium">{ns.label}</span>
-                <span className="font-mono text-xs text-default-500">{ns.key}</span>
+                {ns.label !== ns.key ? <span className="font-mono text-xs text-default-500">{ns.key}</span> : null}
                 {count > 0 ? (
                   <Chip size="sm" variant="flat" color="primary">
                     {t("scopePicker.selected", { count })}
