@@ -6,6 +6,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { commitSignIn, signIn } from "../../session";
 import { DEMO, signedInSim, type PageSim } from "../../test/renderPage";
+import { PageBoundary } from "./console/PageBoundary";
 import { ConfirmDialog } from "./furniture";
 import { adminTexts, renderConsole } from "./testing";
 
@@ -106,6 +107,23 @@ describe("members page guards", () => {
       expect((await screen.findByRole("menuitem", { name })).getAttribute("aria-disabled")).toBe("true");
     }
     expect(screen.getByRole("button", { name: "邀请成员" }).hasAttribute("disabled")).toBe(true);
+  });
+});
+
+describe("render failures", () => {
+  it("show the page's error in a panel and log it", () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const Broken = () => {
+      throw new Error("kaputt");
+    };
+    render(
+      <PageBoundary title="页面渲染失败">
+        <Broken />
+      </PageBoundary>,
+    );
+    expect(screen.getByRole("alert").textContent).toBe("页面渲染失败kaputt");
+    expect(logged.mock.calls.some((c) => c[0] === "[AdminConsole] page render failed")).toBe(true);
+    logged.mockRestore();
   });
 });
 
