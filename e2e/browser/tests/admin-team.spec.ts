@@ -3,8 +3,7 @@
 // (create, delete, reset), a team reader who may change nothing, English
 // texts on every page, and no serious accessibility violation.
 import type { Page } from "@playwright/test";
-import { api } from "./api-support";
-import { API_BASE, DEMO, expect, test } from "./fixtures";
+import { api, API_BASE, DEMO, expect, test } from "./support";
 
 const ORG = "org_demo01";
 
@@ -219,7 +218,7 @@ test.describe("enterprise administration", () => {
   });
 
   test("a team reader sees roles read-only and the simulator refuses their write", async ({ page, signIn, axe }) => {
-    await signIn(page, { username: "teamlead" });
+    await signIn(page, "teamlead");
     await page.goto("/members?page=roles");
     // The roles page is not theirs: the console shows the first page they may see.
     await expect(page.getByRole("heading", { name: "企业管理概览" })).toBeVisible();

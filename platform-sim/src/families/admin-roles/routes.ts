@@ -55,7 +55,7 @@ function resetToTemplate(role: EnterpriseRole): void {
 }
 
 export function register(api: SimApp, ctx: SimContext): void {
-  roles.ensure(ctx);
+  roles.register(ctx);
 
   api.get("/enterprises/:eid/roles", (c) => {
     const orgId = ownEnterprise(c);

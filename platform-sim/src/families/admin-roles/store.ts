@@ -3,7 +3,8 @@
 // to a role. Members hold roles by key (core memberships).
 import type { SimContext } from "../../context.ts";
 import { fail } from "../../http.ts";
-import { orgSlice } from "../org-slice.ts";
+import { enterpriseState } from "../../enterprise-state.ts";
+import { SEED_IDS } from "../../state.ts";
 import { seedRoles, SYSTEM_ROLE_NAMES, systemRole } from "./seed.ts";
 
 export interface EnterpriseRole {
@@ -34,15 +35,14 @@ export interface RolesStore {
   grants: RoleGrant[];
 }
 
-export const roles = orgSlice<RolesStore>(
-  "admin-roles",
-  (ctx) => ({
+export const roles = enterpriseState<RolesStore>("admin-roles", {
+  empty: (ctx) => ({
     // Every enterprise starts with the system roles.
     roles: SYSTEM_ROLE_NAMES.map((name) => systemRole(name, ctx.store.nextId("rol"), ctx.nowIso())),
     grants: [],
   }),
-  (s) => seedRoles(s),
-);
+  seed: (s) => ({ orgs: { [SEED_IDS.demoOrg]: seedRoles(s) } }),
+});
 
 export function rolesOf(ctx: SimContext, orgId: string): EnterpriseRole[] {
   return roles.of(ctx, orgId).roles;

@@ -13,7 +13,7 @@ import { departments, departmentsOf, departmentTree, requireDepartment } from ".
 const TEAM_MANAGE = "shared:team:manage";
 
 export function register(api: SimApp, ctx: SimContext): void {
-  departments.ensure(ctx);
+  departments.register(ctx);
   const displayName = (orgId: string) => (userId: string) => memberOf(ctx, orgId, userId)?.user.displayName;
 
   api.get("/departments", (c) => {

@@ -5,7 +5,8 @@ import type { SimContext } from "../../context.ts";
 import { fail } from "../../http.ts";
 import type { DepartmentNode } from "../../../../contract/admin/departments.ts";
 import { childPath, movedPaths } from "../../../../contract/admin/permissions/index.ts";
-import { orgSlice } from "../org-slice.ts";
+import { enterpriseState } from "../../enterprise-state.ts";
+import { SEED_IDS } from "../../state.ts";
 import { seedDepartments } from "./seed.ts";
 
 export interface Department {
@@ -32,11 +33,10 @@ export interface DepartmentsStore {
   lastId: number;
 }
 
-export const departments = orgSlice<DepartmentsStore>(
-  "admin-departments",
-  () => ({ departments: [], members: [], lastId: 0 }),
-  (s) => seedDepartments(s),
-);
+export const departments = enterpriseState<DepartmentsStore>("admin-departments", {
+  empty: () => ({ departments: [], members: [], lastId: 0 }),
+  seed: (s) => ({ orgs: { [SEED_IDS.demoOrg]: seedDepartments(s) } }),
+});
 
 export function departmentsOf(ctx: SimContext, orgId: string): DepartmentsStore {
   return departments.of(ctx, orgId);

@@ -83,7 +83,7 @@ const CONTACT_NAMES: Record<ImPlatform, string[]> = {
 };
 
 export function register(api: SimApp, ctx: SimContext): void {
-  members.ensure(ctx);
+  members.register(ctx);
 
   api.get("/enterprises/:eid/users", (c) => {
     const orgId = ownEnterprise(c);

@@ -8,7 +8,8 @@ import type { SimContext } from "../../context.ts";
 import { fail } from "../../http.ts";
 import type { Membership, User } from "../../state.ts";
 import type { ImPlatform } from "../../../../contract/admin/members.ts";
-import { orgSlice } from "../org-slice.ts";
+import { enterpriseState } from "../../enterprise-state.ts";
+import { SEED_IDS } from "../../state.ts";
 import { seedMembers } from "./seed.ts";
 
 export interface MemberExtra {
@@ -36,11 +37,10 @@ export interface MembersStore {
   syncRuns: Map<string, number>;
 }
 
-export const members = orgSlice<MembersStore>(
-  "admin-members",
-  () => ({ extras: new Map(), invitations: [], syncRuns: new Map() }),
-  (s) => seedMembers(s),
-);
+export const members = enterpriseState<MembersStore>("admin-members", {
+  empty: () => ({ extras: new Map(), invitations: [], syncRuns: new Map() }),
+  seed: (s) => ({ orgs: { [SEED_IDS.demoOrg]: seedMembers(s) } }),
+});
 
 export function extraOf(ctx: SimContext, orgId: string, userId: string): MemberExtra {
   const store = members.of(ctx, orgId);

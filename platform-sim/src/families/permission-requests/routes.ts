@@ -7,7 +7,7 @@ import { queryInt } from "../../http.ts";
 import { requests, requestsOf } from "./store.ts";
 
 export function register(api: SimApp, ctx: SimContext): void {
-  requests.ensure(ctx);
+  requests.register(ctx);
 
   api.get("/enterprise-admin/permission-requests", (c) => {
     const { orgId, userId } = authOf(c);

@@ -12,7 +12,7 @@ import { memberOf } from "../members/store.ts";
 import { shops, shopsOf, type Shop } from "./store.ts";
 
 export function register(api: SimApp, ctx: SimContext): void {
-  shops.ensure(ctx);
+  shops.register(ctx);
 
   const visibleShops = (orgId: string, userId: string) => {
     const caller = resolveMember(ctx, orgId, userId);

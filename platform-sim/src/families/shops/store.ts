@@ -1,7 +1,8 @@
 // Seller shops of the enterprise and the grants (shares) of a shop to members.
 import type { SimContext } from "../../context.ts";
 import type { ShopPermission } from "../../../../contract/admin/shops.ts";
-import { orgSlice } from "../org-slice.ts";
+import { enterpriseState } from "../../enterprise-state.ts";
+import { SEED_IDS } from "../../state.ts";
 import { seedShops } from "./seed.ts";
 
 export interface Shop {
@@ -32,11 +33,10 @@ export interface ShopsStore {
   shares: ShopShare[];
 }
 
-export const shops = orgSlice<ShopsStore>(
-  "admin-shops",
-  () => ({ shops: [], shares: [] }),
-  (s) => seedShops(s),
-);
+export const shops = enterpriseState<ShopsStore>("admin-shops", {
+  empty: () => ({ shops: [], shares: [] }),
+  seed: (s) => ({ orgs: { [SEED_IDS.demoOrg]: seedShops(s) } }),
+});
 
 export function shopsOf(ctx: SimContext, orgId: string): ShopsStore {
   return shops.of(ctx, orgId);

@@ -4,5 +4,5 @@ import type { SimApp, SimContext } from "../../context.ts";
 import { subAdmins } from "./store.ts";
 
 export function register(_api: SimApp, ctx: SimContext): void {
-  subAdmins.ensure(ctx);
+  subAdmins.register(ctx);
 }
