@@ -25,6 +25,7 @@ export const SEED_IDS = {
   lapsed: "usr_lapsed01",
   ssoUser: "usr_sso01",
   marketer: "usr_market01",
+  teamlead: "usr_team01",
 } as const;
 
 export interface DemoSettings {
@@ -374,6 +375,27 @@ function seedCore(s: SeedContext): CoreData {
       joinedAt: s.ago(180 * DAY),
     },
   );
+  // Reads the team (directory and roles) but may not change it. Added without
+  // the seed's random stream so the records seeded after it stay as they were.
+  users.set(SEED_IDS.teamlead, {
+    id: SEED_IDS.teamlead,
+    username: "teamlead",
+    displayName: "许诺",
+    email: "xu.nuo@demo.example",
+    phone: null,
+    avatarUrl: null,
+    status: "active",
+    password: demoPassword,
+    createdAt: s.ago(120 * DAY),
+  });
+  memberships.push({
+    userId: SEED_IDS.teamlead,
+    enterpriseId: demoOrg,
+    roles: ["viewer"],
+    scopes: [PRODUCT_READ_SCOPE, "quorin:code:read", "shared:team:read"],
+    products: ["quorin"],
+    joinedAt: s.ago(90 * DAY),
+  });
 
   return {
     enterprises,

@@ -5,8 +5,7 @@
 // endpoint. Everything else is real: the WebSocket, the signed handshake,
 // the agent's answers, the approval queue and the platform's state.
 import type { Page, WebSocket } from "@playwright/test";
-import { api, sim } from "./api-support";
-import { expect, SIM_URL, test } from "./fixtures";
+import { api, expect, sim, SIM_URL, test } from "./support";
 
 const GATEWAY = `${SIM_URL.replace(/^http/, "ws")}/openclaw/gateway`;
 

@@ -1,5 +1,4 @@
-import { chooseRowAction, expect, SIM_URL, test } from "./fixtures";
-import { api, uniqueLabel } from "./api-support";
+import { api, chooseRowAction, expect, SIM_URL, test, uniqueLabel } from "./support";
 
 interface Received {
   path: string;

@@ -1,5 +1,4 @@
-import { chooseRowAction, expect, test } from "./fixtures";
-import { api, uniqueLabel } from "./api-support";
+import { api, chooseRowAction, expect, test, uniqueLabel } from "./support";
 
 interface Campaign {
   id: string;

@@ -49,7 +49,8 @@ export interface ErrorPolicy {
 }
 
 export type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
-export type Read = "json" | "text" | "blob" | "none";
+/** "auto": no body is nothing, JSON is parsed, any other text is returned as it is. */
+export type Read = "json" | "text" | "blob" | "none" | "auto";
 
 /** A JSON value sent as the body; undefined members are left out, null is sent. */
 export type JsonBody = Record<string, unknown> | unknown[];
@@ -145,6 +146,15 @@ async function textOf(res: Response): Promise<string> {
   }
 }
 
+function parsedOrText(text: string): unknown {
+  if (text === "") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
 /**
  * Sends a request and returns the answer read as asked: parsed JSON (checked
  * against `shape` when given), text, a blob, or nothing. 204 is a success with
@@ -165,6 +175,8 @@ export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
   let value: unknown;
   if (res.status === 204 || res.status === 205) {
     value = undefined;
+  } else if (read === "auto") {
+    value = parsedOrText(await res.text());
   } else {
     // A body that is not JSON raises the browser's own parse error.
     value = await res.json();

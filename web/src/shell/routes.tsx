@@ -50,8 +50,8 @@ export const PAGES: Record<string, string> = {
   "/routing": "experience/RoutingPage",
   "/access-control": "experience/AccessControlPage",
   "/agent": "agent/AgentPage",
-  // The administration console routes inside itself (/members/roles, ...).
-  "/members/*": "enterprise/MembersPage",
+  // The administration console keeps its active page in the query (/members?page=roles).
+  "/members/*": "enterprise/AdminConsolePage",
 };
 
 const modules = import.meta.glob<PageModule>(["../pages/**/*Page.tsx", "!../pages/**/*.test.tsx"]);

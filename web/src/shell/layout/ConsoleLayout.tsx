@@ -19,6 +19,7 @@ import { AvatarMenu } from "./AvatarMenu";
 import { Breadcrumbs } from "./Breadcrumbs";
 import "./layout.css";
 import { Rail } from "./Rail";
+import { LanguageSwitch } from "./LanguageSwitch";
 import { ThemeSwitch } from "./ThemeSwitch";
 import type { AvatarMenuActions, ConsoleLayoutOptions } from "./types";
 
@@ -145,6 +146,7 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
             <RenderBoundary variant="inline" label="通知">
               <NotificationBell feed={feed} label={t("notifications", "通知")} openCenter={openCenter} />
             </RenderBoundary>
+            <LanguageSwitch ns={i18nNs} />
             {options.showThemeSwitch !== false ? <ThemeSwitch ns={i18nNs} /> : null}
           </div>
         </header>

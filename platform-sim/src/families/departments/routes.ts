@@ -1,0 +1,74 @@
+// The department tree and department members.
+//
+//   GET    /departments                          the tree (roots, children nested)
+//   GET    /departments/{deptId}/members         [{ userId, displayName, email, isManager, isPrimary }]
+//   POST   /departments/{deptId}/members         { userId }: a member of the enterprise
+//   DELETE /departments/{deptId}/members/{userId}
+import { authOf, requireScope } from "../../auth.ts";
+import type { SimApp, SimContext } from "../../context.ts";
+import { fail, readJsonObject, str } from "../../http.ts";
+import { memberOf } from "../members/store.ts";
+import { departments, departmentsOf, departmentTree, requireDepartment } from "./store.ts";
+
+const TEAM_MANAGE = "shared:team:manage";
+
+export function register(api: SimApp, ctx: SimContext): void {
+  departments.register(ctx);
+  const displayName = (orgId: string) => (userId: string) => memberOf(ctx, orgId, userId)?.user.displayName;
+
+  api.get("/departments", (c) => {
+    const { orgId } = authOf(c);
+    return c.json(departmentTree(departmentsOf(ctx, orgId), displayName(orgId)));
+  });
+
+  api.get("/departments/:deptId/members", (c) => {
+    const { orgId } = authOf(c);
+    const store = departmentsOf(ctx, orgId);
+    const dept = requireDepartment(store, c.req.param("deptId"));
+    return c.json(
+      store.members
+        .filter((m) => m.deptId === dept.id)
+        .flatMap((m) => {
+          const member = memberOf(ctx, orgId, m.userId);
+          if (!member) return [];
+          return [
+            {
+              userId: m.userId,
+              displayName: member.user.displayName,
+              email: member.user.email,
+              isManager: m.isManager,
+              isPrimary: m.isPrimary,
+            },
+          ];
+        }),
+    );
+  });
+
+  api.post("/departments/:deptId/members", requireScope(TEAM_MANAGE), async (c) => {
+    const { orgId } = authOf(c);
+    const store = departmentsOf(ctx, orgId);
+    const dept = requireDepartment(store, c.req.param("deptId"));
+    const userId = str(await readJsonObject(c), "userId", { required: true });
+    if (!memberOf(ctx, orgId, userId)) fail(400, "该用户不是本企业成员");
+    if (store.members.some((m) => m.deptId === dept.id && m.userId === userId)) return c.body(null, 204);
+    // A member's first department is their primary one.
+    const isPrimary = !store.members.some((m) => m.userId === userId);
+    store.members.push({ deptId: dept.id, userId, isPrimary, isManager: false });
+    return c.body(null, 204);
+  });
+
+  api.delete("/departments/:deptId/members/:userId", requireScope(TEAM_MANAGE), (c) => {
+    const { orgId } = authOf(c);
+    const store = departmentsOf(ctx, orgId);
+    const dept = requireDepartment(store, c.req.param("deptId"));
+    const userId = c.req.param("userId");
+    const row = store.members.find((m) => m.deptId === dept.id && m.userId === userId);
+    if (!row) fail(404, "该成员不在此部门");
+    store.members.splice(store.members.indexOf(row), 1);
+    if (row.isPrimary) {
+      const next = store.members.find((m) => m.userId === userId);
+      if (next) next.isPrimary = true;
+    }
+    return c.body(null, 204);
+  });
+}

@@ -1,0 +1,7 @@
+// The enterprise administration console's client and endpoint families.
+export * from "./client";
+export * from "./keys";
+export * from "./overview";
+export * from "./members";
+export * from "./effective-permissions";
+export * from "./roles";

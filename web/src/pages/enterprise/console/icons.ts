@@ -1,0 +1,35 @@
+// The icon names the rail uses, from the console's icon set.
+import {
+  Bell,
+  Building2,
+  Cloud,
+  Fingerprint,
+  GitPullRequestArrow,
+  History,
+  KeyRound,
+  KeySquare,
+  LayoutDashboard,
+  Plug,
+  ScanSearch,
+  ShieldCheck,
+  Store,
+  Users,
+  type LucideIcon,
+} from "lucide-react";
+
+export const ICONS: Record<string, LucideIcon> = {
+  Bell,
+  Building2,
+  Cloud,
+  Fingerprint,
+  GitPullRequestArrow,
+  History,
+  KeyRound,
+  KeySquare,
+  LayoutDashboard,
+  Plug,
+  ScanSearch,
+  ShieldCheck,
+  Store,
+  Users,
+};

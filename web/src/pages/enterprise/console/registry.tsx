@@ -1,0 +1,10 @@
+// The page registry: page key → page component, each its own chunk. A page
+// lands by adding its line here; a key without one shows "under construction".
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import type { PageKey } from "./navigation";
+
+export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<ComponentType>>> = {
+  overview: lazy(() => import("../overview/OverviewPage")),
+  members: lazy(() => import("../members/MembersPage")),
+  roles: lazy(() => import("../roles/RolesPage")),
+};
