@@ -1,6 +1,6 @@
-// Experiences (consumer landing pages built from modules), their templates,
-// the destination allowlist and the monetization ad units: the experience
-// builder and the simulator.
+// Experiences (consumer landing pages built from modules), their templates
+// and the monetization ad units: the experience builder and the simulator.
+// The destination allowlist the builder reads lives with the integrations.
 import type { ExperienceNode, ExperienceTree } from "./experience/types.ts";
 import { bool, list, num, optional, record, str, type Shape } from "./shape.ts";
 
@@ -45,12 +45,6 @@ export interface FromTemplateRequest {
   name: string;
 }
 
-export interface AllowlistEntry {
-  domain: string;
-  source: "manual" | "site" | "platform_app" | string;
-  createdAt: string;
-}
-
 /** GET /monetization/ad-units, as the service answers (the page normalises it). */
 export interface AdUnitWire {
   id: string;
@@ -82,8 +76,6 @@ export const experienceTemplate: Shape<ExperienceTemplate> = record<ExperienceTe
   tree,
 });
 export const templateList = list(experienceTemplate);
-export const allowlistEntry: Shape<AllowlistEntry> = record<AllowlistEntry>({ domain: str, source: str });
-export const allowlist = list(allowlistEntry);
 export const adUnitWire: Shape<AdUnitWire> = record<AdUnitWire>({
   id: str,
   name: optional(str),

@@ -93,7 +93,8 @@ describe("experiences", () => {
     assert.ok(allow.some((d) => d.domain === "brand.example" && d.source === "manual"));
     assert.equal((await call("POST", "/quorin/allowlist", { domain: "New.Example" })).status, 201);
     assert.equal((await call("POST", "/quorin/allowlist", { domain: "*" })).status, 400);
-    assert.equal((await call("DELETE", "/quorin/allowlist/new.example")).status, 204);
+    assert.equal((await call("POST", "/quorin/allowlist", { domain: "*.Wild.Example" })).json.domain, "*.wild.example");
+    assert.equal((await call("DELETE", "/quorin/allowlist/new.example")).status, 200);
     const units = (await call("GET", "/monetization/ad-units")).json as any[];
     assert.ok(units.some((u) => u.ad_format === "banner") && units.some((u) => u.adFormat === "native"));
   });

@@ -1,15 +1,13 @@
-// Experiences (consumer landing pages), their templates, the destination
-// allowlist and the monetization ad units: the experience builder.
+// Experiences (consumer landing pages), their templates and the monetization
+// ad units: the experience builder (it reads the allowlist from ./allowlist).
 import { queryOptions } from "@tanstack/react-query";
 import {
   adUnitList,
-  allowlist,
   experience,
   experienceList,
   publishResult,
   templateList,
   type AdUnitWire,
-  type AllowlistEntry,
   type Experience,
   type ExperienceTemplate,
   type ExperienceTree,
@@ -18,7 +16,7 @@ import {
 import { callJson, getJson, path, postJson, putJson } from "./endpoint";
 import { familyKeys } from "./query";
 
-export type { AllowlistEntry, Experience, ExperienceTemplate, ExperienceTree, PublishResult };
+export type { Experience, ExperienceTemplate, ExperienceTree, PublishResult };
 
 /** An ad unit as the page uses it (the service's fields normalised). */
 export interface AdUnit {
@@ -67,9 +65,6 @@ export const listTemplates = (signal?: AbortSignal) =>
 export const createFromTemplate = (templateId: string, name: string) =>
   postJson("/quorin/experiences/from-template", { templateId, name }, { shape: experience });
 
-/** GET /quorin/allowlist */
-export const listAllowlist = (signal?: AbortSignal) => getJson("/quorin/allowlist", { signal, shape: allowlist });
-
 /** GET /monetization/ad-units, normalised. */
 export const listAdUnits = async (signal?: AbortSignal) =>
   (await getJson("/monetization/ad-units", { signal, shape: adUnitList })).map(normaliseAdUnit);
@@ -79,13 +74,11 @@ export const experienceKeys = {
   list: () => ["experiences", "list"] as const,
   templates: () => ["experiences", "templates"] as const,
 };
-export const allowlistKeys = { ...familyKeys("allowlist"), list: () => ["allowlist", "list"] as const };
 export const adUnitKeys = { ...familyKeys("ad-units"), list: () => ["ad-units", "list"] as const };
 
 export const experienceQueries = {
   list: () => queryOptions({ queryKey: experienceKeys.list(), queryFn: ({ signal }) => listExperiences(signal) }),
   templates: () =>
     queryOptions({ queryKey: experienceKeys.templates(), queryFn: ({ signal }) => listTemplates(signal) }),
-  allowlist: () => queryOptions({ queryKey: allowlistKeys.list(), queryFn: ({ signal }) => listAllowlist(signal) }),
   adUnits: () => queryOptions({ queryKey: adUnitKeys.list(), queryFn: ({ signal }) => listAdUnits(signal) }),
 };

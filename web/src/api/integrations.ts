@@ -1,10 +1,8 @@
-// Store connections, app install addresses and the scan destination allowlist.
+// Store connections and app install addresses (the allowlist is in ./allowlist).
 import { queryOptions } from "@tanstack/react-query";
 import {
-  allowlist,
   connectionList,
   installAddress,
-  type AllowlistEntry,
   type ConnectionRequest,
   type ConnectionStatus,
   type StoreConnection,
@@ -14,7 +12,7 @@ import { deleteJson, getJson, path, postJson, putJson, withQuery } from "./endpo
 import { familyKeys } from "./query";
 
 export { APP_PLATFORMS, STORE_PLATFORMS } from "@contract/integrations.ts";
-export type { AllowlistEntry, ConnectionStatus, StoreConnection, StorePlatform };
+export type { ConnectionStatus, StoreConnection, StorePlatform };
 
 /** GET /quorin/integrations */
 export const listConnections = (signal?: AbortSignal) =>
@@ -35,27 +33,12 @@ export const setConnectionStatus = (id: string, status: ConnectionStatus) =>
 /** DELETE /quorin/integrations/{id} */
 export const deleteConnection = (id: string) => deleteJson<unknown>(path`/quorin/integrations/${id}`);
 
-/** GET /quorin/allowlist */
-export const listAllowlist = (signal?: AbortSignal) => getJson("/quorin/allowlist", { signal, shape: allowlist });
-
-/** POST /quorin/allowlist */
-export const addAllowlistDomain = (domain: string) => postJson<unknown>("/quorin/allowlist", { domain });
-
-/** DELETE /quorin/allowlist/{domain}: the answer's status is checked, so a refusal is an error. */
-export const removeAllowlistDomain = (domain: string) => deleteJson<unknown>(path`/quorin/allowlist/${domain}`);
-
 export const integrationKeys = {
   ...familyKeys("integrations"),
   connections: () => ["integrations", "connections"] as const,
 };
 
-export const allowlistKeys = {
-  ...familyKeys("allowlist"),
-  list: () => ["allowlist", "list"] as const,
-};
-
 export const integrationQueries = {
   connections: () =>
     queryOptions({ queryKey: integrationKeys.connections(), queryFn: ({ signal }) => listConnections(signal) }),
-  allowlist: () => queryOptions({ queryKey: allowlistKeys.list(), queryFn: ({ signal }) => listAllowlist(signal) }),
 };

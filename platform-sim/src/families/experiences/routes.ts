@@ -1,7 +1,8 @@
 // Experiences: the records the builder edits, publishing and archiving, the
-// built-in templates, the destination allowlist and the monetization ad units;
-// and the public scan landing page, rendered with the same renderer as the
-// builder's preview.
+// built-in templates and the monetization ad units; and the public scan
+// landing page, rendered with the same renderer as the builder's preview. The
+// destination allowlist the landing page checks against is the integrations
+// family's (/quorin/allowlist is served there).
 //
 //   GET  /quorin/experiences                  list (archived ones too)
 //   POST /quorin/experiences                  { name, tree } → the new record (201)
@@ -10,9 +11,6 @@
 //   PUT  /quorin/experiences/{id}/archive     → the archived record
 //   GET  /quorin/experiences/templates        built-in templates
 //   POST /quorin/experiences/from-template    { templateId, name } → the new record (201)
-//   GET  /quorin/allowlist                    destination allowlist
-//   POST /quorin/allowlist                    { domain } → the entry (201)
-//   DELETE /quorin/allowlist/{domain}         204
 //   GET  /monetization/ad-units               the enterprise's ad units
 //
 // Outside /api/v1, without sign-in (what a consumer's phone opens):
@@ -25,6 +23,7 @@ import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, requestOrigin, str } from "../../http.ts";
 import { codePlatform } from "../code-platform/store.ts";
+import { allowlistDomains, integrations } from "../integrations/store.ts";
 import {
   checkPublishable,
   ensureExperiences,
@@ -45,14 +44,12 @@ export const SCOPES = {
   create: "quorin:experience:create",
   update: "quorin:experience:update",
   manage: "quorin:experience:manage",
-  allowlist: "quorin:domain:manage",
 } as const;
-
-const DOMAIN = /^(?:\*\.)?(?=.{1,253}$)(?:[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+[a-z]{2,63}$/;
 
 export function register(api: SimApp, ctx: SimContext): void {
   ensureExperiences(ctx);
   codePlatform.register(ctx);
+  integrations.register(ctx);
   const org = (c: Context) => experiencesOf(ctx, authOf(c).orgId);
   const name = (body: Record<string, unknown>) => str(body, "name", { required: true, max: 100 });
 
@@ -109,28 +106,6 @@ export function register(api: SimApp, ctx: SimContext): void {
     return c.json(publicExperience(e));
   });
 
-  api.get("/quorin/allowlist", (c) => c.json(org(c).allowlist));
-
-  api.post("/quorin/allowlist", requireScope(SCOPES.allowlist), async (c) => {
-    const body = await readJsonObject(c);
-    const domain = str(body, "domain", { required: true, max: 253 }).trim().toLowerCase();
-    if (!DOMAIN.test(domain)) fail(400, `不是合法域名:${domain}`);
-    const list = org(c).allowlist;
-    if (list.some((d) => d.domain === domain)) fail(409, `${domain} 已在白名单`);
-    const entry = { domain, source: "manual", createdAt: ctx.nowIso() };
-    list.push(entry);
-    return c.json(entry, 201);
-  });
-
-  api.delete("/quorin/allowlist/:domain", requireScope(SCOPES.allowlist), (c) => {
-    const o = org(c);
-    const domain = c.req.param("domain").toLowerCase();
-    const before = o.allowlist.length;
-    o.allowlist = o.allowlist.filter((d) => d.domain !== domain);
-    if (o.allowlist.length === before) fail(404, `${domain} 不在白名单`);
-    return c.body(null, 204);
-  });
-
   api.get("/monetization/ad-units", (c) => c.json(org(c).adUnits));
 
   registerLanding(ctx);
@@ -169,7 +144,7 @@ function registerLanding(ctx: SimContext): void {
     const region = c.req.query("region");
     const lang = visitLang(c);
     return {
-      allow: experiencesOf(ctx, orgId).allowlist.map((d) => d.domain),
+      allow: allowlistDomains(ctx, orgId),
       brand: { name: enterprise?.name },
       apiBase: `${requestOrigin(c)}/api/v1`,
       ent: orgId,

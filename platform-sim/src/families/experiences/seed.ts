@@ -1,12 +1,7 @@
 // Demo data of the experience family: the built-in templates (the same for
-// every enterprise), and the demo enterprise's experiences, destination
-// allowlist and monetization ad units.
-import type {
-  AdUnitWire,
-  AllowlistEntry,
-  ExperienceTemplate,
-  ExperienceTree,
-} from "../../../../contract/experiences.ts";
+// every enterprise), and the demo enterprise's experiences and monetization
+// ad units (the domains they lead to are seeded in the integrations' allowlist).
+import type { AdUnitWire, ExperienceTemplate, ExperienceTree } from "../../../../contract/experiences.ts";
 import { DAY, HOUR, type SeedContext } from "../../state.ts";
 import type { ExperienceRecord, OrgExperiences } from "./store.ts";
 
@@ -140,12 +135,6 @@ const SPRING_TREE: ExperienceTree = {
   ],
 };
 
-export const SEED_ALLOWLIST: Array<[string, AllowlistEntry["source"], number]> = [
-  ["brand.example", "manual", 30 * DAY],
-  ["shop.brand.example", "site", 20 * DAY],
-  ["apps.partner.example", "platform_app", 4 * DAY],
-];
-
 export const SEED_AD_UNITS: AdUnitWire[] = [
   { id: "adu_banner01", name: "首页横幅", network: "pelkor-ads", ad_format: "banner", enabled: true },
   { id: "adu_native02", name: "信息流原生", network: "pelkor-ads", adFormat: "native", enabled: true },
@@ -182,7 +171,6 @@ export function seedDemoExperiences(s: SeedContext): OrgExperiences {
         60 * DAY,
       ),
     ],
-    allowlist: SEED_ALLOWLIST.map(([domain, source, ago]) => ({ domain, source, createdAt: s.ago(ago) })),
     adUnits: SEED_AD_UNITS.map((u) => ({ ...u })),
   };
 }

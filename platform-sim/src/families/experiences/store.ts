@@ -1,14 +1,7 @@
-// Experiences of each enterprise, with its destination allowlist and its
-// monetization ad units. Publishing snapshots the tree (what the scan edge
+// Experiences of each enterprise, with its monetization ad units. Publishing snapshots the tree (what the scan edge
 // serves until the next publish); archiving withdraws the snapshot.
 import { randomUUID } from "node:crypto";
-import type {
-  AdUnitWire,
-  AllowlistEntry,
-  Experience,
-  ExperienceNode,
-  ExperienceTree,
-} from "../../../../contract/experiences.ts";
+import type { AdUnitWire, Experience, ExperienceNode, ExperienceTree } from "../../../../contract/experiences.ts";
 import { MODULE_TYPES } from "../../../../contract/experience/types.ts";
 import type { SimContext } from "../../context.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
@@ -26,12 +19,11 @@ export interface ExperienceRecord extends Experience {
 
 export interface OrgExperiences {
   experiences: ExperienceRecord[];
-  allowlist: AllowlistEntry[];
   adUnits: AdUnitWire[];
 }
 
 export const experiences = enterpriseState<OrgExperiences>("experiences", {
-  empty: () => ({ experiences: [], allowlist: [], adUnits: [] }),
+  empty: () => ({ experiences: [], adUnits: [] }),
   seed: (s) => ({ orgs: { [SEED_IDS.demoOrg]: seedDemoExperiences(s) } }),
 });
 

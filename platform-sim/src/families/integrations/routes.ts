@@ -8,16 +8,19 @@
 //   GET    /quorin/allowlist                     entries, manual and synchronised
 //   POST   /quorin/allowlist                     { domain } (manual)
 //   DELETE /quorin/allowlist/{domain}            manual entries only
+//
+// The allowlist is the only one in the simulator: experiences' publish checks
+// and the scan landing page read it through allowlistDomains.
 import type { Context } from "hono";
 import { APP_PLATFORMS, STORE_PLATFORMS, type InstallAddress } from "../../../../contract/integrations.ts";
 import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, str } from "../../http.ts";
-import { hostName, integrations, type AllowlistRecord, type ConnectionRecord } from "./store.ts";
+import { allowlistDomain, hostName, integrations, type AllowlistRecord, type ConnectionRecord } from "./store.ts";
 
 const MANAGE = requireScope("quorin:openplatform:manage");
 // The allowlist guards where experiences and routing may send a visitor.
-const ALLOWLIST = requireScope("quorin:openplatform:manage", "quorin:experience:manage");
+const ALLOWLIST = requireScope("quorin:openplatform:manage", "quorin:experience:manage", "quorin:domain:manage");
 
 export function register(api: SimApp, ctx: SimContext): void {
   integrations.register(ctx);
@@ -85,8 +88,8 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/allowlist", ALLOWLIST, async (c) => {
     const body = await readJsonObject(c);
-    const raw = str(body, "domain", { required: true, max: 253 });
-    const domain = hostName(raw);
+    const raw = str(body, "domain", { required: true, max: 255 });
+    const domain = allowlistDomain(raw);
     if (!domain) fail(400, `域名格式不正确:${raw}`);
     const list = of(c).allowlist;
     if (list.some((e) => e.domain === domain)) fail(409, `${domain} 已在白名单中`);

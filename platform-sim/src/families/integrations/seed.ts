@@ -37,6 +37,10 @@ export function seedIntegrations(s: SeedContext): Seeded<Integrations, undefined
     entry("brand-demo.myshopify.com", "platform_app", 80 * DAY),
     entry("manual.brand-demo.example", "manual", 30 * DAY),
     entry("download.brand-demo.example", "manual", 4 * DAY),
+    // The demo experiences' destinations (their links and shop buttons).
+    entry("brand.example", "manual", 30 * DAY),
+    entry("shop.brand.example", "site", 20 * DAY),
+    entry("apps.partner.example", "platform_app", 4 * DAY),
   ];
   return { orgs: { [SEED_IDS.demoOrg]: { connections, allowlist } } };
 }

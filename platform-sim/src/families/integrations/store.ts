@@ -1,5 +1,8 @@
-// Store connections and the scan destination allowlist of one enterprise.
+// Store connections and the scan destination allowlist of one enterprise. The
+// allowlist is the one list every destination check reads: the integrations
+// page maintains it, the experience builder and the scan landing page read it.
 import type { AllowlistEntry, StoreConnection } from "../../../../contract/integrations.ts";
+import type { SimContext } from "../../context.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
 import { seedIntegrations } from "./seed.ts";
 
@@ -27,4 +30,17 @@ const HOST = /^(?=.{4,253}$)([a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?\.)+[a-z]{2,63}
 export function hostName(raw: string): string | undefined {
   const v = raw.trim().toLowerCase().replace(/\.$/, "");
   return HOST.test(v) ? v : undefined;
+}
+
+/** An allowlist domain: a host name, optionally written "*.host" (subdomains pass either way). */
+export function allowlistDomain(raw: string): string | undefined {
+  const v = raw.trim().toLowerCase();
+  const wildcard = v.startsWith("*.");
+  const host = hostName(wildcard ? v.slice(2) : v);
+  return host && (wildcard ? `*.${host}` : host);
+}
+
+/** The enterprise's allowlisted domains, as the destination checks take them. */
+export function allowlistDomains(ctx: SimContext, orgId: string): string[] {
+  return integrations.of(ctx, orgId).allowlist.map((e) => e.domain);
 }

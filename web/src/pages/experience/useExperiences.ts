@@ -13,6 +13,7 @@ import {
   type Experience,
   type ExperienceTree,
 } from "../../api/experiences";
+import { allowlistQueries } from "../../api/allowlist";
 import { errorText, useAction, useAlertPair } from "../../kit";
 import type { ExperienceNode } from "@contract/experiences.ts";
 import { pickExperience, treeToSave } from "./experience-logic";
@@ -36,7 +37,7 @@ function draftOf(e: Experience | undefined): Draft | null {
 export function useExperienceBuilder() {
   const client = useQueryClient();
   const list = useQuery(experienceQueries.list());
-  const allowlist = useQuery(experienceQueries.allowlist());
+  const allowlist = useQuery(allowlistQueries.list());
   const adUnits = useQuery(experienceQueries.adUnits());
   const alerts = useAlertPair();
 

@@ -1,7 +1,7 @@
 import { Button, Chip, Input } from "@heroui/react";
 import { ListChecks, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
-import type { AllowlistEntry } from "../../api/integrations";
+import type { AllowlistEntry } from "../../api/allowlist";
 import { AlertPair, Card, DataTable, formatTime, tableQuery, useConfirm, type TableColumnDef } from "../../kit";
 import { allowlistSource, isRemovable } from "./integrations-logic";
 import { useAllowlist, useAllowlistActions } from "./useIntegrations";

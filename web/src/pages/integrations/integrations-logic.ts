@@ -4,7 +4,8 @@
 import type { CredentialField, CredentialRow } from "../../api/credentials";
 import { SCOPE_KEY } from "../../api/credentials";
 import type { CustomDomain } from "../../api/domains";
-import type { AllowlistEntry, StoreConnection } from "../../api/integrations";
+import type { AllowlistEntry } from "../../api/allowlist";
+import type { StoreConnection } from "../../api/integrations";
 import type { ChipColor } from "../../kit";
 
 // --- store connections --------------------------------------------------------

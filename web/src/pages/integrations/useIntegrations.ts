@@ -1,14 +1,12 @@
 // Queries and actions of the integrations page.
 import { useQuery } from "@tanstack/react-query";
+import { addAllowlistDomain, allowlistKeys, allowlistQueries, removeAllowlistDomain } from "../../api/allowlist";
 import {
-  addAllowlistDomain,
   addConnection,
-  allowlistKeys,
   deleteConnection,
   installUrl,
   integrationKeys,
   integrationQueries,
-  removeAllowlistDomain,
   setConnectionStatus,
   type ConnectionStatus,
 } from "../../api/integrations";
@@ -21,7 +19,7 @@ export function useConnections() {
 }
 
 export function useAllowlist() {
-  return useQuery(integrationQueries.allowlist());
+  return useQuery(allowlistQueries.list());
 }
 
 function useChange<V, R>(
