@@ -8,11 +8,15 @@ export interface AlertPairProps {
   onClose?: () => void;
 }
 
-/** Error and success messages of a form or action; nothing when both are empty. */
+/**
+ * Error and success messages of a form or action; nothing when both are empty.
+ * Each message is an alert of its own (HeroUI's Alert carries the role), so the
+ * wrapper has none: a nested alert would announce, and match, twice.
+ */
 export function AlertPair({ error, success, onClose }: AlertPairProps) {
   if (!error && !success) return null;
   return (
-    <div role="alert" className="flex flex-col gap-2">
+    <div className="flex flex-col gap-2">
       {error ? <Alert color="danger" title={error} isClosable={!!onClose} onClose={onClose} /> : null}
       {success ? <Alert color="success" title={success} isClosable={!!onClose} onClose={onClose} /> : null}
     </div>
