@@ -5,6 +5,14 @@ import { renderPage, signedInSim } from "../../test/renderPage";
 import CredentialsPage from "./CredentialsPage";
 import DomainsPage from "./DomainsPage";
 import IntegrationsPage from "./IntegrationsPage";
+import { useQuery } from "@tanstack/react-query";
+import { allowlistQueries } from "../../api/allowlist";
+
+/** The allowlist as the experience builder's redirect check reads it (its query). */
+function BuilderAllowlist() {
+  const allowlist = useQuery(allowlistQueries.list());
+  return <output aria-label="builder allowlist">{allowlist.data?.map((d) => d.domain).join(" ")}</output>;
+}
 
 let sent: Array<{ method: string; path: string; body: string }>;
 let offset = 0;
@@ -102,7 +110,15 @@ describe("integrations", () => {
 
   it("adds allowlist domains in lower case, offers no removal of synced ones and shows a refused removal", async () => {
     const user = userEvent.setup();
-    renderPage(<IntegrationsPage />, "/integrations");
+    renderPage(
+      <>
+        <IntegrationsPage />
+        <BuilderAllowlist />
+      </>,
+      "/integrations",
+    );
+    // The builder reads the same entries and is refreshed by the page's change.
+    await waitFor(() => expect(screen.getByLabelText("builder allowlist").textContent).toContain("shop.brand.example"));
     await user.type(await screen.findByLabelText("添加域名(手工)"), "Docs.Brand.Example");
     await user.click(screen.getByRole("button", { name: "添加" }));
     expect(await screen.findByText("已加入白名单:docs.brand.example")).toBeTruthy();
@@ -110,6 +126,7 @@ describe("integrations", () => {
       domain: "docs.brand.example",
     });
     await waitFor(() => expect(rowOf("扫码目的地白名单", "docs.brand.example")).toBeTruthy());
+    expect(screen.getByLabelText("builder allowlist").textContent).toContain("docs.brand.example");
 
     const synced = await openMenu("扫码目的地白名单", "www.brand-demo.example");
     expect(within(synced).getByRole("menuitem", { name: "移出白名单" }).getAttribute("aria-disabled")).toBe("true");
