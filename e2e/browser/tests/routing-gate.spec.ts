@@ -45,9 +45,19 @@ async function boundCodes(ent: Enterprise, count: number): Promise<string[]> {
   return issued.tokens;
 }
 
-async function choose(page: Page, scope: Locator, label: RegExp, option: string) {
-  await scope.getByRole("button", { name: label }).click();
-  await page.getByRole("option", { name: option, exact: true }).click();
+async function choose(page: Page, scope: Locator, label: string, option: string) {
+  // A select's trigger is named by its value, then its label. Its choices may
+  // still be loading: open it again until the option shows.
+  const trigger = scope.getByRole("button", { name: new RegExp(`(^| )${label}$`) });
+  const item = page.getByRole("option", { name: option, exact: true });
+  await expect(async () => {
+    if (!(await item.isVisible())) {
+      await page.keyboard.press("Escape");
+      await trigger.click();
+    }
+    await expect(item).toBeVisible({ timeout: 1500 });
+  }).toPass({ timeout: 10_000 });
+  await item.click();
 }
 
 test.describe("routing rules and the access gate", () => {
@@ -69,23 +79,25 @@ test.describe("routing rules and the access gate", () => {
     const rule = page.getByRole("region", { name: "第 1 条规则" });
     await rule.getByLabel("规则名称").fill("日语访客 → 日文站");
     await rule.getByRole("button", { name: "添加条件" }).click();
-    await choose(page, rule, /维度/, "浏览器语言");
-    await choose(page, rule, /取值/, "日语");
-    await choose(page, rule, /执行动作/, "跳转外链");
+    await choose(page, rule, "维度", "浏览器语言");
+    await choose(page, rule, "取值", "日语");
+    await choose(page, rule, "执行动作", "跳转外链");
     await rule.getByLabel("跳转地址").fill("https://evil.example/ja");
-    await choose(page, page.getByRole("region", { name: "兜底动作" }), /落地体验/, "默认落地");
+    await choose(page, page.getByRole("region", { name: "兜底动作" }), "落地体验", "默认落地");
 
     await page.getByRole("button", { name: "保存为草稿" }).click();
-    await expect(page.getByRole("alert")).toContainText("跳转地址 https://evil.example/ja 不在企业目的地白名单内");
+    await expect(page.getByRole("alert").first()).toContainText(
+      "跳转地址 https://evil.example/ja 不在企业目的地白名单内",
+    );
     await rule.getByLabel("跳转地址").fill("https://shop.brand.example/ja");
     await page.getByRole("button", { name: "保存为草稿" }).click();
-    await expect(page.getByRole("alert")).toContainText("已保存草稿「美国新客分流」。");
+    await expect(page.getByRole("alert").first()).toContainText("已保存草稿「美国新客分流」。");
 
     const card = page.getByRole("region", { name: "规则集「美国新客分流」" });
     await card.getByRole("button", { name: "添加样本访客" }).click();
     const visitor = card.getByTestId("sample").nth(1);
-    await choose(page, visitor, /维度/, "浏览器语言");
-    await choose(page, visitor, /样本取值/, "日语");
+    await choose(page, visitor, "维度", "浏览器语言");
+    await choose(page, visitor, "样本取值", "日语");
     await card.getByRole("button", { name: "模拟分流" }).click();
     const rows = card.getByRole("grid", { name: "模拟结果" }).getByRole("row");
     await expect(rows).toHaveCount(3);
@@ -95,7 +107,7 @@ test.describe("routing rules and the access gate", () => {
 
     await card.getByRole("button", { name: "发布上线" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "确认发布上线" }).click();
-    await expect(page.getByRole("alert")).toContainText("规则集「美国新客分流」已发布上线。");
+    await expect(page.getByRole("alert").first()).toContainText("规则集「美国新客分流」已发布上线。");
 
     // A consumer with a Japanese browser is sent on; anyone else lands on the default page.
     const ja = await sim<any>("/codes/scan", { token: first, orgId: ent.orgId, lang: "ja-JP" });
@@ -122,20 +134,20 @@ test.describe("routing rules and the access gate", () => {
     await expect(page.getByText("已关闭", { exact: true })).toBeVisible();
 
     await page.getByRole("button", { name: "严格", exact: true }).click();
-    await expect(page.getByRole("alert")).toContainText("已套用「严格」模板,记得保存。");
+    await expect(page.getByRole("alert").first()).toContainText("已套用「严格」模板,记得保存。");
     await expect(page.getByText("已启用", { exact: true })).toBeVisible();
 
-    await page.getByLabel("区间").fill("198.51.100.0/24");
-    await page.getByLabel("标注").fill("e2e 刷码团伙");
+    await page.getByRole("textbox", { name: "区间" }).fill("198.51.100.0/24");
+    await page.getByRole("textbox", { name: "标注" }).fill("e2e 刷码团伙");
     await page.getByRole("button", { name: "加入黑名单" }).click();
-    await expect(page.getByRole("alert")).toContainText("已加入黑名单。");
+    await expect(page.getByRole("alert").first()).toContainText("已加入黑名单。");
     await expect(page.getByRole("grid", { name: "IP 黑名单" })).toContainText("198.51.100.0 – 198.51.100.255");
 
     await page.getByRole("button", { name: "保存并发布门禁" }).click();
-    await expect(page.getByRole("alert")).toContainText("门禁策略已保存并发布到解析面");
+    await expect(page.getByRole("alert").first()).toContainText("门禁策略已保存并发布到解析面");
     await expect(page.getByText(/^门禁规则集:/)).toBeVisible();
 
-    await page.getByLabel("IP", { exact: true }).fill("198.51.100.23");
+    await page.getByRole("textbox", { name: "IP", exact: true }).fill("198.51.100.23");
     await page.getByRole("button", { name: "模拟判定" }).click();
     const verdict = page.getByRole("region", { name: "判定结果" });
     await expect(verdict).toContainText("拒绝");
