@@ -31,6 +31,13 @@ export interface Choices {
   campaigns: CampaignChoice[];
 }
 
+const OPTION_TEXT = {
+  success: "text-success",
+  primary: "text-primary",
+  warning: "text-warning",
+  danger: "text-danger",
+} as const;
+
 const one = (keys: "all" | Set<React.Key>) => (keys === "all" ? undefined : ([...keys][0] as string | undefined));
 
 export function DimensionSelect({
@@ -144,7 +151,7 @@ function ValueEditor({ c, onChange }: { c: Condition; onChange: (value: Conditio
         onSelectionChange={(k) => onChange(one(k))}
       >
         {d.options.map((o) => (
-          <SelectItem key={o.value} classNames={o.color ? { title: `text-${o.color}` } : undefined}>
+          <SelectItem key={o.value} classNames={o.color ? { title: OPTION_TEXT[o.color] } : undefined}>
             {o.label}
           </SelectItem>
         ))}
