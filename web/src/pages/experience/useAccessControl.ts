@@ -35,14 +35,17 @@ export function useAccessControl() {
 
   const act = <V, R>(
     run: (v: V) => Promise<R>,
-    message: (r: R, v: V) => string,
+    message: (r: R, v: V) => string | undefined,
     invalidates: readonly (readonly unknown[])[],
   ) => ({
     run,
     silent: true,
     invalidates,
     onError: (e: unknown) => alerts.fail(e),
-    onSuccess: (r: R, v: V) => alerts.report(message(r, v)),
+    onSuccess: (r: R, v: V) => {
+      const text = message(r, v);
+      if (text) alerts.report(text);
+    },
   });
 
   const applyTemplate = useAction(
@@ -57,7 +60,7 @@ export function useAccessControl() {
         if (t) setDraft({ ...structuredClone(t), template: name });
         return t;
       },
-      (_t, name) => `已套用「${TEMPLATE_NAMES[name]}」模板,记得保存。`,
+      (t, name) => (t ? `已套用「${TEMPLATE_NAMES[name]}」模板,记得保存。` : undefined),
       [],
     ),
   );
