@@ -64,6 +64,7 @@ test.describe("routing rules and the access gate", () => {
   test("a rule set built, simulated and published routes a consumer scan; a redirect off the allowlist is refused", async ({
     page,
     signIn,
+    axe,
   }) => {
     const ent = await blankEnterprise("routing");
     await ent.call("POST", "/quorin/allowlist", { domain: "shop.brand.example" });
@@ -105,6 +106,12 @@ test.describe("routing rules and the access gate", () => {
     await expect(rows.nth(1)).toContainText(`展示落地体验 · ${landing.id}`);
     await expect(rows.nth(2)).toContainText("跳转外链 · https://shop.brand.example/ja");
 
+    await page.mouse.move(0, 0);
+    const routingPage = await (await axe(page)).analyze();
+    expect(routingPage.violations.map((v) => `${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`)).toEqual(
+      [],
+    );
+
     await card.getByRole("button", { name: "发布上线" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "确认发布上线" }).click();
     await expect(page.getByRole("alert").first()).toContainText("规则集「美国新客分流」已发布上线。");
@@ -126,6 +133,7 @@ test.describe("routing rules and the access gate", () => {
   test("the strict gate template blocks a simulated visitor and a real scan from a blocked range", async ({
     page,
     signIn,
+    axe,
   }) => {
     const ent = await blankEnterprise("gate");
     const [token] = await boundCodes(ent, 1);
@@ -153,6 +161,10 @@ test.describe("routing rules and the access gate", () => {
     await expect(verdict).toContainText("拒绝");
     await expect(verdict).toContainText("命中 gate.ip.blocklist");
     await expect(verdict).toContainText("net.blocklisted=true");
+
+    await page.mouse.move(0, 0);
+    const gatePage = await (await axe(page)).analyze();
+    expect(gatePage.violations.map((v) => `${v.id} ${v.nodes.map((n) => n.target.join(" ")).join(" | ")}`)).toEqual([]);
 
     const blocked = await sim<any>("/codes/scan", { token, orgId: ent.orgId, ip: "198.51.100.23" });
     expect(blocked.decision.gate).toMatchObject({ outcome: { kind: "deny" }, matchedRuleId: "gate.ip.blocklist" });

@@ -52,7 +52,7 @@ function ListInput<T extends string | number>({
       </span>
       <div className="flex flex-wrap gap-1">
         {value.length === 0 ? (
-          <span className="text-xs text-default-400">（空 = 不限制）</span>
+          <span className="text-xs text-default-500">（空 = 不限制）</span>
         ) : (
           value.map((v) => (
             <Chip key={String(v)} size="sm" variant="flat" onClose={() => onChange(value.filter((x) => x !== v))}>

@@ -388,7 +388,7 @@ export default function RoutingPage() {
                     <Tooltip content="归档下线该规则集的 KV 投影">
                       <Button
                         size="sm"
-                        variant="flat"
+                        variant="bordered"
                         color="danger"
                         startContent={<Archive size={14} />}
                         isDisabled={gateSet || chosen.status === "archived"}

@@ -360,7 +360,7 @@ export function RuleCard({
             <Button size="sm" variant="flat" isDisabled={index === count - 1} onPress={() => onMove(1)}>
               下移
             </Button>
-            <Button size="sm" variant="flat" color="danger" onPress={onRemove}>
+            <Button size="sm" variant="bordered" color="danger" onPress={onRemove}>
               删除规则
             </Button>
           </div>
