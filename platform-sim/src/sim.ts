@@ -176,6 +176,40 @@ export function registerSimRoutes(app: SimApp, ctx: SimContext): void {
     return c.json(store.core.releaseTrains.get(channel));
   });
 
+  // A blank enterprise whose administrator signs in like the demo one, for
+  // specs that change enterprise-wide settings (the live routing set, the gate)
+  // without disturbing the specs that share the demo enterprise.
+  sim.post("/enterprises", async (c) => {
+    const body = await readJsonObject(c);
+    const slug = str(body, "slug", { required: true, max: 60 }).toLowerCase();
+    if (!/^[a-z0-9-]+$/.test(slug)) fail(400, "slug: a-z, 0-9 and - only");
+    if (store.enterpriseByLogin(slug)) fail(409, `enterprise ${slug} exists`);
+    const admin = store.core.users.get(SEED_IDS.admin);
+    if (!admin) fail(500, "seed has no admin");
+    const at = ctx.nowIso();
+    const id = store.nextId("org");
+    store.core.enterprises.set(id, {
+      id,
+      slug,
+      name: str(body, "name") ?? slug,
+      ssoEnforced: false,
+      ssoProvider: null,
+      createdAt: at,
+    });
+    const userId = store.nextId("usr");
+    store.core.users.set(userId, { ...admin, id: userId, email: `admin@${slug}.example`, createdAt: at });
+    const demo = store.membership(SEED_IDS.admin, SEED_IDS.demoOrg);
+    store.core.memberships.push({
+      userId,
+      enterpriseId: id,
+      roles: ["owner", "enterprise_admin"],
+      scopes: [...(demo?.scopes ?? [])],
+      products: ["quorin"],
+      joinedAt: at,
+    });
+    return c.json({ id, slug, username: admin.username });
+  });
+
   // A family may export `registerSim(sim, ctx)` for its own test routes.
   for (const family of Object.values(families) as Array<{ registerSim?: (sim: SimApp, ctx: SimContext) => void }>) {
     family.registerSim?.(sim, ctx);

@@ -3,6 +3,8 @@
 // per-enterprise state and its operations, seed.ts its demo data. Add a family
 // with one line here (alphabetical order: families register, and their state
 // is seeded, in this order). code-platform/ and cdp/ are shared state, not families.
+// is seeded, in this order). code-platform/ is shared state, not a family.
+export * as accessControl from "./access-control/routes.ts";
 export * as adminRoles from "./admin-roles/routes.ts";
 export * as agent from "./agent/routes.ts";
 export * as audienceSegments from "./audience-segments/routes.ts";
@@ -30,6 +32,7 @@ export * as promoters from "./promoters/routes.ts";
 export * as receipts from "./receipts/routes.ts";
 export * as reports from "./reports/routes.ts";
 export * as risk from "./risk/routes.ts";
+export * as routing from "./routing/routes.ts";
 export * as serialization from "./serialization/routes.ts";
 export * as shops from "./shops/routes.ts";
 export * as subAdmins from "./sub-admins/routes.ts";

@@ -10,6 +10,7 @@ import type { SimApp, SimContext } from "../../context.ts";
 import { fail, int, queryInt, readJsonObject, str, type JsonObject } from "../../http.ts";
 import { SEED_IDS } from "../../state.ts";
 import { codePlatform, platformOf } from "../code-platform/store.ts";
+import { judgeScan } from "../routing/scan.ts";
 import {
   CODE_STATUSES,
   DEFAULT_SCAN_DOMAIN,
@@ -221,10 +222,12 @@ export function register(api: SimApp, ctx: SimContext): void {
 
 /**
  * Test-only routes under /__sim/ (the test router calls `registerSim`):
- * a consumer scan, which the real platform receives on its scan domain, and
+ * a consumer scan as the scan edge judges it (gate, routing) and records it, and
  * the seeded records' tokens.
  */
 export function registerSim(sim: SimApp, ctx: SimContext): void {
+  // The edge judges the scan first (gate, then routing); a scan the gate stops
+  // never reaches the code, so it neither counts nor activates it.
   sim.post("/codes/scan", async (c) => {
     const body = await readJsonObject(c);
     const token = str(body, "token", { required: true, max: 100 });
@@ -235,12 +238,26 @@ export function registerSim(sim: SimApp, ctx: SimContext): void {
       if (typeof v !== "object" || Array.isArray(v)) fail(400, `${key} must be an object`);
       return v as Record<string, unknown>;
     };
-    const result = codePlatform.of(ctx, orgId).codes.scan(token, {
+    const geo = object("geo");
+    const text = (v: unknown) => (typeof v === "string" && v.trim() ? v.trim() : undefined);
+    const codes = codePlatform.of(ctx, orgId).codes;
+    codes.getCode(token);
+    const decision = judgeScan(ctx, orgId, token, {
+      ip: str(body, "ip", { max: 100 }),
+      userAgent: str(body, "userAgent", { max: 1000 }),
+      lang: str(body, "lang", { max: 35 }),
+      userTimezone: str(body, "userTimezone", { max: 100 }),
+      segmentHint: str(body, "segmentHint", { max: 100 }),
+      region: text(geo?.region),
+      geo: { country: text(geo?.cc) ?? text(geo?.country), timezone: text(geo?.timezone) },
+    });
+    if (decision.gate.outcome.kind !== "allow") return c.json({ code: codes.getCode(token), decision });
+    const result = codes.scan(token, {
       channel: str(body, "channel", { max: 50 }),
-      geo: object("geo"),
+      geo,
       device: object("device"),
     });
-    return c.json(result);
+    return c.json({ ...result, decision });
   });
 
   sim.get("/codes/seed", (c) => c.json(codePlatform.seedIndex(ctx)));

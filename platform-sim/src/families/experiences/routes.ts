@@ -14,16 +14,20 @@
 //   GET  /monetization/ad-units               the enterprise's ad units
 //
 // Outside /api/v1, without sign-in (what a consumer's phone opens):
-//   GET  /q/{token}   the scan landing page of a code (a url binding redirects)
+//   GET  /q/{token}   the scan landing page of a code: the access gate and the
+//                     live routing set decide first (blocked, redirected, or
+//                     which experience); a url binding redirects
 //   GET  /e/{id}      the hosted link of a published experience
 import type { Context } from "hono";
-import { renderPage, type VisitContext } from "../../../../contract/experience/index.ts";
+import type { IncomingMessage } from "node:http";
+import { destinationAllowed, renderPage, type VisitContext } from "../../../../contract/experience/index.ts";
 import type { ExperienceTree } from "../../../../contract/experiences.ts";
 import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, requestOrigin, str } from "../../http.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { allowlistDomains, integrations } from "../integrations/store.ts";
+import { judgeScan } from "../routing/scan.ts";
 import {
   checkPublishable,
   ensureExperiences,
@@ -128,7 +132,7 @@ function visitLang(c: Context): string | undefined {
   return wanted && /^[A-Za-z]{2,8}(?:-[A-Za-z0-9]{1,8})*$/.test(wanted) ? wanted : undefined;
 }
 
-function landing(c: Context, tree: ExperienceTree, visit: VisitContext, status: 200 | 404 = 200) {
+function landing(c: Context, tree: ExperienceTree, visit: VisitContext, status: 200 | 403 | 404 = 200) {
   const { html } = renderPage(tree, visit);
   const csp = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html)?.[1]?.replace(/&#39;/g, "'") ?? "";
   c.header("Content-Security-Policy", csp);
@@ -136,6 +140,23 @@ function landing(c: Context, tree: ExperienceTree, visit: VisitContext, status: 
   c.header("Referrer-Policy", "no-referrer");
   c.header("Cache-Control", "no-store");
   return c.html(html, status);
+}
+
+function stopped(title: string, reason?: string): ExperienceTree {
+  return {
+    nodes: [
+      { id: "n_stop", type: "Text", props: { text: title } },
+      ...(reason ? [{ id: "n_reason", type: "Text", props: { text: reason } }] : []),
+    ],
+  };
+}
+
+/** The caller's address as the socket reports it (never a forwarded header a client could forge). */
+function remoteAddress(c: Context): string | undefined {
+  type Bindings = { incoming?: IncomingMessage; server?: { incoming?: IncomingMessage } } | undefined;
+  const env = c.env as Bindings;
+  const address = (env?.incoming ?? env?.server?.incoming)?.socket.remoteAddress;
+  return address?.startsWith("::ffff:") ? address.slice(7) : address;
 }
 
 function registerLanding(ctx: SimContext): void {
@@ -159,11 +180,38 @@ function registerLanding(ctx: SimContext): void {
     if (!owner) return landing(c, UNKNOWN_CODE, { verify: { verdict: "invalid" }, lang: visitLang(c) }, 404);
     const codes = codePlatform.of(ctx, owner).codes;
     const before = codes.getCode(token);
+    const allow = allowlistDomains(ctx, owner);
+    const region = c.req.query("region");
+    // The edge judges the visitor before anything is shown: the gate, then the routing rules.
+    const decision = judgeScan(ctx, owner, before.token, {
+      ip: remoteAddress(c),
+      userAgent: c.req.header("user-agent"),
+      lang: visitLang(c),
+      ...(region ? { region } : {}),
+    });
+    const gate = decision.gate.outcome;
+    if (gate.kind !== "allow") {
+      // A cloak address is checked again here: the allowlist may have shrunk since the policy was saved.
+      if (gate.kind === "deny" && gate.url && destinationAllowed(gate.url, allow)) return c.redirect(gate.url, 302);
+      return landing(
+        c,
+        stopped(gate.kind === "challenge" ? "请完成验证后再试" : "访问受限", gate.reason),
+        visitOf(c, owner),
+        403,
+      );
+    }
     codes.scan(token, { channel: "qr" });
     if (before.status !== "void" && before.resolutionType === "url" && before.targetUrl)
       return c.redirect(before.targetUrl, 302);
     const verify = { verdict: before.status === "void" ? "invalid" : "genuine", status: before.status };
-    const exp = landingExperience(experiencesOf(ctx, owner));
+    const org = experiencesOf(ctx, owner);
+    const routed = decision.routing?.outcome;
+    if (routed?.kind === "redirect" && routed.url && destinationAllowed(routed.url, allow))
+      return c.redirect(routed.url, 302);
+    const chosen =
+      routed?.kind === "experience" ? org.experiences.find((e) => e.id === routed.ref && e.publishedTree) : undefined;
+    // Campaign and live AI outcomes have no landing of their own here: the enterprise's default page.
+    const exp = chosen ?? landingExperience(org);
     return landing(c, exp?.publishedTree ?? FALLBACK, { ...visitOf(c, owner), token: before.token, verify });
   });
 
