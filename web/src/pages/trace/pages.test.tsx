@@ -125,4 +125,24 @@ describe("inspection reads", () => {
     expect(within(group).getByRole("button", { name: "全部" })).toHaveAttribute("aria-pressed", "true");
     expect(firstRow()).toHaveTextContent(newest.token);
   });
+
+  it("a failed kind load shows the failure under its chip, never the unfiltered list, and offers no export", async () => {
+    const all = await sim.api<{ token: string; kind: string }[]>("GET", "/quorin/audit-panel/anomalies");
+    const stats = await sim.api<{ kind: string; count: number }[]>("GET", "/quorin/audit-panel/stats");
+    const chosen = stats[0]!;
+    const otherKind = all.find((a) => a.kind !== chosen.kind)!;
+    const user = userEvent.setup();
+    renderPage(<AntiforgeryPage />, "/antiforgery");
+    const group = await screen.findByRole("group", { name: "异常类型" });
+    expect(await screen.findByText(otherKind.token)).toBeInTheDocument();
+    sim.before("GET", ANOMALIES, () => {
+      throw new TypeError("Failed to fetch");
+    });
+    const chip = within(group).getByRole("button", { name: `${anomalyKindLabel(chosen.kind)}:${chosen.count}` });
+    await user.click(chip);
+    expect(await screen.findByRole("button", { name: "重试" })).toBeInTheDocument();
+    expect(chip).toHaveAttribute("aria-pressed", "true");
+    expect(screen.queryByText(otherKind.token)).toBeNull();
+    expect(screen.getByRole("button", { name: "维权导出 CSV" })).toBeDisabled();
+  });
 });
