@@ -5,7 +5,7 @@ import { renderPage, signedInSim, type PageSim } from "@/test/renderPage";
 import { auditKeys } from "@/api/audit";
 import AntiforgeryPage from "./AntiforgeryPage";
 import { anomalyKindLabel } from "./inspection-logic";
-import TracePage from "./TracePage";
+import TracePage, { TRACE_LOOK_UP_FIRST } from "./TracePage";
 
 let sim: PageSim;
 
@@ -89,6 +89,35 @@ describe("wrong-shaped answers show the page's failure with 重试, and 重试 r
     await user.click(screen.getByRole("button", { name: "重试" }));
     const table = await screen.findByRole("grid", { name: "SKU 静态溯源" });
     expect(await within(table).findByText("浙江杭州 · 千岛湖")).toBeInTheDocument();
+  });
+});
+
+describe("trace node entry", () => {
+  const writesTo = (token: string) => (_: string, el: Element | null) =>
+    el?.tagName === "P" && el.textContent === `追加到 ${token}`;
+
+  it("does not look as if it writes to a changed token until that token is looked up", async () => {
+    const anomalies = await sim.api<{ token: string }[]>("GET", "/quorin/audit-panel/anomalies");
+    const first = anomalies[0]!.token;
+    const second = anomalies.find((a) => a.token !== first)!.token;
+    const user = userEvent.setup();
+    renderPage(<TracePage />, "/trace");
+    const field = screen.getByLabelText("token");
+    await user.type(field, first);
+    await user.click(screen.getByRole("button", { name: "查链" }));
+    expect(await screen.findByText(writesTo(first))).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "录入" })).toBeEnabled();
+
+    await user.clear(field);
+    await user.type(field, second);
+    expect(screen.getByRole("button", { name: "录入" })).toBeDisabled();
+    expect(screen.getByText(writesTo(first))).toBeInTheDocument();
+    expect(screen.getByText(TRACE_LOOK_UP_FIRST)).toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: "查链" }));
+    expect(await screen.findByText(writesTo(second))).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "录入" })).toBeEnabled();
+    expect(screen.queryByText(TRACE_LOOK_UP_FIRST)).toBeNull();
   });
 });
 
