@@ -18,6 +18,8 @@ export interface Code {
   activatedAt?: number | string;
   voidedAt?: number | string;
   voidReason?: string;
+  /** The code has a covert mark; issuing another replaces it. */
+  hasCovert?: boolean;
 }
 
 export interface Scan {
@@ -70,6 +72,7 @@ export const code: Shape<Code> = record<Code>({
   boundAt: optional(time),
   activatedAt: optional(time),
   voidedAt: optional(time),
+  hasCovert: optional(bool),
 });
 export const codeList = list(code);
 

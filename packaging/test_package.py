@@ -64,7 +64,7 @@ class PackageContents(unittest.TestCase):
         self.assertEqual(self.field("Package"), PKG)
         self.assertEqual(self.field("Version"), VERSION)
         depends = [d.strip().split(" ")[0] for d in self.field("Depends").split(",")]
-        for lib in ["libwebkit2gtk-4.1-0", "libgtk-3-0", "libcurl4"]:
+        for lib in ["libwebkit2gtk-4.1-0", "libgtk-3-0", "libcurl4", "fonts-noto-cjk"]:
             self.assertIn(lib, depends)
 
     def test_files_and_their_modes(self):

@@ -347,7 +347,10 @@ describe("covert marks", () => {
       hasCovert: false,
       genuine: false,
     });
+    assert.equal((await admin.get(`/quorin/codes/${token}`)).json.hasCovert, undefined);
     const { covert } = (await admin.post("/quorin/covert/assign", { token })).json;
+    // The record says a mark exists (so the console asks before replacing it), never which.
+    assert.equal((await admin.get(`/quorin/codes/${token}`)).json.hasCovert, true);
     assert.match(covert, /^[0-9A-Z]{10}$/);
     assert.equal(
       (await admin.post("/quorin/covert/verify", { token, covert: ` ${covert.toLowerCase()} ` })).json.genuine,

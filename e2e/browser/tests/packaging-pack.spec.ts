@@ -26,12 +26,12 @@ test.describe("packing by scanning", () => {
       await expect(field).toHaveValue("");
       await expect(field).toBeFocused();
     }
-    // A second scan of the same code is blocked where it stands; no fourth entry.
+    // A second scan of the same code is shown where it stands, still to be sent; no fourth entry.
     await field.fill(tokens[0]!);
     await field.press("Enter");
     const list = page.getByRole("list", { name: "已扫的码" });
     await expect(list.getByRole("listitem")).toHaveCount(3);
-    await expect(list.getByText("重复·已拦")).toHaveCount(1);
+    await expect(list.getByText("待提交 · 重复·已拦")).toHaveCount(1);
     // Removing it and scanning again brings it back as pending.
     await list.getByRole("listitem").filter({ hasText: "重复·已拦" }).getByRole("button", { name: "移除" }).click();
     await field.fill(tokens[0]!);

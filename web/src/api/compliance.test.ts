@@ -30,6 +30,11 @@ describe("suppression requests", () => {
     expect(JSON.parse(server.seen[0]!.body)).toEqual(body);
   });
 
+  it("takes a 204 answer to a lift as success", async () => {
+    next = () => ({ status: 204 });
+    await expect(liftSuppression("sup_1", "书面同意")).resolves.toBeUndefined();
+  });
+
   it("sends the lift reason with the removal and raises the platform refusal", async () => {
     await liftSuppression("sup/1 x", " 书面同意 & 核验 ");
     expect(server.seen[0]!.method).toBe("DELETE");

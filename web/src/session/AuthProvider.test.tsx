@@ -105,6 +105,21 @@ describe("AuthProvider and the sign-in guard", () => {
     expect(screen.getByText("hello demo · admin")).toBeInTheDocument();
   });
 
+  it("waits, not signs out, while the session file cannot be read, and asks again on focus", async () => {
+    const native = installFakeBridge();
+    const set = await signIn(DEMO);
+    native.externalWrite({ ...set, userKey: null });
+    native.failNext("read_session_credential", "failed to read the session file: Input/output error");
+    render(<App />);
+    await flush();
+    expect(screen.getByText("waiting")).toBeInTheDocument();
+    expect(screen.queryByText("sign-in page")).toBeNull();
+
+    window.dispatchEvent(new Event("focus"));
+    await flush();
+    expect(screen.getByText(/^hello/)).toBeInTheDocument();
+  });
+
   it("a sign-out by the command-line tool sends the user to the sign-in page", async () => {
     const native = installFakeBridge();
     const set = await signIn(DEMO);

@@ -10,11 +10,12 @@ import {
   signIn,
   signOut,
   SESSION_CHANGED,
+  SessionUnknownError,
   storedDisplayName,
   type Credentials,
   type TokenSet,
 } from "./client";
-import { startKeepAlive } from "./keepAlive";
+import { KEEP_ALIVE_INTERVAL_MS, startKeepAlive } from "./keepAlive";
 import { KEYS, storageSet } from "./storage";
 
 export interface AuthState {
@@ -69,19 +70,49 @@ export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderP
 
   useEffect(() => {
     let alive = true;
-    reconcileWithNative(options)
-      .catch(() => false)
-      .then(() => {
-        if (alive) sync();
-      });
-    const offTokens = onTokensChanged(() => sync());
+    let unknown = false;
+    // While the native session cannot be read the provider stays loading (the
+    // guard neither shows the console nor sends anyone to sign in) and asks
+    // again on focus, on reconnect and every minute.
+    const settle = () => {
+      reconcileWithNative(options).then(
+        () => {
+          unknown = false;
+          if (alive) sync();
+        },
+        (error: unknown) => {
+          if (!alive) return;
+          if (error instanceof SessionUnknownError && !isSignedIn()) {
+            unknown = true;
+            setState((s) => ({ ...s, isAuthenticated: false, isLoading: true, error: error.message }));
+          } else {
+            unknown = false;
+            sync();
+          }
+        },
+      );
+    };
+    const retry = () => {
+      if (unknown) settle();
+    };
+    settle();
+    const offTokens = onTokensChanged(() => {
+      unknown = false;
+      sync();
+    });
     const offNative = listenNativeChanges(options);
     const stopKeepAlive = startKeepAlive(options);
+    const timer = setInterval(retry, KEEP_ALIVE_INTERVAL_MS);
+    window.addEventListener("focus", retry);
+    window.addEventListener("online", retry);
     return () => {
       alive = false;
       offTokens();
       offNative();
       stopKeepAlive();
+      clearInterval(timer);
+      window.removeEventListener("focus", retry);
+      window.removeEventListener("online", retry);
     };
   }, [options, sync]);
 

@@ -11,12 +11,18 @@ export interface RequireAuthProps {
 
 /** The sign-in guard: spinner while loading, /login when signed out, else the children. */
 export function RequireAuth({ children, fallback }: RequireAuthProps) {
-  const { isLoading, isAuthenticated } = useAuth();
+  const { isLoading, isAuthenticated, error } = useAuth();
   if (isLoading) {
     return (
       fallback ?? (
-        <div className="flex h-screen w-full items-center justify-center">
+        <div className="flex h-screen w-full flex-col items-center justify-center gap-3">
           <Spinner aria-label="加载中" />
+          {/* The session could not be read yet (it is retried): say why we wait. */}
+          {error ? (
+            <p role="alert" className="max-w-[480px] text-center text-sm text-default-600">
+              {error}
+            </p>
+          ) : null}
         </div>
       )
     );

@@ -15,6 +15,7 @@ import {
   registerDefaultProduct,
   resetSessionClientForTesting,
   sessionGeneration,
+  SessionUnknownError,
   setPageNavigator,
   signIn,
   signOut,
@@ -418,6 +419,50 @@ describe("inside the desktop shell", () => {
     });
     expect(readStoredTokens()).toMatchObject({ accessToken: "native-won", refreshToken: "native-won-refresh" });
     expect(native.state.session?.accessToken).toBe("native-won");
+  });
+
+  it("keeps a renewal whose write-back failed and writes it later under the same guard", async () => {
+    const set = await signedIn();
+    native.failNext("write_session_credential", "session lock busy", "session lock busy", "session lock busy");
+    const renewal = refreshSession();
+    await vi.advanceTimersByTimeAsync(300);
+    const renewed = await renewal;
+    // The platform rotated the refresh token: the page keeps the new one.
+    expect(readStoredTokens()).toMatchObject({ accessToken: renewed.accessToken, refreshToken: renewed.refreshToken });
+    expect(native.state.session?.accessToken).toBe(set.accessToken);
+    // A change event meanwhile does not bring the spent tokens back.
+    await expect(reconcileWithNative()).resolves.toBe(true);
+    expect(readStoredTokens()?.refreshToken).toBe(renewed.refreshToken);
+
+    await vi.advanceTimersByTimeAsync(1_000);
+    await vi.waitFor(() => expect(native.state.session?.accessToken).toBe(renewed.accessToken));
+    expect(native.writes().at(-1)?.args.expectedSession).toMatchObject({
+      accessToken: set.accessToken,
+      refreshToken: set.refreshToken,
+    });
+    // And the next renewal still works with the rotated refresh token.
+    await expect(refreshSession()).resolves.toMatchObject({ orgId: set.orgId });
+  });
+
+  it("an unreadable session file leaves the session unknown, never signed out", async () => {
+    native.externalWrite({
+      accessToken: jwt({ sub: "usr_x" }),
+      refreshToken: "rt-x",
+      expiresAt: Date.now() + 3_600_000,
+      orgId: "org_x",
+    });
+    localStorage.setItem("refresh_token", "rt-x");
+    native.failNext("read_session_credential", "failed to read the session file: Input/output error");
+    await expect(reconcileWithNative()).rejects.toBeInstanceOf(SessionUnknownError);
+    expect(localStorage.getItem("refresh_token")).toBe("rt-x");
+    expect(sim.count("POST", REFRESH)).toBe(0);
+    // Once readable again, the native session is taken.
+    await expect(reconcileWithNative()).resolves.toBe(true);
+    expect(readStoredTokens()?.refreshToken).toBe("rt-x");
+
+    // Signed in locally, the page keeps working through the failed read.
+    native.failNext("read_session_credential", "failed to read the session file: Input/output error");
+    await expect(reconcileWithNative()).resolves.toBe(true);
   });
 
   it("writes a renewal back with the guard read before it", async () => {

@@ -71,11 +71,24 @@ export const TEXT_RENEW_STALE_RESPONSE = "会话已变更，忽略旧续期响�
 export const TEXT_SESSION_EXPIRED = "会话已过期，请重新登录";
 export const renewFailedText = (status: number) => `会话续期暂时失败（HTTP ${status}），请稍后重试`;
 
+/**
+ * The native session file exists but could not be read: whether anyone is
+ * signed in is unknown. Never a reason to treat the user as signed out.
+ */
+export class SessionUnknownError extends Error {
+  constructor(cause: string) {
+    super(cause);
+    this.name = "SessionUnknownError";
+  }
+}
+
 /** A token that expired less than this long ago is still sent with requests. */
 export const GRACE_MS = 30_000;
 const MOCK_SIGN_IN_DELAY_MS = 800;
 const MOCK_LIFETIME_MS = 86_400_000;
 const BUSY_RETRY_DELAYS_MS = [100, 200];
+/** Retries of a renewal's native write-back that failed; the last delay repeats. */
+export const WRITE_BACK_RETRY_MS = [1_000, 5_000, 30_000, 60_000];
 
 // ---------------------------------------------------------------------------
 // In-memory state (one per page)
@@ -84,6 +97,10 @@ let generation = 0;
 let pendingWrite: Promise<unknown> = Promise.resolve();
 let nativeTail: Promise<unknown> = Promise.resolve();
 const renewals = new Map<string, Promise<TokenSet>>();
+// A renewed set the native file has not taken yet (the platform already
+// rotated the refresh token, so it must not be lost), with the guard it is
+// written under and the generation at which it was stored locally.
+let writeBack: { set: TokenSet; guard: SessionWriteGuard; generation: number; timer: number | null } | null = null;
 const tokenListeners = new Set<TokensListener>();
 const userListeners = new Set<UserListener>();
 let defaultProduct: string | undefined;
@@ -122,6 +139,8 @@ export function resetSessionClientForTesting(): void {
   pendingWrite = Promise.resolve();
   nativeTail = Promise.resolve();
   renewals.clear();
+  if (writeBack?.timer != null) clearTimeout(writeBack.timer);
+  writeBack = null;
   tokenListeners.clear();
   userListeners.clear();
   defaultProduct = undefined;
@@ -624,20 +643,67 @@ async function renewTokens(
     scopes: Array.isArray(body.scopes) ? body.scopes : (stored?.scopes ?? []),
   };
 
+  let unsaved = false;
   if (desktop) {
     try {
       await writeNativeSession(renewed, guard ?? NULL_GUARD);
     } catch (error) {
       // Someone else stored a session since we read the guard: take theirs.
-      if (messageOf(error).includes(SESSION_CHANGED) && generation === noted) {
-        await reconcileWithNative(options);
+      if (messageOf(error).includes(SESSION_CHANGED)) {
+        if (generation === noted) await reconcileWithNative(options);
+        throw error;
       }
-      throw error;
+      // Any other failure (the lock stayed busy, the file could not be
+      // written): the old refresh token is spent, so keep the renewed set and
+      // write it back later under the same guard.
+      unsaved = true;
     }
   }
   if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE);
   storeTokens(renewed, rawDisplayName() ?? undefined, false);
+  if (unsaved) scheduleWriteBack(renewed, guard ?? NULL_GUARD, 0);
   return renewed;
+}
+
+function scheduleWriteBack(set: TokenSet, guard: SessionWriteGuard, attempt: number): void {
+  if (writeBack?.timer != null) clearTimeout(writeBack.timer);
+  const delay = WRITE_BACK_RETRY_MS[Math.min(attempt, WRITE_BACK_RETRY_MS.length - 1)]!;
+  const entry = { set, guard, generation, timer: null as number | null };
+  entry.timer = setTimeout(() => {
+    entry.timer = null;
+    void retryWriteBack(entry, attempt);
+  }, delay) as unknown as number;
+  writeBack = entry;
+}
+
+async function retryWriteBack(entry: NonNullable<typeof writeBack>, attempt: number): Promise<void> {
+  // A newer local change (another renewal, a sign-out) supersedes this set.
+  if (writeBack !== entry || generation !== entry.generation) {
+    if (writeBack === entry) writeBack = null;
+    return;
+  }
+  try {
+    await writeNativeSession(entry.set, entry.guard);
+    if (writeBack === entry) writeBack = null;
+  } catch (error) {
+    if (writeBack !== entry) return;
+    if (messageOf(error).includes(SESSION_CHANGED)) {
+      writeBack = null;
+      if (generation === entry.generation) await reconcileWithNative().catch(() => false);
+      return;
+    }
+    if (generation === entry.generation) scheduleWriteBack(entry.set, entry.guard, attempt + 1);
+    else writeBack = null;
+  }
+}
+
+/** Whether the native file still holds what the pending write-back was guarded on. */
+function awaitingWriteBack(view: SessionReadView | null): boolean {
+  if (!writeBack || writeBack.generation !== generation) return false;
+  const g = writeBack.guard;
+  if (!view) return g.accessToken === null;
+  if (view.loggedOut) return false;
+  return (view.accessToken || null) === g.accessToken && (view.refreshToken || null) === g.refreshToken;
 }
 
 /**
@@ -689,10 +755,20 @@ function sameAsStored(view: SessionReadView, stored: TokenSet | null): boolean {
 /** Brings the local session in line with the native one; true when a usable session exists afterwards. */
 export async function reconcileWithNative(options: SessionOptions = {}): Promise<boolean> {
   const noted = generation;
+  let unreadable: string | null = null;
   if (isDesktopShell()) {
     try {
-      const view = await readNativeView();
+      let view: SessionReadView | null;
+      try {
+        view = await readNativeView();
+      } catch (error) {
+        unreadable = messageOf(error);
+        throw error;
+      }
       if (generation !== noted) return isSignedIn();
+      // The file still holds the tokens our renewal replaced: not a newer
+      // session to adopt, but one the pending write-back will replace.
+      if (awaitingWriteBack(view)) return isSignedIn();
       if (view?.loggedOut) {
         clearLocalSession();
         return false;
@@ -726,8 +802,10 @@ export async function reconcileWithNative(options: SessionOptions = {}): Promise
       // Native trouble never blocks the browser-side checks below.
     }
   }
-  if (generation !== noted && !readStoredTokens()) return false;
   if (isSignedIn()) return true;
+  // An unreadable session file says nothing about who is signed in.
+  if (unreadable !== null) throw new SessionUnknownError(unreadable);
+  if (generation !== noted && !readStoredTokens()) return false;
   if (!storageGet("local", KEYS.refreshToken)) return false;
   try {
     await refreshSession(undefined, options);

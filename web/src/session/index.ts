@@ -30,6 +30,7 @@ export {
   storeTokens,
   tokenUserKey,
   SESSION_CHANGED,
+  SessionUnknownError,
   type Credentials,
   type SessionOptions,
   type SignOutOptions,

@@ -70,7 +70,12 @@ export function consoleOptions(): ConsoleLayoutOptions {
     panelMode: "popover",
     avatarMenu: AVATAR_MENU,
     notifications: {
-      adapter: createNotificationAdapter({ call: notificationCall, root, tokenProvider: currentAccessToken }),
+      adapter: createNotificationAdapter({
+        call: notificationCall,
+        root,
+        tokenProvider: currentAccessToken,
+        onTokenChange: (listener) => onTokensChanged(() => listener()),
+      }),
     },
     identityApi: createIdentityApi(identityCall),
     updates: { productId: PRODUCT_ID, apiBase, getAccessToken: currentAccessToken },

@@ -635,6 +635,7 @@ export class CodeStore {
     if (extra?.activatedAt !== undefined) out.activatedAt = extra.activatedAt;
     if (extra?.voidedAt !== undefined) out.voidedAt = extra.voidedAt;
     if (extra?.voidReason !== undefined) out.voidReason = extra.voidReason;
+    if (extra?.covertHash !== undefined) out.hasCovert = true;
     return out;
   }
 

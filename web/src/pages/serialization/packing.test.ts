@@ -6,6 +6,7 @@ import {
   finishMessage,
   packedCount,
   renamedTitle,
+  REPEATED_PENDING,
   shortCode,
   tokensToSend,
   type ScanEntry,
@@ -34,10 +35,10 @@ describe("scan rules", () => {
       [{ token: BOX, state: "self", reason: "不能装自己" }, p("A")],
     ],
     [
-      "a second scan marks the entry dup where it stands",
+      "a second scan of a pending code keeps it pending where it stands and shows the duplicate",
       [p("B"), p("A")],
       "A",
-      [p("B"), { token: "A", state: "dup", reason: "重复·已拦" }],
+      [p("B"), { token: "A", state: "pending", reason: REPEATED_PENDING }],
     ],
     ["a received code scanned again is dup too", [ok("A")], "A", [{ token: "A", state: "dup", reason: "重复·已拦" }]],
     [
@@ -48,6 +49,13 @@ describe("scan rules", () => {
     ],
   ])("%s", (_name, before, code, after) => {
     expect(applyScan(before, code, BOX)).toEqual(after);
+  });
+
+  it("a child scanned twice before the finish is still sent and counted once", () => {
+    const list = applyScan(applyScan(applyScan([], "A", BOX), "B", BOX), "A", BOX);
+    expect(tokensToSend(list)).toEqual(["B", "A"]);
+    expect(packedCount(list)).toBe(2);
+    expect(applyLinkAnswer(list, ["B", "A"], { linked: 2, skipped: [] })).toEqual([ok("B"), ok("A")]);
   });
 
   it("adds a removed code again as pending", () => {

@@ -35,17 +35,26 @@ export function entryText(entry: ScanEntry): string {
   return entry.reason || SCAN_STATES[entry.state].label;
 }
 
+/** Shown on a pending entry that was scanned again: it is still sent once. */
+export const REPEATED_PENDING = "待提交 · 重复·已拦";
+
 /**
  * One scan of code `code` into the container `container`: the container's own
- * code goes first as "self" (any other entry of it removed); a code already in
- * the list becomes "dup" where it stands; anything else goes first as pending.
+ * code goes first as "self" (any other entry of it removed); a pending code
+ * scanned again stays pending (a scanner firing twice must not keep the child
+ * out of the box) with the duplicate shown; another code already in the list
+ * becomes "dup" where it stands; anything else goes first as pending.
  */
 export function applyScan(entries: readonly ScanEntry[], code: string, container: string): ScanEntry[] {
   if (code === container) {
     return [{ token: code, state: "self", reason: "不能装自己" }, ...entries.filter((e) => e.token !== code)];
   }
   if (entries.some((e) => e.token === code)) {
-    return entries.map((e) => (e.token === code ? { token: code, state: "dup", reason: "重复·已拦" } : e));
+    return entries.map((e) => {
+      if (e.token !== code) return e;
+      if (e.state === "pending") return { token: code, state: "pending", reason: REPEATED_PENDING };
+      return { token: code, state: "dup", reason: "重复·已拦" };
+    });
   }
   return [{ token: code, state: "pending" }, ...entries];
 }

@@ -18,6 +18,9 @@ import { SKU_COLUMNS } from "./columns";
 import { nodeText } from "./trace-logic";
 import { useAddNode, useSkuTrace, useTraceChain } from "./useTrace";
 
+/** Shown while the token field names another code than the chain on screen. */
+export const TRACE_LOOK_UP_FIRST = "token 已改动:先「查链」查看该码,再录入节点。";
+
 const DESCRIPTION = "件级生产链(录原料/生产/质检/物流/零售节点 + 查链)+ SKU 级静态溯源。D 域 M3。";
 
 export default function TracePage() {
@@ -50,10 +53,13 @@ export default function TracePage() {
     else setSkuId(id);
   };
 
-  // Before any ask, a node goes to the typed code.
+  // Before any ask, a node goes to the typed code; afterwards to the chain on
+  // screen, and not at all while the field names another code not looked up.
   const target = token ?? tokenField.trim();
+  const typed = tokenField.trim();
+  const fieldMoved = token !== null && typed !== "" && typed !== token;
   const add = () => {
-    if (target) void addNode.perform({ token: target, stage, note: note.trim() });
+    if (target && !fieldMoved) void addNode.perform({ token: target, stage, note: note.trim() });
   };
 
   const chainState = token === null ? "idle" : queryState(chain, (nodes) => nodes.length === 0);
@@ -156,7 +162,7 @@ export default function TracePage() {
                 ))}
               </Select>
               <Input size="sm" label="备注(可选)" className="max-w-sm" value={note} onValueChange={setNote} />
-              <Button color="primary" isDisabled={!target} isLoading={addNode.busy} onPress={add}>
+              <Button color="primary" isDisabled={!target || fieldMoved} isLoading={addNode.busy} onPress={add}>
                 录入
               </Button>
             </div>
@@ -165,6 +171,7 @@ export default function TracePage() {
                 追加到 <span className="font-mono">{target}</span>
               </p>
             ) : null}
+            {fieldMoved ? <p className="text-xs text-warning-700">{TRACE_LOOK_UP_FIRST}</p> : null}
           </div>
         </div>
       </Card>

@@ -5,7 +5,7 @@ import { renderPage, signedInSim, type PageSim } from "@/test/renderPage";
 import { auditKeys } from "@/api/audit";
 import AntiforgeryPage from "./AntiforgeryPage";
 import { anomalyKindLabel } from "./inspection-logic";
-import TracePage from "./TracePage";
+import TracePage, { TRACE_LOOK_UP_FIRST } from "./TracePage";
 
 let sim: PageSim;
 
@@ -92,6 +92,35 @@ describe("wrong-shaped answers show the page's failure with 重试, and 重试 r
   });
 });
 
+describe("trace node entry", () => {
+  const writesTo = (token: string) => (_: string, el: Element | null) =>
+    el?.tagName === "P" && el.textContent === `追加到 ${token}`;
+
+  it("does not look as if it writes to a changed token until that token is looked up", async () => {
+    const anomalies = await sim.api<{ token: string }[]>("GET", "/quorin/audit-panel/anomalies");
+    const first = anomalies[0]!.token;
+    const second = anomalies.find((a) => a.token !== first)!.token;
+    const user = userEvent.setup();
+    renderPage(<TracePage />, "/trace");
+    const field = screen.getByLabelText("token");
+    await user.type(field, first);
+    await user.click(screen.getByRole("button", { name: "查链" }));
+    expect(await screen.findByText(writesTo(first))).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "录入" })).toBeEnabled();
+
+    await user.clear(field);
+    await user.type(field, second);
+    expect(screen.getByRole("button", { name: "录入" })).toBeDisabled();
+    expect(screen.getByText(writesTo(first))).toBeInTheDocument();
+    expect(screen.getByText(TRACE_LOOK_UP_FIRST)).toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: "查链" }));
+    expect(await screen.findByText(writesTo(second))).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "录入" })).toBeEnabled();
+    expect(screen.queryByText(TRACE_LOOK_UP_FIRST)).toBeNull();
+  });
+});
+
 describe("inspection reads", () => {
   const ANOMALIES = "/api/v1/quorin/audit-panel/anomalies";
 
@@ -124,5 +153,25 @@ describe("inspection reads", () => {
     await waitFor(() => expect(client.getQueryState(auditKeys.anomalies(other.kind))?.fetchStatus).toBe("idle"));
     expect(within(group).getByRole("button", { name: "全部" })).toHaveAttribute("aria-pressed", "true");
     expect(firstRow()).toHaveTextContent(newest.token);
+  });
+
+  it("a failed kind load shows the failure under its chip, never the unfiltered list, and offers no export", async () => {
+    const all = await sim.api<{ token: string; kind: string }[]>("GET", "/quorin/audit-panel/anomalies");
+    const stats = await sim.api<{ kind: string; count: number }[]>("GET", "/quorin/audit-panel/stats");
+    const chosen = stats[0]!;
+    const otherKind = all.find((a) => a.kind !== chosen.kind)!;
+    const user = userEvent.setup();
+    renderPage(<AntiforgeryPage />, "/antiforgery");
+    const group = await screen.findByRole("group", { name: "异常类型" });
+    expect(await screen.findByText(otherKind.token)).toBeInTheDocument();
+    sim.before("GET", ANOMALIES, () => {
+      throw new TypeError("Failed to fetch");
+    });
+    const chip = within(group).getByRole("button", { name: `${anomalyKindLabel(chosen.kind)}:${chosen.count}` });
+    await user.click(chip);
+    expect(await screen.findByRole("button", { name: "重试" })).toBeInTheDocument();
+    expect(chip).toHaveAttribute("aria-pressed", "true");
+    expect(screen.queryByText(otherKind.token)).toBeNull();
+    expect(screen.getByRole("button", { name: "维权导出 CSV" })).toBeDisabled();
   });
 });

@@ -12,7 +12,7 @@ import {
   type AuthorizeForm,
 } from "./inspection-logic";
 import { stageDisplay } from "../../kit/traceStages";
-import { nodeText, skuTraceRows } from "./trace-logic";
+import { nodeText, skuFieldLabel, skuTraceRows } from "./trace-logic";
 
 describe("generic form", () => {
   it.each<[unknown, string]>([
@@ -33,6 +33,41 @@ describe("trace nodes and SKU data", () => {
     [{ note: "" }, undefined],
     [undefined, undefined],
   ])("node data %j shows %j", (data, text) => expect(nodeText(data)).toBe(text));
+
+  it.each<[string, string]>([
+    ["origin", "产地"],
+    ["material", "材质"],
+    ["materials", "材质"],
+    ["manufacturer", "生产商"],
+    ["factory", "工厂"],
+    ["supplier", "供应商"],
+    ["brand", "品牌"],
+    ["model", "型号"],
+    ["category", "品类"],
+    ["spec", "规格"],
+    ["specification", "规格"],
+    ["weight", "重量"],
+    ["size", "尺寸"],
+    ["color", "颜色"],
+    ["shippedFrom", "发货地"],
+    ["ingredients", "成分"],
+    ["formula", "配方"],
+    ["productionDate", "生产日期"],
+    ["mfgDate", "生产日期"],
+    ["batch", "批次"],
+    ["lot", "批号"],
+    ["shelfLife", "保质期"],
+    ["warranty", "质保"],
+    ["certification", "认证"],
+    ["certifications", "认证"],
+    ["certificate", "证书"],
+    ["qcReport", "质检报告"],
+    ["qc", "质检"],
+    ["standard", "执行标准"],
+    ["countryOfOrigin", "原产国"],
+  ])("labels the SKU field %s as %s", (field, label) => {
+    expect(skuFieldLabel(field)).toBe(label);
+  });
 
   it("labels stages and SKU fields, unknown ones raw", () => {
     expect(stageDisplay("qc")).toEqual({ label: "质检", color: "warning" });

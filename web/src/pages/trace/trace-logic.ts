@@ -24,6 +24,7 @@ const SKU_FIELD_LABELS: Record<string, string> = {
   model: "型号",
   category: "品类",
   spec: "规格",
+  specification: "规格",
   weight: "重量",
   size: "尺寸",
   color: "颜色",

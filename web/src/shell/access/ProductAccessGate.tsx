@@ -44,6 +44,9 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
   const [signOutError, setSignOutError] = useState<string | null>(null);
   const inflight = useRef<AbortController | null>(null);
   const wasMounted = useRef(false);
+  // The console has been shown for this session; only a refusal or a sign-out
+  // takes it away again, so a failed re-check never loses work in the pages.
+  const wasUp = useRef(false);
 
   useEffect(() => {
     let live = true;
@@ -109,7 +112,11 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
     </StatusScreen>
   );
   const current = key !== null && last && last.key === key ? last.result : null;
-  const visible = reconciled && (key === null || current?.allowed === true);
+  const unverified = current !== null && !current.allowed && !current.refused;
+  if (key === null || (current && !current.allowed && current.refused)) wasUp.current = false;
+  const keptUp = reconciled && key !== null && wasUp.current && unverified;
+  const visible = reconciled && (key === null || current?.allowed === true || keptUp);
+  if (visible && key !== null) wasUp.current = true;
   // While a check runs after the console was already up (a sign-in, a token
   // change), the tree stays mounted but hidden, so work in flight there (the
   // sign-in page finishing its sign-in) is not torn down; a refusal unmounts it.
@@ -145,9 +152,22 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
         </StatusScreen>
       );
   }
+  const notice =
+    keptUp && current && !current.allowed ? (
+      <div
+        role="alert"
+        className="fixed inset-x-0 top-0 z-50 flex items-center justify-center gap-3 bg-warning-50 px-4 py-2 text-sm text-warning-700"
+      >
+        <span>{current.message}</span>
+        <Button size="sm" variant="flat" isLoading={checking} onPress={recheck}>
+          重新检查
+        </Button>
+      </div>
+    ) : null;
   return (
     <>
       {screen}
+      {notice}
       <div style={{ display: visible ? "contents" : "none" }}>{mounted ? children : null}</div>
     </>
   );

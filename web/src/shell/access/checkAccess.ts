@@ -8,7 +8,12 @@ export const TEXT_FORBIDDEN = "当前账号未获授权使用此应用，请联�
 export const TEXT_UNAVAILABLE = "暂时无法验证应用授权，请重试。";
 export const TEXT_INVALID = "应用授权验证失败，请重试。";
 
-export type AccessResult = { allowed: true } | { allowed: false; message: string };
+/**
+ * `refused`: the platform answered that this account may not use the product.
+ * Otherwise the platform could not be asked or gave no usable answer: access
+ * is unverified, not denied.
+ */
+export type AccessResult = { allowed: true } | { allowed: false; refused: boolean; message: string };
 
 /**
  * Asks the platform whether the signed-in account may use the product.
@@ -29,20 +34,22 @@ export async function checkProductAccess(
   signal?.addEventListener("abort", onOuterAbort);
   try {
     const res = await request(`/platform/products/${encodeURIComponent(productId)}/access`, { signal: ctrl.signal });
-    if (res.status === 403) return { allowed: false, message: TEXT_FORBIDDEN };
-    if (!res.ok) return { allowed: false, message: TEXT_UNAVAILABLE };
+    if (res.status === 403) return { allowed: false, refused: true, message: TEXT_FORBIDDEN };
+    if (!res.ok) return { allowed: false, refused: false, message: TEXT_UNAVAILABLE };
     let body: unknown;
     try {
       body = await res.json();
     } catch {
-      return { allowed: false, message: timedOut ? TEXT_TIMEOUT : TEXT_INVALID };
+      return { allowed: false, refused: false, message: timedOut ? TEXT_TIMEOUT : TEXT_INVALID };
     }
     const b = body as { productId?: unknown; authorized?: unknown } | null;
-    if (!b || b.productId !== productId || b.authorized !== true) return { allowed: false, message: TEXT_INVALID };
+    if (!b || b.productId !== productId || b.authorized !== true) {
+      return { allowed: false, refused: true, message: TEXT_INVALID };
+    }
     return { allowed: true };
   } catch {
     // A network failure has no status: the platform could not be asked.
-    return { allowed: false, message: timedOut ? TEXT_TIMEOUT : TEXT_UNAVAILABLE };
+    return { allowed: false, refused: false, message: timedOut ? TEXT_TIMEOUT : TEXT_UNAVAILABLE };
   } finally {
     clearTimeout(timer);
     signal?.removeEventListener("abort", onOuterAbort);

@@ -1,8 +1,9 @@
 import { cleanup, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderPage, signedInSim } from "../testing";
+import { listProducts } from "../../../api/products";
 import { TargetPicker } from "./TargetPicker";
 import { EMPTY_TARGET, type TargetForm } from "./target";
 
@@ -19,6 +20,20 @@ function Harness() {
       }}
     />
   );
+}
+
+/** The next default-SKU creation fails with the platform's 503. */
+function failNextSku() {
+  const inner = globalThis.fetch;
+  let armed = true;
+  vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+    const req = new Request(input, init);
+    if (armed && req.method === "POST" && /\/variants\/default\/skus$/.test(new URL(req.url).pathname)) {
+      armed = false;
+      return Response.json({ message: "SKU 服务暂不可用" }, { status: 503 });
+    }
+    return inner(req);
+  });
 }
 
 beforeEach(async () => {
@@ -46,6 +61,41 @@ describe("target picker", () => {
     expect(last).toMatchObject({ resolutionType: "sku", label: "现场新品" });
     expect(name).toHaveValue("");
     expect(screen.queryByText(/quorin API 400/)).toBeNull();
+  });
+
+  it("a product whose SKU was refused is offered for a retry or for removal", async () => {
+    const user = userEvent.setup();
+    renderPage(<Harness />);
+    const name = await screen.findByLabelText("现场新建商品");
+    const products = async () => (await listProducts()).map((p) => p.title);
+
+    failNextSku();
+    await user.type(name, "孤儿甲");
+    await user.click(screen.getByRole("button", { name: "建" }));
+    expect(await screen.findByText("商品「孤儿甲」已建,但它的默认 SKU 没建成")).toBeInTheDocument();
+    expect(screen.getByText(/SKU 服务暂不可用/)).toBeInTheDocument();
+    expect(last).toEqual(EMPTY_TARGET);
+    await user.click(screen.getByRole("button", { name: "重试建 SKU" }));
+    await waitFor(() => expect(last).toMatchObject({ resolutionType: "sku", label: "孤儿甲" }));
+    expect(screen.queryByText("商品「孤儿甲」已建,但它的默认 SKU 没建成")).toBeNull();
+
+    failNextSku();
+    await user.type(name, "孤儿乙");
+    await user.click(screen.getByRole("button", { name: "建" }));
+    await user.click(await screen.findByRole("button", { name: "删除该商品" }));
+    await waitFor(() => expect(screen.queryByText("商品「孤儿乙」已建,但它的默认 SKU 没建成")).toBeNull());
+    expect(await products()).not.toContain("孤儿乙");
+    expect(await products()).toContain("孤儿甲");
+  });
+
+  it("shows a loaded serial-item code's kind as chosen", async () => {
+    renderPage(
+      <TargetPicker value={{ resolutionType: "item", ref: "itm_1", url: "", label: "" }} onChange={() => {}} />,
+    );
+    expect(await screen.findByRole("button", { name: "单品" })).toHaveAttribute("aria-pressed", "true");
+    for (const other of ["商品", "自定义链接"]) {
+      expect(screen.getByRole("button", { name: other })).toHaveAttribute("aria-pressed", "false");
+    }
   });
 
   it("keeps the chosen domain as the link's host whatever the path says", async () => {

@@ -1,4 +1,4 @@
-import { Autocomplete, AutocompleteItem, Button, Input, Select, SelectItem, Tooltip } from "@heroui/react";
+import { Alert, Autocomplete, AutocompleteItem, Button, Input, Select, SelectItem, Tooltip } from "@heroui/react";
 import { Link2, Package, Users } from "lucide-react";
 import { useMemo, useState } from "react";
 import { skuLabel } from "../../../api/products";
@@ -6,7 +6,7 @@ import { QueryView, errorText } from "../../../kit";
 import { scanDomainOptions } from "../shared/domains";
 import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
 import { EMPTY_TARGET, TARGET_KINDS, urlTarget, type TargetForm, type TargetKind } from "./target";
-import { useCreateSku, useDomains, useSkus } from "./useBinding";
+import { useCreateSku, useDomains, useSkus, type CreateSkuOp, type OrphanProduct } from "./useBinding";
 
 export interface TargetPickerProps {
   value: TargetForm;
@@ -39,18 +39,38 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
     else onChange({ ...EMPTY_TARGET, resolutionType: kind });
   };
 
+  const [orphan, setOrphan] = useState<OrphanProduct | null>(null);
+  const run = async (op: CreateSkuOp) => {
+    const outcome = await creating.perform(op);
+    if (!outcome) return;
+    if ("orphan" in outcome) {
+      setOrphan(outcome.orphan);
+      if (op.kind === "create") setNewName("");
+      return;
+    }
+    setOrphan(null);
+    if ("sku" in outcome) {
+      const { sku, name } = outcome;
+      onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || name });
+      if (op.kind === "create") setNewName("");
+    }
+  };
   const create = async () => {
     const name = newName.trim();
-    if (!name) return;
-    const sku = await creating.perform(name);
-    if (!sku) return;
-    onChange({ resolutionType: "sku", ref: sku.id, url: "", label: sku.skuName || name });
-    setNewName("");
+    if (name) await run({ kind: "create", name });
   };
 
   return (
     <div className="flex flex-col gap-3" aria-label="绑到哪" role="group">
       <div className="flex flex-wrap gap-2">
+        {value.resolutionType === "item" ? (
+          // A serial item is bound by the import, not chosen here; it is still what the code points at.
+          <Tooltip content="该码绑定到一物一码单品">
+            <Button size="sm" variant="solid" color="primary" startContent={<Package size={14} />} aria-pressed>
+              单品
+            </Button>
+          </Tooltip>
+        ) : null}
         {TARGET_KINDS.map((k) => {
           const Icon = KIND_ICONS[k.key];
           const button = (
@@ -138,6 +158,38 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
               </Autocomplete>
             )}
           </QueryView>
+          {orphan ? (
+            <Alert
+              className="md:col-span-2"
+              color="warning"
+              title={`商品「${orphan.name}」已建,但它的默认 SKU 没建成`}
+              description={
+                <div className="flex flex-col gap-2">
+                  <span>{orphan.error}</span>
+                  <span>没有 SKU 的商品无法绑码:可重试建 SKU,或把这个商品删掉。</span>
+                  <div className="flex gap-2">
+                    <Button
+                      size="sm"
+                      color="primary"
+                      isLoading={creating.busy}
+                      onPress={() => void run({ kind: "retrySku", orphan })}
+                    >
+                      重试建 SKU
+                    </Button>
+                    <Button
+                      size="sm"
+                      color="danger"
+                      variant="flat"
+                      isDisabled={creating.busy}
+                      onPress={() => void run({ kind: "delete", orphan })}
+                    >
+                      删除该商品
+                    </Button>
+                  </div>
+                </div>
+              }
+            />
+          ) : null}
           <div className="flex items-start gap-2">
             <Input
               size="sm"

@@ -6,9 +6,16 @@ import { useCallback, useState } from "react";
 import { batchKeys, batchQueries, bindBatch } from "../../../api/batches";
 import { bindCode, codeKeys, codeQueries, rebindCode, voidCode, type Code } from "../../../api/codes";
 import { domainQueries } from "../../../api/domains";
-import { createDefaultSku, createProduct, productKeys, productQueries } from "../../../api/products";
+import {
+  createDefaultSku,
+  createProduct,
+  deleteProduct,
+  productKeys,
+  productQueries,
+  type Sku,
+} from "../../../api/products";
 import { importSerialItems, serialKeys, serialQueries, type ImportRow } from "../../../api/serialization";
-import { useAction } from "../../../kit";
+import { errorText, useAction } from "../../../kit";
 import { newSkuCode, toBindTarget, type PreviewTarget, type TargetForm } from "./target";
 
 /** Everything a binding change can move: the codes and the batches' counts. */
@@ -63,11 +70,41 @@ export function useBindBatch() {
 }
 
 /** Creates a product with its default SKU on the spot; the caller shows a refusal itself. */
+/** A product made on the spot whose default SKU was refused: retried or removed by the user. */
+export interface OrphanProduct {
+  productId: string;
+  name: string;
+  error: string;
+}
+
+export type CreateSkuOp =
+  | { kind: "create"; name: string }
+  | { kind: "retrySku"; orphan: OrphanProduct }
+  | { kind: "delete"; orphan: OrphanProduct };
+
+export type CreateSkuOutcome = { sku: Sku; name: string } | { orphan: OrphanProduct } | { deleted: true };
+
+async function withDefaultSku(productId: string, name: string): Promise<CreateSkuOutcome> {
+  try {
+    return { sku: await createDefaultSku(productId, { skuName: name, skuCode: newSkuCode(name) }), name };
+  } catch (e) {
+    // The product exists: keep it in view so it is not left behind unnoticed.
+    return { orphan: { productId, name, error: errorText(e) } };
+  }
+}
+
 export function useCreateSku() {
   return useAction({
-    run: async (name: string) => {
-      const product = await createProduct(name);
-      return createDefaultSku(product.id, { skuName: name, skuCode: newSkuCode(name) });
+    run: async (op: CreateSkuOp): Promise<CreateSkuOutcome> => {
+      switch (op.kind) {
+        case "create":
+          return withDefaultSku((await createProduct(op.name)).id, op.name);
+        case "retrySku":
+          return withDefaultSku(op.orphan.productId, op.orphan.name);
+        case "delete":
+          await deleteProduct(op.orphan.productId);
+          return { deleted: true };
+      }
     },
     // The new SKU is chosen at once; the select names it when the new list arrives.
     invalidates: [productKeys.all],

@@ -43,6 +43,33 @@ describe("code detail", () => {
     expect(screen.getByText("原料 · 灌装线 3 号")).toBeTruthy();
   });
 
+  it("asks before replacing a covert mark, naming what happens to the old one", async () => {
+    const ASSIGN = "/api/v1/quorin/covert/assign";
+    const user = userEvent.setup();
+    open();
+    await user.click(await screen.findByRole("tab", { name: "防伪" }));
+    // The first mark needs no confirmation.
+    await user.click(screen.getByRole("button", { name: "签发暗码" }));
+    const shown = await screen.findByRole("dialog", { name: "暗码已签发" });
+    await user.click(within(shown).getByRole("button", { name: "我已复制并保存" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(sim.count("POST", ASSIGN)).toBe(1);
+
+    await user.click(screen.getByRole("button", { name: "签发暗码" }));
+    const ask = await screen.findByRole("dialog", { name: "替换暗码?" });
+    expect(ask).toHaveTextContent("暗码不匹配 · 可疑");
+    await user.click(within(ask).getByRole("button", { name: "取消" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(sim.count("POST", ASSIGN)).toBe(1);
+
+    await user.click(screen.getByRole("button", { name: "签发暗码" }));
+    await user.click(
+      within(await screen.findByRole("dialog", { name: "替换暗码?" })).getByRole("button", { name: "替换暗码" }),
+    );
+    expect(await screen.findByRole("dialog", { name: "暗码已签发" })).toBeInTheDocument();
+    expect(sim.count("POST", ASSIGN)).toBe(2);
+  });
+
   it("voids only with a reason and sends nothing on cancel", async () => {
     const user = userEvent.setup();
     open();

@@ -2,7 +2,7 @@ import { Button, Chip, Input } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
 import type { Code, CovertVerdict } from "../../../api/codes";
-import { DataTable, OneTimeValueDialog } from "../../../kit";
+import { DataTable, OneTimeValueDialog, useConfirm } from "../../../kit";
 import { detailStatus } from "../shared/codeTypes";
 import { SCAN_COLUMNS } from "./columns";
 import { useCovert, useScans, type Outcome } from "./useCodeDetail";
@@ -33,6 +33,22 @@ export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
     setVerdict((await verify.perform(candidate)) ?? null);
   };
 
+  // A new mark replaces the old one, which may already be printed.
+  const { confirm, dialog } = useConfirm();
+  const issue = async () => {
+    if (code.hasCovert) {
+      const ok = await confirm({
+        title: "替换暗码?",
+        body: "本码已有暗码。签发新暗码后原暗码立即失效:已印制或已交付的原暗码核验时将显示「暗码不匹配 · 可疑」。",
+        confirmText: "替换暗码",
+        cancelText: "取消",
+        tone: "danger",
+      });
+      if (ok === false) return;
+    }
+    void assign.perform();
+  };
+
   const chip = verdict ? verdictChip(verdict) : null;
   return (
     <div className="flex flex-col gap-5">
@@ -54,7 +70,7 @@ export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
             variant="flat"
             startContent={<KeyRound size={14} />}
             isLoading={assign.busy}
-            onPress={() => void assign.perform()}
+            onPress={() => void issue()}
           >
             签发暗码
           </Button>
@@ -96,6 +112,7 @@ export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
         hint="暗码只显示这一次,关闭后无法再次查看。请复制并交授权核验方妥善保管。"
         onClose={() => setIssued("")}
       />
+      {dialog}
     </div>
   );
 }

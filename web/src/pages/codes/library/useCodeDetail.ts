@@ -44,6 +44,8 @@ export function useCovert(token: string, outcome: Outcome, show: (mark: string) 
   const assign = useAction({
     // The mark goes straight to the dialog: the mutation cache never holds it.
     run: async () => show((await assignCovert(token)).covert),
+    // The record now says the code has a mark: the next issue asks first.
+    invalidates: [codeKeys.detail(token)],
     silent: true,
     onError: (e) => outcome.fail(e),
   });

@@ -1,7 +1,7 @@
 import { Button, Modal, ModalBody, ModalContent, ModalHeader } from "@heroui/react";
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { pushFront } from "./feed";
+import { mergeLoaded, pushFront } from "./feed";
 import { CategoryChip, NotificationRow } from "./NotificationRow";
 import { isAlert, targetLink, type NotificationAdapter, type PlatformNotification } from "./types";
 import type { NotificationFeed } from "./useNotificationFeed";
@@ -43,12 +43,16 @@ export function NotificationCenter({ isOpen, initial, onClose, adapter, feed }: 
     setSelectedId(initial?.id);
     if (initial) setItems((list) => pushFront(list, { ...initial, isRead: true }, CENTER_LIMIT));
     setLoading(true);
+    const arrived: PlatformNotification[] = [];
+    const off = feed.onArrival((n) => {
+      arrived.unshift(n);
+      setItems((list) => pushFront(list, n, CENTER_LIMIT));
+    });
     adapter
       .list({ limit: CENTER_LIMIT })
-      .then((page) => live && setItems(page.data))
+      .then((page) => live && setItems(mergeLoaded(page.data, arrived, CENTER_LIMIT)))
       .catch(() => {})
       .finally(() => live && setLoading(false));
-    const off = feed.onArrival((n) => setItems((list) => pushFront(list, n, CENTER_LIMIT)));
     return () => {
       live = false;
       off();

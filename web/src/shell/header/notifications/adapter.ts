@@ -26,6 +26,12 @@ export interface NotificationAdapterOptions {
   tokenProvider(): string | null | undefined;
   /** Injected in tests; the browser's EventSource otherwise. */
   eventSource?: typeof EventSource;
+  /**
+   * Tells the stream when the session's tokens changed; the stream is then
+   * reopened with the current token (one opened with an expired token only
+   * ever reconnects into 401).
+   */
+  onTokenChange?(listener: () => void): () => void;
 }
 
 export function createNotificationAdapter({
@@ -33,6 +39,7 @@ export function createNotificationAdapter({
   root,
   tokenProvider,
   eventSource,
+  onTokenChange,
 }: NotificationAdapterOptions): NotificationAdapter {
   return {
     async list({ category, unread, limit = 20 } = {}) {
@@ -60,16 +67,7 @@ export function createNotificationAdapter({
     subscribe(handlers: StreamHandlers) {
       const ES = eventSource ?? (typeof EventSource !== "undefined" ? EventSource : undefined);
       if (!ES) return () => {};
-      // EventSource cannot send headers, so the token travels in the query.
-      const token = tokenProvider();
-      const url = `${root.replace(/\/$/, "")}/api/v1/notifications/stream${token ? `?access_token=${encodeURIComponent(token)}` : ""}`;
-      let source: EventSource;
-      try {
-        source = new ES(url, { withCredentials: true });
-      } catch {
-        return () => {};
-      }
-      source.onmessage = (ev: MessageEvent) => {
+      const onmessage = (ev: MessageEvent) => {
         let msg: { kind?: unknown; payload?: unknown };
         try {
           msg = JSON.parse(String(ev.data));
@@ -85,7 +83,30 @@ export function createNotificationAdapter({
           if (typeof count === "number") handlers.onUnread?.(count);
         }
       };
-      return () => source.close();
+      let source: EventSource | null = null;
+      let openedWith: string | null | undefined;
+      const open = () => {
+        // EventSource cannot send headers, so the token travels in the query.
+        const token = tokenProvider();
+        openedWith = token;
+        const url = `${root.replace(/\/$/, "")}/api/v1/notifications/stream${token ? `?access_token=${encodeURIComponent(token)}` : ""}`;
+        try {
+          source = new ES(url, { withCredentials: true });
+          source.onmessage = onmessage;
+        } catch {
+          source = null;
+        }
+      };
+      open();
+      const stopWatching = onTokenChange?.(() => {
+        if (tokenProvider() === openedWith) return;
+        source?.close();
+        open();
+      });
+      return () => {
+        stopWatching?.();
+        source?.close();
+      };
     },
   };
 }

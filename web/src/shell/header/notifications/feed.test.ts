@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createNotificationAdapter } from "./adapter";
 import { categoryOf } from "./categories";
-import { SeenIds, afterRead, badgeText, pushFront } from "./feed";
+import { SeenIds, afterRead, badgeText, mergeLoaded, pushFront } from "./feed";
 import type { PlatformNotification } from "./types";
 
 const n = (id: string, title = id): PlatformNotification => ({ id, title, body: "", createdAt: 0, isRead: false });
@@ -48,6 +48,26 @@ describe("bell feed rules", () => {
   });
 });
 
+describe("a list load and the stream", () => {
+  it.each<[string, string[], string[], string[]]>([
+    ["nothing arrived", ["b", "a"], [], ["b", "a"]],
+    ["arrivals stay at the front, newest first", ["b", "a"], ["d", "c"], ["d", "c", "b", "a"]],
+    ["an arrival the list also holds appears once", ["c", "b", "a"], ["c"], ["c", "b", "a"]],
+  ])("%s", (_name, loaded, arrived, shown) => {
+    expect(
+      mergeLoaded(
+        loaded.map((id) => n(id)),
+        arrived.map((id) => n(id)),
+        5,
+      ).map((x) => x.id),
+    ).toEqual(shown);
+  });
+
+  it("keeps at most the limit", () => {
+    expect(mergeLoaded([n("b"), n("a")], [n("c")], 2).map((x) => x.id)).toEqual(["c", "b"]);
+  });
+});
+
 describe("notification stream messages", () => {
   class FakeSource {
     static last: FakeSource;
@@ -91,6 +111,39 @@ describe("notification stream messages", () => {
     expect(got).toEqual(["a1", 7]);
     close();
     expect(src.closed).toBe(true);
+  });
+
+  it("reopens the stream with the current token on every token change", () => {
+    let token = "old";
+    const listeners = new Set<() => void>();
+    const adapter = createNotificationAdapter({
+      call: (async () => undefined) as never,
+      root: "http://x",
+      tokenProvider: () => token,
+      eventSource: FakeSource as unknown as typeof EventSource,
+      onTokenChange: (l) => {
+        listeners.add(l);
+        return () => listeners.delete(l);
+      },
+    });
+    const got: string[] = [];
+    const close = adapter.subscribe({ onNotification: (x) => got.push(x.id) });
+    const first = FakeSource.last;
+    // A store of the same token leaves the open stream alone.
+    for (const l of listeners) l();
+    expect(FakeSource.last).toBe(first);
+
+    token = "renewed";
+    for (const l of listeners) l();
+    const second = FakeSource.last;
+    expect(first.closed).toBe(true);
+    expect(second.url).toBe("http://x/api/v1/notifications/stream?access_token=renewed");
+    second.emit(JSON.stringify({ kind: "notification", payload: n("after") }));
+    expect(got).toEqual(["after"]);
+
+    close();
+    expect(second.closed).toBe(true);
+    expect(listeners.size).toBe(0);
   });
 
   it("unread count accepts a number or { count }; lists default their fields", async () => {

@@ -12,6 +12,20 @@ export function pushFront(
   return [n, ...list.filter((x) => x.id !== n.id)].slice(0, keep);
 }
 
+/**
+ * A loaded list with the stream arrivals that came in while it loaded
+ * (newest first) put back at its front: the load must not drop them.
+ */
+export function mergeLoaded(
+  loaded: PlatformNotification[],
+  arrivedNewestFirst: readonly PlatformNotification[],
+  keep = BELL_KEEP,
+): PlatformNotification[] {
+  let list = loaded.slice(0, keep);
+  for (let i = arrivedNewestFirst.length - 1; i >= 0; i--) list = pushFront(list, arrivedNewestFirst[i]!, keep);
+  return list;
+}
+
 /** Remembers ids in arrival order and forgets the oldest past the limit. */
 export class SeenIds {
   private readonly ids = new Set<string>();

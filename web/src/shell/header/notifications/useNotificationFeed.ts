@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { SeenIds, afterRead, pushFront } from "./feed";
+import { SeenIds, afterRead, mergeLoaded, pushFront } from "./feed";
 import type { NotificationAdapter, PlatformNotification } from "./types";
 
 export const POLL_MS = 30_000;
@@ -85,9 +85,14 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
   }, [adapter, setCount]);
 
   const refresh = useCallback(async () => {
-    const [page, count] = await Promise.allSettled([adapter.list({ limit: 20 }), adapter.unreadCount()]);
+    const arrived: PlatformNotification[] = [];
+    const listener = (n: PlatformNotification) => void arrived.unshift(n);
+    arrivals.current.add(listener);
+    const [page, count] = await Promise.allSettled([adapter.list({ limit: 20 }), adapter.unreadCount()]).finally(() =>
+      arrivals.current.delete(listener),
+    );
     if (page.status === "fulfilled") {
-      setItems(page.value.data.slice(0, 50));
+      setItems(mergeLoaded(page.value.data, arrived));
       for (const n of page.value.data) seen.current.add(n.id);
     }
     if (count.status === "fulfilled") setCount(count.value);

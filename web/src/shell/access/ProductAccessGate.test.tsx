@@ -1,0 +1,53 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it } from "vitest";
+import { resetSessionClientForTesting } from "../../session/client";
+import { answerWith } from "../../test/answerWith";
+import { signedInSim, type PageSim } from "../../test/renderPage";
+import { ProductAccessGate } from "./ProductAccessGate";
+
+const ACCESS = "/api/v1/platform/products/quorin/access";
+
+let sim: PageSim;
+
+beforeEach(async () => {
+  resetSessionClientForTesting();
+  sim = await signedInSim();
+});
+
+async function consoleWithDraft() {
+  render(
+    <ProductAccessGate productId="quorin">
+      <input aria-label="草稿" />
+    </ProductAccessGate>,
+  );
+  const field = await screen.findByLabelText("草稿");
+  await userEvent.type(field, "未保存的内容");
+  return field;
+}
+
+describe("product access gate after the console was up", () => {
+  it("keeps the pages and their input through a failed re-check, with a notice that retries", async () => {
+    const field = await consoleWithDraft();
+    sim.before("GET", ACCESS, () => {
+      throw new TypeError("Failed to fetch");
+    });
+    act(() => void fireEvent.focus(window));
+    const notice = await screen.findByRole("alert");
+    expect(notice).toHaveTextContent("暂时无法验证应用授权，请重试。");
+    expect(screen.getByLabelText("草稿")).toBe(field);
+    expect(field).toHaveValue("未保存的内容");
+
+    await userEvent.click(screen.getByRole("button", { name: "重新检查" }));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
+    expect(screen.getByLabelText("草稿")).toHaveValue("未保存的内容");
+  });
+
+  it("unmounts the pages on an explicit refusal", async () => {
+    await consoleWithDraft();
+    answerWith("GET", "/platform/products/quorin/access", { productId: "quorin", authorized: false });
+    act(() => void fireEvent.focus(window));
+    expect(await screen.findByRole("heading", { name: "无法进入此应用" })).toBeInTheDocument();
+    expect(screen.queryByLabelText("草稿")).toBeNull();
+  });
+});
