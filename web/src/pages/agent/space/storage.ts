@@ -106,7 +106,7 @@ export function droppedText(raw: string): string {
 
 /** An id put into a URL path: non-empty, not "." or "..", no separators. */
 export function isSafePathId(id: string): boolean {
-  return id !== "" && id !== "." && id !== ".." && !/[/\\?#%\u0000-\u001f]/.test(id);
+  return id !== "" && id !== "." && id !== ".." && !/[/\\?#%]/.test(id) && ![...id].some((c) => c < " ");
 }
 
 /** A skill slug the native side may use as a folder name. */
