@@ -24,14 +24,13 @@ async function openSpace(page: Page, native: { install(): Promise<void> }, signI
 }
 
 test.describe("assistant conversation space", () => {
-  test.describe.configure({ mode: "serial" });
   test.afterEach(async () => {
     await sim("/agent/runtime", { rejectHandshake: false });
   });
 
   test("streams an answer, stops a long one, regenerates and edits", async ({ page, native, signIn }) => {
     await openSpace(page, native, signIn);
-    await page.getByRole("button", { name: "新对话" }).click();
+    await page.getByRole("button", { name: "新对话" }).first().click();
     await ask(page, "现在有多少批次?");
     const answer = messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ });
     await expect(answer).toHaveCount(1);
@@ -53,7 +52,10 @@ test.describe("assistant conversation space", () => {
     await page.getByRole("textbox", { name: "编辑消息" }).fill("一共几个批次?");
     await page.getByRole("button", { name: "保存并重发" }).click();
     await expect(messages(page, "user").filter({ hasText: "一共几个批次?" })).toHaveCount(1);
-    await expect(messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ })).toHaveCount(3);
+    // The resent question's answer repeats the regenerated one: one entry shown twice.
+    const answers = messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ });
+    await expect(answers).toHaveCount(2);
+    await expect(answers.last()).toContainText("×2");
   });
 
   test("queues what is typed while the gateway is gone and sends it once when it is back", async ({
