@@ -10,6 +10,10 @@
 //   get_openclaw_endpoint  {ws_url, token, version} or null
 //   refresh_openclaw_jwt   {jwt, enterpriseId}, or nothing (then from the shared session):
 //                          a new gateway token with the new rights; emits openclaw-restarted
+//   install_openclaw_skill {slug, jwt, enterpriseId}: the granted skill's manifest and package,
+//                          SHA-256 check, unpack under skills/<slug>, the runtime loads it
+//   uninstall_openclaw_skill {slug}: removes it from the runtime
+//   resync_openclaw_agents {jwt, enterpriseId}: the organisation's added agents for the runtime
 //
 // The runtime package is published by the platform (GET
 // /api/v1/quorin/agent/runtime/manifest, then its `url`); it is used only
