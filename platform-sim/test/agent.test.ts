@@ -390,6 +390,15 @@ describe("agent market and the conversation methods the space uses", () => {
     assert.deepEqual((await peer.call("chat.message-edits.list", { sessionKey })).payload.edits, [
       { messageId: "u_long-1", content: "改过" },
     ]);
+
+    // Scheduled jobs: a five-field schedule is required.
+    assert.equal((await peer.call("cron.add", { name: "日报", schedule: "0 9 * *", message: "x" })).ok, false);
+    const job = await peer.call("cron.add", { name: "日报", schedule: "0 9 * * *", message: "生成日报" });
+    assert.equal(job.ok, true);
+    assert.deepEqual(
+      (await peer.call("cron.list")).payload.jobs.map((j: any) => [j.name, j.schedule]),
+      [["日报", "0 9 * * *"]],
+    );
     peer.ws.close();
   });
 });

@@ -114,6 +114,14 @@ test.describe("assistant conversation space", () => {
     // The runtime reports it after the space reloads its configuration.
     await page.getByRole("button", { name: "对话" }).click();
     await expect(sidebar).toContainText("批次日报");
+
+    // A job template fills the job form; saving it adds a job to the runtime.
+    await page.getByRole("button", { name: "定时任务" }).click();
+    await page.getByRole("button", { name: /每日批次日报/ }).click();
+    await expect(page.getByRole("textbox", { name: "执行时间" })).toHaveValue("0 9 * * *");
+    await expect(page.getByRole("textbox", { name: "提示词" })).toHaveValue("生成昨天的批次日报");
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect(page.getByRole("list", { name: "定时任务" })).toContainText("每日批次日报");
   });
 
   test("model output with raw HTML, a javascript: link and a hostile Mermaid block runs no script", async ({

@@ -126,6 +126,25 @@ function deltas(text: string): string[] {
   return out;
 }
 
+interface CronJob {
+  id: string;
+  name: string;
+  schedule: string;
+  message: string;
+  enabled: boolean;
+  createdAt: number;
+}
+/** Scheduled jobs of each member's runtime (kept for the simulator's lifetime). */
+const cronJobs = new WeakMap<object, Map<string, CronJob[]>>();
+function jobsOf(ctx: SimContext, who: Connected): CronJob[] {
+  let all = cronJobs.get(ctx.store);
+  if (!all) cronJobs.set(ctx.store, (all = new Map()));
+  const key = `${who.caller.orgId}/${who.caller.userId}`;
+  let mine = all.get(key);
+  if (!mine) all.set(key, (mine = []));
+  return mine;
+}
+
 /** Serves one socket. */
 function serveSocket(ctx: SimContext, ws: WebSocket): void {
   const challenge = { nonce: randomBytes(16).toString("base64url"), ts: ctx.now() };
@@ -256,6 +275,24 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       perUserDailyLimit: 50_000,
     }),
     "commands.list": () => ({ commands: [] }),
+    "cron.list": (_p, who) => ({ jobs: jobsOf(ctx, who) }),
+    "cron.add": (p, who) => {
+      const name = typeof p.name === "string" ? p.name.trim() : "";
+      const schedule = typeof p.schedule === "string" ? p.schedule.trim() : "";
+      const message = typeof p.message === "string" ? p.message.trim() : "";
+      if (!name || !message) throw new RpcError("name and message required");
+      if (schedule.split(/\s+/).length !== 5) throw new RpcError("schedule must be a five-field cron expression");
+      const job = { id: ctx.store.nextId("cron"), name, schedule, message, enabled: true, createdAt: ctx.now() };
+      jobsOf(ctx, who).push(job);
+      return job;
+    },
+    "cron.remove": (p, who) => {
+      const jobs = jobsOf(ctx, who);
+      const at = jobs.findIndex((j) => j.id === p.id);
+      if (at < 0) throw new RpcError("job not found");
+      jobs.splice(at, 1);
+      return {};
+    },
   };
 
   ws.on("message", (data, isBinary) => {

@@ -26,7 +26,7 @@ import { defaultModel } from "./gateway/userConfig";
 import { useGateway } from "./gateway/useGateway";
 import { useOpenclawHostBridge, useOpenclawHostContext } from "./host";
 import { mainSessionKey } from "./space-logic";
-import { AgentStoreView, ConnectorView, CronView, SkillStoreView, type MarketEnv } from "./space/Market";
+import { AgentStoreView, ConnectorView, CronView, SkillStoreView, type CronJob, type MarketEnv } from "./space/Market";
 import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessage } from "./space/messages";
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
@@ -290,6 +290,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     }),
     [host, bridge],
   );
+
+  const listJobs = useCallback(async () => {
+    if (!client) return [];
+    const r = await client.call<{ jobs?: CronJob[] }>("cron.list", {});
+    return Array.isArray(r?.jobs) ? r.jobs : [];
+  }, [client]);
 
   const exportNow = () => {
     const title = sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "";
@@ -734,6 +740,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           {view === "cron" ? (
             <CronView
               env={marketEnv}
+              listJobs={listJobs}
               addJob={async (job) => {
                 if (!client) throw new Error("ws not open");
                 await client.call("cron.add", {

@@ -653,14 +653,30 @@ export const CRON_PRESETS: [string, string][] = [
 ];
 
 /** Scheduled jobs: the template gallery and the job form (jobs are kept by the runtime). */
+export interface CronJob {
+  id: string;
+  name: string;
+  schedule: string;
+  message?: string;
+}
+
 export function CronView({
   env,
   addJob,
+  listJobs,
 }: {
   env: MarketEnv;
   addJob: (job: { name: string; schedule: string; message: string }) => Promise<void>;
+  listJobs: () => Promise<CronJob[]>;
 }) {
   const [templates, setTemplates] = useState<CronTemplate[]>([]);
+  const [jobs, setJobs] = useState<CronJob[]>([]);
+  const [libraryOpen, setLibraryOpen] = useState(false);
+  useEffect(() => {
+    listJobs()
+      .then(setJobs)
+      .catch(() => setJobs([]));
+  }, [listJobs]);
   const [form, setForm] = useState<{ name: string; schedule: string; message: string } | null>(null);
   useEffect(() => {
     env.market
@@ -712,6 +728,7 @@ export function CronView({
             className={actionButton}
             onClick={() =>
               void addJob(form)
+                .then(() => listJobs().then(setJobs, () => undefined))
                 .then(() => setForm(null))
                 .catch((e: unknown) => env.toast.error(errText(e)))
             }
@@ -724,30 +741,57 @@ export function CronView({
         </div>
       </div>
     );
-  return (
-    <div className="p-6">
-      <h2 className="text-lg font-semibold">{t("store.cron.heroTitle")}</h2>
-      <p className="mb-4 text-sm text-default-500">{t("store.cron.heroSubtitle")}</p>
-      <div className="grid grid-cols-2 gap-3">
-        {templates.map((tpl) => (
-          <button
-            key={tpl.id}
-            type="button"
-            className="rounded-xl border border-default-200 p-3 text-left"
-            onClick={() => pick(tpl)}
-          >
-            <div className="font-medium">{tpl.title}</div>
-            <p className="line-clamp-2 text-xs text-default-500">{tpl.description}</p>
-          </button>
-        ))}
+  const cards = (
+    <div className="grid grid-cols-2 gap-3">
+      {templates.map((tpl) => (
+        <button
+          key={tpl.id}
+          type="button"
+          className="rounded-xl border border-default-200 p-3 text-left"
+          onClick={() => pick(tpl)}
+        >
+          <div className="font-medium">{tpl.title}</div>
+          <p className="line-clamp-2 text-xs text-default-500">{tpl.description}</p>
+        </button>
+      ))}
+    </div>
+  );
+  const custom = (
+    <button
+      type="button"
+      className="mt-4 rounded-xl bg-pink-500 px-4 py-2 text-sm text-white"
+      onClick={() => setForm({ name: "", schedule: "0 9 * * *", message: "" })}
+    >
+      {t("store.cron.custom")}
+    </button>
+  );
+  if (jobs.length === 0)
+    return (
+      <div className="p-6">
+        <h2 className="text-lg font-semibold">{t("store.cron.heroTitle")}</h2>
+        <p className="mb-4 text-sm text-default-500">{t("store.cron.heroSubtitle")}</p>
+        {cards}
+        {custom}
       </div>
-      <button
-        type="button"
-        className="mt-4 rounded-xl bg-pink-500 px-4 py-2 text-sm text-white"
-        onClick={() => setForm({ name: "", schedule: "0 9 * * *", message: "" })}
-      >
-        {t("store.cron.custom")}
-      </button>
+    );
+  return (
+    <div className="space-y-3 p-6">
+      <ul className="divide-y divide-default-100 rounded-xl border border-default-200" aria-label="定时任务">
+        {jobs.map((j) => (
+          <li key={j.id} className="flex gap-3 px-3 py-2 text-sm">
+            <span className="font-medium">{j.name}</span>
+            <code className="text-default-500">{j.schedule}</code>
+            <span className="truncate text-default-400">{j.message}</span>
+          </li>
+        ))}
+      </ul>
+      {custom}
+      {templates.length > 0 ? (
+        <details open={libraryOpen} onToggle={(e) => setLibraryOpen((e.target as HTMLDetailsElement).open)}>
+          <summary className="cursor-pointer text-sm">{t("store.cron.library", { n: templates.length })}</summary>
+          <div className="mt-2">{cards}</div>
+        </details>
+      ) : null}
     </div>
   );
 }
