@@ -309,3 +309,96 @@ describe("agent runtime package", () => {
     assert.equal((await sim.call("POST", "/quorin/agent/runtime/sessions", { token: viewer })).status, 403);
   });
 });
+
+describe("agent market and the conversation methods the space uses", () => {
+  it("grants skills (or holds them pending), serves the package with its digest, and the runtime reports loaded skills", async () => {
+    const { sim, admin, connect } = await setup();
+    const call = (method: string, path: string, body?: unknown) => sim.call(method, path, { token: admin, body });
+    const list = await call("GET", "/market/openclaw/store/skills?pageSize=48&category=%E6%8A%A5%E8%A1%A8");
+    assert.deepEqual(
+      list.json.items.map((s: any) => [s.slug, s.granted]),
+      [["batch-daily-report", false]],
+    );
+    assert.equal((await call("POST", "/market/openclaw/store/skills/campaign-helper/install")).json.status, "pending");
+    assert.equal((await call("GET", "/market/openclaw/store/skills/campaign-helper/manifest")).status, 403);
+    assert.equal(
+      (await call("POST", "/market/openclaw/store/skills/batch-daily-report/install")).json.status,
+      "granted",
+    );
+    assert.equal((await call("GET", "/market/openclaw/store/skills/..")).status, 404);
+
+    const manifest = (await call("GET", "/market/openclaw/store/skills/batch-daily-report/manifest")).json;
+    const pkg = await sim.app.request(manifest.url, { headers: { Authorization: `Bearer ${admin}` } });
+    const bytes = Buffer.from(await pkg.arrayBuffer());
+    assert.equal(createHash("sha256").update(bytes).digest("hex"), manifest.sha256);
+    await sim.call("POST", "/__sim/market", { body: { corruptSkillPackage: true } });
+    const bad = await sim.app.request(manifest.url, { headers: { Authorization: `Bearer ${admin}` } });
+    assert.notEqual(
+      createHash("sha256")
+        .update(Buffer.from(await bad.arrayBuffer()))
+        .digest("hex"),
+      manifest.sha256,
+    );
+
+    const peer = await connect(admin);
+    const keys = async () => (await peer.call("skills.status")).payload.skills.map((s: any) => s.skillKey);
+    assert.ok(!(await keys()).includes("batch-daily-report"));
+    assert.equal((await call("POST", "/quorin/agent/runtime/skills/campaign-helper")).status, 403);
+    assert.equal((await call("POST", "/quorin/agent/runtime/skills/batch-daily-report")).status, 200);
+    assert.ok((await keys()).includes("batch-daily-report"));
+    await call("POST", "/quorin/agent/runtime/skills/batch-daily-report/remove");
+    assert.ok(!(await keys()).includes("batch-daily-report"));
+
+    const agents = (await call("GET", "/market/openclaw/agents")).json;
+    assert.equal(agents[0].installed, false);
+    const added = await call("POST", "/market/openclaw/agents/install", { listingId: agents[0].id });
+    assert.equal(added.json.agentId, "inventory");
+    assert.equal((await call("GET", "/market/openclaw/agents")).json[0].installed, true);
+    assert.deepEqual((await call("POST", "/market/openclaw/store/connectors/erp-sync/connect")).json, {
+      skillSlug: "erp-sync-skill",
+    });
+    assert.deepEqual((await call("POST", "/market/openclaw/store/connectors/crm-bridge/connect")).json, {});
+    peer.ws.close();
+  });
+
+  it("stops a long answer, keeps what was streamed, and persists edits", async () => {
+    const { admin, connect, ask } = await setup();
+    const peer = await connect(admin);
+    const sessionKey = "agent:quorin-ops:main";
+    const sent = await peer.call("chat.send", {
+      sessionKey,
+      message: "给我一个长回答",
+      deliver: false,
+      idempotencyKey: "long-1",
+    });
+    assert.equal(sent.ok, true);
+    await peer.event("chat", (p) => p.runId === "long-1" && p.state === "delta");
+    assert.deepEqual((await peer.call("chat.abort", { sessionKey })).payload, { aborted: true });
+    await peer.event("chat", (p) => p.runId === "long-1" && p.state === "aborted");
+    const history = (await peer.call("chat.history", { sessionKey })).payload.messages;
+    const partial = history.find((m: any) => m.id === "m_long-1").content[0].text as string;
+    assert.ok(partial.length > 0 && partial.length < 300, partial);
+
+    assert.equal(await ask(peer, "复述:<img src=x onerror=alert(1)>"), "<img src=x onerror=alert(1)>");
+    const edit = await peer.call("chat.edit-message-persist", {
+      sessionKey,
+      messageId: "u_long-1",
+      newContent: "改过",
+    });
+    assert.equal(edit.ok, true);
+    assert.equal((await peer.call("chat.edit-message", { sessionKey, messageId: "nope", newContent: "x" })).ok, false);
+    assert.deepEqual((await peer.call("chat.message-edits.list", { sessionKey })).payload.edits, [
+      { messageId: "u_long-1", content: "改过" },
+    ]);
+
+    // Scheduled jobs: a five-field schedule is required.
+    assert.equal((await peer.call("cron.add", { name: "日报", schedule: "0 9 * *", message: "x" })).ok, false);
+    const job = await peer.call("cron.add", { name: "日报", schedule: "0 9 * * *", message: "生成日报" });
+    assert.equal(job.ok, true);
+    assert.deepEqual(
+      (await peer.call("cron.list")).payload.jobs.map((j: any) => [j.name, j.schedule]),
+      [["日报", "0 9 * * *"]],
+    );
+    peer.ws.close();
+  });
+});

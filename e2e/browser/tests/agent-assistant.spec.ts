@@ -5,48 +5,8 @@
 // endpoint. Everything else is real: the WebSocket, the signed handshake,
 // the agent's answers, the approval queue and the platform's state.
 import type { Page, WebSocket } from "@playwright/test";
-import { api, expect, sim, SIM_URL, test } from "./support";
-
-const GATEWAY = `${SIM_URL.replace(/^http/, "ws")}/openclaw/gateway`;
-
-function runtimeStandIn(opts: { gateway: string }) {
-  const w = window as unknown as {
-    __PELKOR_BRIDGE__?: { invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> };
-  };
-  const bridge = w.__PELKOR_BRIDGE__;
-  if (!bridge) return;
-  let status = "idle";
-  let endpoint: unknown = null;
-  (window as unknown as { __refreshes: unknown[] }).__refreshes = [];
-  const inner = bridge.invoke.bind(bridge);
-  bridge.invoke = async (cmd, args = {}) => {
-    if (cmd === "get_openclaw_status") return { status };
-    if (cmd === "get_openclaw_endpoint") return endpoint;
-    if (cmd === "refresh_openclaw_jwt") {
-      (window as unknown as { __refreshes: unknown[] }).__refreshes.push(args);
-      return null;
-    }
-    if (cmd === "start_openclaw_runtime") {
-      const res = await fetch(`${String(args.coreBaseUrl)}/api/v1/quorin/agent/runtime/sessions`, {
-        method: "POST",
-        headers: { Authorization: `Bearer ${String(args.jwt)}` },
-      });
-      if (!res.ok) {
-        status = "failed";
-        throw `启动 runtime 失败: HTTP ${res.status}`;
-      }
-      endpoint = { ws_url: opts.gateway, token: ((await res.json()) as { token: string }).token, version: "e2e" };
-      status = "running";
-      return null;
-    }
-    return inner(cmd, args);
-  };
-}
-
-async function withRuntime(page: Page, native: { install(): Promise<void> }) {
-  await native.install();
-  await page.addInitScript(runtimeStandIn, { gateway: GATEWAY });
-}
+import { api, expect, sim, test } from "./support";
+import { withRuntime } from "./support/agent-runtime.ts";
 
 async function ask(page: Page, text: string) {
   const input = page.getByRole("textbox", { name: "消息" });
@@ -71,9 +31,9 @@ test.describe("operations assistant", () => {
     await signIn(page);
     await page.goto("/agent");
     await expect(status(page)).toHaveAttribute("data-status", "open");
-    await expect(page.getByLabel("Agent")).toHaveText("运营助手");
+    await expect(page.getByLabel("Agent").locator("option:checked")).toHaveText("运营助手");
     // The administrator's roles pick the model meant for them.
-    await expect(page.getByLabel("Model")).toHaveText("Sim Pro");
+    await expect(page.getByLabel("Model").locator("option:checked")).toHaveText("Sim Pro");
 
     const log = page.getByRole("log", { name: "对话消息" });
     const batches = await api<Array<{ count: number }>>("GET", "/quorin/codes/batches");

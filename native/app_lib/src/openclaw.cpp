@@ -389,6 +389,103 @@ CommandResult Runtime::refresh(std::optional<std::string> jwt, std::optional<std
   return Json(nullptr);
 }
 
+bool is_safe_slug(std::string_view slug) {
+  if (slug.empty() || slug.size() > 64 || slug.front() == '.' || slug.find("..") != std::string_view::npos)
+    return false;
+  for (char c : slug) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+CommandResult Runtime::install_skill(const std::string& slug, const std::string& jwt,
+                                     const std::optional<std::string>& enterprise_id) {
+  if (!is_safe_slug(slug)) return std::unexpected("技能标识不合法: " + slug);
+  std::string base;
+  std::filesystem::path dir;
+  {
+    std::lock_guard lock(mu_);
+    if (status_ != "running") return std::unexpected(std::string("runtime 未启动,无法安装技能"));
+    base = core_base_;
+    dir = settings_.install_root / version_ / "skills" / slug;
+  }
+  const std::string skill_path = "/api/v1/market/openclaw/store/skills/" + slug;
+  auto m = http("GET", join_url(base, skill_path + "/manifest"), jwt, enterprise_id);
+  if (!m) return std::unexpected("获取技能清单失败: " + m.error());
+  if (m->status != 200) return std::unexpected("获取技能清单失败: " + status_text(*m));
+  Json manifest = Json::parse(m->body, nullptr, false);
+  if (!manifest.is_object() || !manifest.value("url", Json()).is_string() ||
+      !manifest.value("sha256", Json()).is_string())
+    return std::unexpected(std::string("技能清单格式不符"));
+  const std::string package_path = manifest["url"];
+  if (!package_path.starts_with("/")) return std::unexpected("技能包的 url 不在平台地址下: " + package_path);
+  auto pkg = http("GET", join_url(base, package_path), jwt, enterprise_id);
+  if (!pkg) return std::unexpected("下载技能包失败: " + pkg.error());
+  if (pkg->status != 200) return std::unexpected("下载技能包失败: " + status_text(*pkg));
+  const std::string want = manifest["sha256"];
+  if (const std::string got = sha256_hex(pkg->body); got != want)
+    return std::unexpected("技能包校验失败: sha256 不符(期望 " + want + ",实际 " + got + ")");
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return std::unexpected("创建技能目录失败: " + ec.message());
+  {
+    std::ofstream out(dir / "skill.json", std::ios::binary | std::ios::trunc);
+    out.write(pkg->body.data(), static_cast<std::streamsize>(pkg->body.size()));
+    if (!out) return std::unexpected("写入技能文件失败: " + (dir / "skill.json").string());
+  }
+  auto loaded = http("POST", join_url(base, "/api/v1/quorin/agent/runtime/skills/" + slug), jwt, enterprise_id);
+  if (!loaded) return std::unexpected("runtime 加载技能失败: " + loaded.error());
+  if (loaded->status != 200) return std::unexpected("runtime 加载技能失败: " + status_text(*loaded));
+  return Json(nullptr);
+}
+
+CommandResult Runtime::uninstall_skill(const std::string& slug) {
+  if (!is_safe_slug(slug)) return std::unexpected("技能标识不合法: " + slug);
+  std::string base, jwt;
+  std::optional<std::string> org;
+  std::filesystem::path dir;
+  {
+    std::lock_guard lock(mu_);
+    if (status_ != "running") return Json(nullptr);
+    base = core_base_;
+    jwt = jwt_;
+    org = enterprise_id_;
+    dir = settings_.install_root / version_ / "skills" / slug;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  auto r = http("POST", join_url(base, "/api/v1/quorin/agent/runtime/skills/" + slug + "/remove"), jwt, org);
+  if (!r) return std::unexpected("runtime 卸载技能失败: " + r.error());
+  if (r->status != 200) return std::unexpected("runtime 卸载技能失败: " + status_text(*r));
+  return Json(nullptr);
+}
+
+CommandResult Runtime::resync_agents(const std::string& jwt, const std::optional<std::string>& enterprise_id) {
+  std::string base;
+  std::filesystem::path file;
+  {
+    std::lock_guard lock(mu_);
+    if (status_ != "running") return Json(nullptr);
+    base = core_base_;
+    file = settings_.install_root / version_ / "agents.json";
+  }
+  auto r = http("GET", join_url(base, "/api/v1/market/openclaw/agents"), jwt, enterprise_id);
+  if (!r) return std::unexpected("同步 Agent 失败: " + r.error());
+  if (r->status != 200) return std::unexpected("同步 Agent 失败: " + status_text(*r));
+  Json listings = Json::parse(r->body, nullptr, false);
+  if (!listings.is_array()) return std::unexpected(std::string("同步 Agent 失败: 答复格式不符"));
+  Json added = Json::array();
+  for (const auto& l : listings)
+    if (l.is_object() && l.value("installed", false)) added.push_back(l.value("id", std::string()));
+  std::ofstream out(file, std::ios::trunc);
+  out << added.dump(2) << '\n';
+  if (!out) return std::unexpected("写入 Agent 列表失败: " + file.string());
+  return Json(nullptr);
+}
+
 runtime::CommandHandler command_handler(std::shared_ptr<Runtime> rt) {
   return
       [rt](const std::string& name, const Json& args, const runtime::AppHandle& app) -> std::optional<CommandResult> {
@@ -411,6 +508,21 @@ runtime::CommandHandler command_handler(std::shared_ptr<Runtime> rt) {
           auto org = runtime::args::optional_string(cmd, args, "enterpriseId");
           if (!org) return CommandResult(std::unexpected(org.error()));
           return rt->refresh(*jwt, *org, app);
+        }
+        if (name == kInstallSkill || name == kResyncAgents) {
+          auto jwt = runtime::args::optional_string(name, args, "jwt");
+          if (!jwt) return CommandResult(std::unexpected(jwt.error()));
+          auto org = runtime::args::optional_string(name, args, "enterpriseId");
+          if (!org) return CommandResult(std::unexpected(org.error()));
+          if (name == kResyncAgents) return rt->resync_agents(jwt->value_or(""), *org);
+          auto slug = runtime::args::required_string(name, args, "slug");
+          if (!slug) return CommandResult(std::unexpected(slug.error()));
+          return rt->install_skill(*slug, jwt->value_or(""), *org);
+        }
+        if (name == kUninstallSkill) {
+          auto slug = runtime::args::required_string(name, args, "slug");
+          if (!slug) return CommandResult(std::unexpected(slug.error()));
+          return rt->uninstall_skill(*slug);
         }
         return std::nullopt;
       };

@@ -33,6 +33,11 @@ std::string tar_entry(const std::string& name, const std::string& data, char typ
   return h + data + pad;
 }
 
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string archive(std::initializer_list<std::string> entries) {
   std::string out;
   for (const auto& e : entries) out += e;
@@ -65,6 +70,8 @@ struct Platform {
   std::string digest = oc::sha256_hex(package);
   int manifest_status = 200;
   std::string package_url = "/api/v1/quorin/agent/runtime/package/1.2.3-test";
+  std::string skill = R"({"slug":"report"})";
+  std::string skill_digest = oc::sha256_hex(skill);
   testsupport::RawServer server{[this](const testsupport::Received& r) {
     using testsupport::RawServer;
     if (r.target == "/api/v1/quorin/agent/runtime/manifest") {
@@ -76,6 +83,16 @@ struct Platform {
       return RawServer::reply(200, "OK", "application/x-tar", package);
     if (r.target == "/api/v1/quorin/agent/runtime/sessions" && r.method == "POST")
       return RawServer::reply(200, "OK", "application/json", R"({"token":"gw.tok.en","expiresAt":1})");
+    if (r.target == "/api/v1/market/openclaw/store/skills/report/manifest") {
+      Json m{{"slug", "report"}, {"version", "1.0.0"}, {"url", "/api/v1/skill-files/report"}, {"sha256", skill_digest}};
+      return RawServer::reply(200, "OK", "application/json", m.dump());
+    }
+    if (r.target == "/api/v1/skill-files/report") return RawServer::reply(200, "OK", "application/octet-stream", skill);
+    if (r.target.starts_with("/api/v1/quorin/agent/runtime/skills/") && r.method == "POST")
+      return RawServer::reply(200, "OK", "application/json", "{}");
+    if (r.target == "/api/v1/market/openclaw/agents")
+      return RawServer::reply(200, "OK", "application/json",
+                              R"([{"id":"lst_a","installed":true},{"id":"lst_b","installed":false}])");
     return RawServer::reply(404, "Not Found", "text/plain", "");
   }};
 };
@@ -239,4 +256,51 @@ TEST_F(Fixture, CommandsDecodeTheirArgumentsAndRefreshEmitsRestarted) {
   auto events = sink->snapshot();
   EXPECT_EQ(events.back().name, oc::kRestartedEvent);
   EXPECT_EQ(platform.server.received().back().header("authorization"), "Bearer j2");
+}
+
+TEST(OpenclawPure, SkillSlugsThatMayNameAFolder) {
+  for (const char* ok : {"report", "batch-daily_report.v2", "A1"}) EXPECT_TRUE(oc::is_safe_slug(ok)) << ok;
+  for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", ".hidden", "a..b", "sp ace", "%2e%2e"})
+    EXPECT_FALSE(oc::is_safe_slug(bad)) << bad;
+  EXPECT_FALSE(oc::is_safe_slug(std::string(65, 'a')));
+}
+
+TEST_F(Fixture, InstallsASkillOnlyWhenItsPackageMatchesItsDigest) {
+  Platform platform;
+  auto handler = oc::command_handler(std::shared_ptr<oc::Runtime>(&rt, [](oc::Runtime*) {}));
+  const Json args{{"slug", "report"}, {"jwt", "jwt-1"}, {"enterpriseId", "org_1"}};
+  auto before = handler(oc::kInstallSkill, args, app);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_FALSE(*before) << "no runtime yet";
+  ASSERT_TRUE(rt.start("jwt-1", platform.server.base(), std::string("org_1"), app));
+  const auto skill_file = dir / "1.2.3-test" / "skills" / "report" / "skill.json";
+  const auto loaded = [&] {
+    int n = 0;
+    for (const auto& req : platform.server.received())
+      if (req.target == "/api/v1/quorin/agent/runtime/skills/report") ++n;
+    return n;
+  };
+
+  platform.skill_digest = oc::sha256_hex("another package");
+  auto bad = *handler(oc::kInstallSkill, args, app);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().find("校验失败"), std::string::npos) << bad.error();
+  EXPECT_FALSE(std::filesystem::exists(skill_file));
+  EXPECT_EQ(loaded(), 0);
+
+  platform.skill_digest = oc::sha256_hex(platform.skill);
+  auto good = *handler(oc::kInstallSkill, args, app);
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_TRUE(std::filesystem::exists(skill_file));
+  EXPECT_EQ(loaded(), 1);
+
+  const auto requests = platform.server.received().size();
+  auto unsafe = *handler(oc::kInstallSkill, Json{{"slug", "../../etc"}, {"jwt", "j"}}, app);
+  ASSERT_FALSE(unsafe);
+  EXPECT_EQ(platform.server.received().size(), requests) << "an unsafe slug is refused before any request";
+
+  ASSERT_TRUE(*handler(oc::kResyncAgents, Json{{"jwt", "jwt-1"}, {"enterpriseId", "org_1"}}, app));
+  EXPECT_EQ(Json::parse(read_file(dir / "1.2.3-test" / "agents.json")), Json::array({"lst_a"}));
+  ASSERT_TRUE(*handler(oc::kUninstallSkill, Json{{"slug", "report"}}, app));
+  EXPECT_FALSE(std::filesystem::exists(skill_file.parent_path()));
 }

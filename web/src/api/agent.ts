@@ -10,6 +10,7 @@ import {
   type ApprovalItem,
   type RegisteredTool,
 } from "@contract/agent.ts";
+import type { Shape } from "@contract/shape.ts";
 import { send, type ErrorPolicy } from "./core";
 import { path, QuorinShapeError } from "./endpoint";
 import { familyKeys } from "./query";
@@ -86,3 +87,48 @@ export const agentQueries = {
   approvals: (status: ApprovalFilter) =>
     queryOptions({ queryKey: agentKeys.approvals(status), queryFn: ({ signal }) => listApprovals(status, signal) }),
 };
+
+/** The market's refusal text: "GET {path} → {status}". */
+export class MarketError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "MarketError";
+  }
+}
+
+const marketPolicy = (method: string, p: string): ErrorPolicy => ({
+  failed: ({ status }) => new MarketError(`${method} ${p} → ${status}`),
+  wrongShape: ({ status, path: at, detail }) => new QuorinShapeError(status, at, detail),
+});
+
+/** The market's base: the platform address with "/api/v1" (once). */
+export function marketBase(platform: string): string {
+  const root = platform.replace(/\/$/, "");
+  return root.endsWith("/api/v1") ? root : `${root}/api/v1`;
+}
+
+/** A market client on the host's platform address and credentials. */
+export function marketClient(platform: string, credentials: () => { accessToken?: string; orgId?: string | null }) {
+  const base = marketBase(platform);
+  const creds = () => ({
+    accessToken: () => credentials().accessToken ?? null,
+    orgId: () => credentials().orgId ?? null,
+  });
+  return {
+    base,
+    get: <T>(p: string, shape: Shape<T>, signal?: AbortSignal) =>
+      send<T>(p, { base, signal, shape, credentials: creds(), policy: marketPolicy("GET", p) }),
+    post: <T = Record<string, unknown>>(p: string, body?: Record<string, unknown>) =>
+      send<T>(p, {
+        method: "POST",
+        base,
+        ...(body ? { body } : {}),
+        read: "auto",
+        credentials: creds(),
+        policy: marketPolicy("POST", p),
+      }).then((r) => (r ?? {}) as T),
+    token: () => credentials().accessToken ?? null,
+    orgId: () => credentials().orgId ?? null,
+  };
+}
+export type MarketClient = ReturnType<typeof marketClient>;

@@ -51,6 +51,9 @@ export interface NativeCommands {
   };
   start_openclaw_runtime: { args: { jwt: string; coreBaseUrl: string; enterpriseId: string | null }; reply: null };
   refresh_openclaw_jwt: { args: { jwt: string; enterpriseId: string | null } | Record<string, never>; reply: null };
+  install_openclaw_skill: { args: { slug: string; jwt: string | null; enterpriseId: string | null }; reply: null };
+  uninstall_openclaw_skill: { args: { slug: string }; reply: null };
+  resync_openclaw_agents: { args: { jwt: string | null; enterpriseId: string | null }; reply: null };
 }
 
 /** Events the native side emits, with their payloads. */

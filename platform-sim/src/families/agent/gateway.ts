@@ -19,6 +19,7 @@ import type { Duplex } from "node:stream";
 import { WebSocketServer, type WebSocket } from "ws";
 import type { SimContext } from "../../context.ts";
 import { AGENTS, MODELS, agentHub, answer, type AgentNote } from "./assistant.ts";
+import { loadedSkills } from "../market/routes.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
 import { conversation, conversationsOf, type ChatEntry } from "./store.ts";
@@ -125,6 +126,25 @@ function deltas(text: string): string[] {
   return out;
 }
 
+interface CronJob {
+  id: string;
+  name: string;
+  schedule: string;
+  message: string;
+  enabled: boolean;
+  createdAt: number;
+}
+/** Scheduled jobs of each member's runtime (kept for the simulator's lifetime). */
+const cronJobs = new WeakMap<object, Map<string, CronJob[]>>();
+function jobsOf(ctx: SimContext, who: Connected): CronJob[] {
+  let all = cronJobs.get(ctx.store);
+  if (!all) cronJobs.set(ctx.store, (all = new Map()));
+  const key = `${who.caller.orgId}/${who.caller.userId}`;
+  let mine = all.get(key);
+  if (!mine) all.set(key, (mine = []));
+  return mine;
+}
+
 /** Serves one socket. */
 function serveSocket(ctx: SimContext, ws: WebSocket): void {
   const challenge = { nonce: randomBytes(16).toString("base64url"), ts: ctx.now() };
@@ -136,18 +156,32 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
   };
   const event = (name: string, payload: unknown) => send({ type: "event", event: name, payload });
 
-  ws.on("close", () => unsubscribe?.());
+  const runs = new Map<string, { sessionKey: string; stop: () => void }>();
+  ws.on("close", () => {
+    unsubscribe?.();
+    for (const r of runs.values()) r.stop();
+  });
+
+  const editMessage = (p: Json, who: Connected) => {
+    const conv = conversationsOf(ctx, who.caller.orgId, who.caller.userId).get(String(p.sessionKey ?? ""));
+    const messageId = String(p.messageId ?? "");
+    const entry = conv?.messages.find((m) => m.id === messageId);
+    if (!conv || !entry || typeof p.newContent !== "string") throw new RpcError("message not found");
+    (conv.edits ??= new Map()).set(messageId, p.newContent);
+    return {};
+  };
 
   if (!runtimeSwitches(ctx).withholdChallenge) event("connect.challenge", challenge);
 
   const methods: Record<string, (p: Json, who: Connected) => unknown> = {
     "agents.list": () => ({ agents: AGENTS }),
     "models.list": () => ({ models: MODELS }),
-    "skills.status": () => ({
+    "skills.status": (_p, who) => ({
       skills: [
         { skillKey: "quorin-codes", name: "码平台查询", disabled: false, eligible: true, userInvocable: true },
         { skillKey: "quorin-writes", name: "审批写操作", disabled: false, eligible: true, userInvocable: true },
         { skillKey: "internal-audit", name: "内部审计", userInvocable: true, blockedByAllowlist: true },
+        ...loadedSkills(ctx, who.caller.orgId, who.caller.userId),
       ],
     }),
     "sessions.list": (_p, who) => ({
@@ -188,25 +222,52 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       if (conv.messages.some((m) => m.runId === runId && m.role === "user")) return { runId, status: "duplicate" };
       conv.messages.push({ id: `u_${runId}`, role: "user", text: message, ts: ctx.now(), runId });
       conv.updatedAt = ctx.now();
-      const reply = answer(ctx, who.caller, sessionKey, message);
-      conv.messages.push({ id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId });
-      // Stream after the response frame has gone out.
-      const parts = deltas(reply.text);
+      const slow = /长回答|long answer/i.test(message);
+      const reply = echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message));
+      const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId };
+      conv.messages.push(stored);
+      // Stream after the response frame has gone out; a long answer streams
+      // slowly enough to be stopped.
+      const parts = slow ? slowDeltas(reply.text) : deltas(reply.text);
       let seq = 0;
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const stop = () => {
+        clearTimeout(timer);
+        runs.delete(runId);
+        stored.text = seq > 0 ? parts[seq - 1]! : "";
+        event("chat", { runId, sessionKey, seq: ++seq, state: "aborted" });
+      };
+      runs.set(runId, { sessionKey, stop });
       const next = () => {
         const part = parts[seq];
         if (part === undefined) {
+          runs.delete(runId);
           event("chat", { runId, sessionKey, seq: ++seq, state: "final", message: assistant(reply.text) });
           return;
         }
         seq++;
         event("chat", { runId, sessionKey, seq, state: "delta", message: assistant(part) });
-        setImmediate(next);
+        if (slow) timer = setTimeout(next, 100);
+        else setImmediate(next);
       };
-      setImmediate(next);
+      if (slow) timer = setTimeout(next, 100);
+      else setImmediate(next);
       return { runId, status: "started" };
     },
-    "chat.abort": () => ({ aborted: false }),
+    "chat.abort": (p) => {
+      const key = String(p.sessionKey ?? "");
+      let aborted = false;
+      for (const r of [...runs.values()]) if (r.sessionKey === key) (r.stop(), (aborted = true));
+      return { aborted };
+    },
+    "chat.message-edits.list": (p, who) => {
+      const conv = conversationsOf(ctx, who.caller.orgId, who.caller.userId).get(String(p.sessionKey ?? ""));
+      return {
+        edits: [...(conv?.edits ?? new Map()).entries()].map(([messageId, content]) => ({ messageId, content })),
+      };
+    },
+    "chat.edit-message-persist": (p, who) => editMessage(p, who),
+    "chat.edit-message": (p, who) => editMessage(p, who),
     "quota.me": () => ({
       dailyTokenUsed: 1200,
       dailyTokenLimit: 200_000,
@@ -214,6 +275,24 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       perUserDailyLimit: 50_000,
     }),
     "commands.list": () => ({ commands: [] }),
+    "cron.list": (_p, who) => ({ jobs: jobsOf(ctx, who) }),
+    "cron.add": (p, who) => {
+      const name = typeof p.name === "string" ? p.name.trim() : "";
+      const schedule = typeof p.schedule === "string" ? p.schedule.trim() : "";
+      const message = typeof p.message === "string" ? p.message.trim() : "";
+      if (!name || !message) throw new RpcError("name and message required");
+      if (schedule.split(/\s+/).length !== 5) throw new RpcError("schedule must be a five-field cron expression");
+      const job = { id: ctx.store.nextId("cron"), name, schedule, message, enabled: true, createdAt: ctx.now() };
+      jobsOf(ctx, who).push(job);
+      return job;
+    },
+    "cron.remove": (p, who) => {
+      const jobs = jobsOf(ctx, who);
+      const at = jobs.findIndex((j) => j.id === p.id);
+      if (at < 0) throw new RpcError("job not found");
+      jobs.splice(at, 1);
+      return {};
+    },
   };
 
   ws.on("message", (data, isBinary) => {
@@ -263,6 +342,25 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       console.error(`[platform-sim] gateway ${method} failed: ${e instanceof Error ? e.stack : String(e)}`);
     }
   });
+}
+
+/** "复述:" / "echo:" asks the agent to answer with the rest verbatim (the console's rendering tests). */
+function echoOf(message: string): { text: string } | null {
+  const m = /^(?:复述|echo)[:：]\s?([\s\S]*)$/i.exec(message.trim());
+  return m ? { text: m[1]! } : null;
+}
+
+const LONG_ANSWER = Array.from({ length: 30 }, (_, i) => `第 ${i + 1} 段:码平台的批次、号段与扫码数据说明。`).join(
+  "\n",
+);
+
+/** A long answer in many small steps. */
+function slowDeltas(text: string): string[] {
+  const chars = [...text];
+  const out: string[] = [];
+  for (let i = 4; i < chars.length; i += 4) out.push(chars.slice(0, i).join(""));
+  out.push(text);
+  return out;
 }
 
 function assistant(text: string) {

@@ -28,6 +28,8 @@ export interface Conversation {
   label?: string;
   messages: ChatEntry[];
   updatedAt: number;
+  /** Edited message texts by message id. */
+  edits?: Map<string, string>;
 }
 
 export interface AgentState {

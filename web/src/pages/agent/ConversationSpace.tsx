@@ -1,15 +1,38 @@
-// A small conversation view over the gateway client: the agent's default
-// conversation, its history, streamed answers and a text input. The full
-// conversation space (conversations list, offline queue, Markdown, tool
-// cards, stores) replaces it; the gateway client and its hook stay.
-import { Button, Chip, Select, SelectItem, Textarea } from "@heroui/react";
-import { Send } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+// The conversation space: top bar with the views, the chat (conversations
+// sidebar, pickers, tools row, messages, input with the offline queue) and the
+// market views. Talks to the runtime's gateway through the client of
+// gateway/; keeps the user's local state under keys of the user and
+// organisation.
+import { Chip } from "@heroui/react";
+import {
+  Download,
+  Loader2,
+  Menu,
+  MessageSquarePlus,
+  Pencil,
+  Pin,
+  RefreshCw,
+  Search,
+  Send,
+  Square,
+  Trash2,
+} from "lucide-react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { Virtuoso } from "react-virtuoso";
+import { toast } from "sonner";
+import { marketClient } from "../../api/agent";
 import type { GatewayEndpoint, GatewayStatus } from "./gateway/client";
 import { defaultModel } from "./gateway/userConfig";
 import { useGateway } from "./gateway/useGateway";
 import { useOpenclawHostBridge, useOpenclawHostContext } from "./host";
-import { applyChatEvent, historyMessages, mainSessionKey, type SpaceMessage } from "./space-logic";
+import { mainSessionKey } from "./space-logic";
+import { AgentStoreView, ConnectorView, CronView, SkillStoreView, type CronJob, type MarketEnv } from "./space/Market";
+import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessage } from "./space/messages";
+import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
+import { t } from "./space/texts";
+import { newUuid, useConversation } from "./space/useConversation";
+
+const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
 const STATUS_TEXT: Record<GatewayStatus, { label: string; color: "success" | "warning" | "default" | "danger" }> = {
   open: { label: "已连接", color: "success" },
@@ -19,162 +42,727 @@ const STATUS_TEXT: Record<GatewayStatus, { label: string; color: "success" | "wa
   error: { label: "连接错误", color: "danger" },
 };
 
-const newRunId = () =>
-  typeof crypto !== "undefined" && "randomUUID" in crypto
-    ? crypto.randomUUID()
-    : `${Date.now()}-${Math.random().toString(36).slice(2, 10)}`;
+type View = "chat" | "skills" | "employees" | "cron" | "connectors";
+const VIEWS: View[] = ["chat", "skills", "employees", "cron", "connectors"];
+const VIEW_KEYS: Record<View, string> = {
+  chat: "tabs.chat",
+  skills: "tabs.skillStore",
+  employees: "tabs.employees",
+  cron: "tabs.cron",
+  connectors: "tabs.connectors",
+};
+
+interface SessionRef {
+  sessionKey: string;
+  title: string;
+  updatedAt: number;
+  pinned: boolean;
+}
+
+const readLocal = (): Storage | null => {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+};
+
+function displayTitle(ref: { sessionKey: string; title: string }): string {
+  if (ref.title.trim()) return ref.title;
+  if (ref.sessionKey.endsWith(":main")) return "新对话";
+  const last = ref.sessionKey.split(/[:-]/).pop() ?? "";
+  return `未命名 · #${last.slice(-6)}`;
+}
+
+function quotaBanner(q: Record<string, number> | null): { level: "critical" | "warning"; text: string } | null {
+  if (!q) return null;
+  const pct = (used?: number, limit?: number) => (limit ? Math.min(1.5, (used ?? 0) / limit) : 0);
+  const user = pct(q.perUserDailyUsed, q.perUserDailyLimit);
+  const ent = pct(q.dailyTokenUsed, q.dailyTokenLimit);
+  const fmt = (p: number) => `${Math.round(p * 100)}%`;
+  if (user >= 0.95 || ent >= 0.95) {
+    const share = user >= 0.95 ? ` ${fmt(user)}(个人配额)` : ` ${fmt(ent)}(企业总额)`;
+    const left = Math.max(0, (q.resetAt ?? 0) - Date.now());
+    const h = Math.floor(left / 3_600_000);
+    const m = Math.floor((left % 3_600_000) / 60_000);
+    return { level: "critical", text: `今日 LLM 用量已达${share} · ${h >= 1 ? `${h}h ${m}m 后重置` : `${m}m 后重置`}` };
+  }
+  if (user >= 0.8 || ent >= 0.8)
+    return { level: "warning", text: `今日 LLM 用量 ${fmt(Math.max(user, ent))},接近上限` };
+  return null;
+}
 
 export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const host = useOpenclawHostContext();
   const bridge = useOpenclawHostBridge();
-  const { client, status, userConfig } = useGateway(endpoint, {
+  const { client, status, userConfig, refreshUserConfig } = useGateway(endpoint, {
     jwt: () => host.authTokens()?.accessToken,
     invoke: bridge.invoke,
   });
   const slot = (name: string, fallback: string) => host.themeClasses[name] ?? fallback;
-  const [agentId, setAgentId] = useState<string | null>(null);
-  const [messages, setMessages] = useState<SpaceMessage[]>([]);
-  const [input, setInput] = useState("");
-  const [sendError, setSendError] = useState("");
-  const endRef = useRef<HTMLDivElement>(null);
+  const tokens = host.authTokens();
+  const prefix = scopePrefix(tokenSubject(tokens?.accessToken), tokens?.orgId);
+  const storage = useMemo(() => spaceStorage(readLocal(), prefix), [prefix]);
+  const local = useMemo(() => spaceStorage(readLocal(), ""), []);
+
+  const [view, setView] = useState<View>("chat");
+  const [sidebarOpen, setSidebarOpen] = useState(false);
+  const [agentId, setAgentId] = useState<string | null>(() => local.readText("openclaw:active-agent") || null);
+  const [modelId, setModelId] = useState<string | null>(() => local.readText("openclaw:active-model") || null);
+  const [sessionKey, setSessionKey] = useState<string | null>(null);
+  const [sessions, setSessions] = useState<SessionRef[]>([]);
+  const [pinned, setPinned] = useState<string[]>(() => local.readJson<string[]>("openclaw:pinned-sessions", []));
+  const [showTools, setShowTools] = useState(() => local.readText("openclaw:show-tool-calls") !== "false");
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [search, setSearch] = useState("");
+  const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
+  const [quota, setQuota] = useState<Record<string, number> | null>(null);
+  const [shutdown, setShutdown] = useState<string | null>(null);
+  const [update, setUpdate] = useState<string | null>(null);
+  const inputRef = useRef<HTMLTextAreaElement>(null);
 
   const agents = userConfig.agents;
-  const agent = agents.find((a) => a.id === agentId) ?? agents[0];
-  const model = defaultModel(userConfig.models, userConfig.roles);
-  const sessionKey = agent ? mainSessionKey(agent.id) : null;
+  const agent = agents.find((a) => a.id === agentId) ?? null;
+  const model =
+    userConfig.models.find((m) => m.id === modelId) ?? defaultModel(userConfig.models, userConfig.roles) ?? null;
 
+  // The stored agent when still offered, else the first one.
   useEffect(() => {
-    if (!client || !sessionKey) return;
-    const offConnect = client.onConnect(() => {
-      client
-        .call<{ messages?: unknown }>("chat.history", { sessionKey, limit: 200 })
-        .then((reply) => setMessages(historyMessages(reply?.messages)))
-        .catch(() => setMessages([]));
-    });
-    const offChat = client.subscribe("chat", (payload) =>
-      setMessages((list) => applyChatEvent(list, sessionKey, payload)),
-    );
+    if (!userConfig.loaded) return;
+    if (!agentId || !agents.some((a) => a.id === agentId)) setAgentId(agents[0]?.id ?? null);
+  }, [userConfig.loaded, agents, agentId]);
+  useEffect(() => {
+    if (agentId) local.writeText("openclaw:active-agent", agentId);
+  }, [agentId, local]);
+
+  // With the gateway open and none active, the agent's default conversation.
+  useEffect(() => {
+    if (status === "open" && !sessionKey && agent) setSessionKey(mainSessionKey(agent.id));
+  }, [status, sessionKey, agent]);
+
+  const titles = useCallback(() => storage.readJson<Record<string, string>>(storage.titlesKey, {}), [storage]);
+  const storeTitle = useCallback(
+    (key: string, title: string) => {
+      const all = titles();
+      if (title.trim()) all[key] = title;
+      else delete all[key];
+      storage.writeJson(storage.titlesKey, all, false);
+    },
+    [storage, titles],
+  );
+
+  const loadSessions = useCallback(() => {
+    if (!client) return;
+    client
+      .call<{ sessions?: Record<string, unknown>[] }>("sessions.list", {})
+      .then((r) => {
+        const local = titles();
+        const refs = (r?.sessions ?? []).flatMap((s): SessionRef[] => {
+          const key = typeof s.key === "string" ? s.key : typeof s.sessionKey === "string" ? s.sessionKey : "";
+          if (!key) return [];
+          const label = typeof s.label === "string" ? s.label.trim() : "";
+          const title = label || (typeof s.title === "string" ? s.title : "") || local[key] || "";
+          const at = typeof s.updatedAt === "number" ? s.updatedAt : Date.parse(String(s.updatedAt ?? "")) || 0;
+          return [{ sessionKey: key, title, updatedAt: at, pinned: false }];
+        });
+        setSessions(refs);
+      })
+      .catch(() => setSessions([]));
+  }, [client, titles]);
+  useEffect(() => {
+    if (!client) return;
+    const off = client.onConnect(loadSessions);
+    const offChanged = client.subscribe("sessions.changed", loadSessions);
     return () => {
-      offConnect();
-      offChat();
+      off();
+      offChanged();
     };
-  }, [client, sessionKey]);
+  }, [client, loadSessions]);
 
+  const sortedSessions = useMemo(() => {
+    const list = sessions.map((s) => ({ ...s, pinned: pinned.includes(s.sessionKey) }));
+    if (sessionKey && !list.some((s) => s.sessionKey === sessionKey))
+      list.unshift({
+        sessionKey,
+        title: titles()[sessionKey] ?? "",
+        updatedAt: Date.now(),
+        pinned: pinned.includes(sessionKey),
+      });
+    return list.sort((a, b) => Number(b.pinned) - Number(a.pinned) || b.updatedAt - a.updatedAt);
+  }, [sessions, pinned, sessionKey, titles]);
+
+  const ensureSession = useCallback(() => {
+    if (sessionKey) return sessionKey;
+    if (!agent) {
+      toast.error("未授权任何 Agent,无法发送消息。请联系主管申请 Agent 权限。");
+      return null;
+    }
+    const key = mainSessionKey(agent.id);
+    setSessionKey(key);
+    if (model && client?.status === "open")
+      client.call("sessions.patch", { key, model: model.id }).catch(() => undefined);
+    return key;
+  }, [sessionKey, agent, model, client]);
+
+  const conv = useConversation({
+    client,
+    status,
+    sessionKey,
+    storage,
+    ...(model ? { modelId: model.id } : {}),
+    ensureSession,
+    notify: (text) => toast.error(text),
+    onTitleHint: (key, title) => {
+      if (titles()[key]) return;
+      storeTitle(key, title);
+      window.dispatchEvent(new CustomEvent("openclaw:conversation-title-hint", { detail: { sessionKey: key, title } }));
+      setSessions((list) => list.map((s) => (s.sessionKey === key && !s.title ? { ...s, title } : s)));
+      client?.call("sessions.patch", { key, label: title }).catch((e: unknown) => console.warn(e));
+    },
+  });
+
+  // Banners and quota.
   useEffect(() => {
-    endRef.current?.scrollIntoView?.({ block: "end" });
-  }, [messages]);
+    if (!client) return;
+    const readQuota = () =>
+      client
+        .call<Record<string, number>>("quota.me", {})
+        .then((q) => setQuota(q ?? null))
+        .catch(() => undefined);
+    const off = client.onConnect(() => void readQuota());
+    const timer = setInterval(() => client.status === "open" && void readQuota(), 60_000);
+    const offShutdown = client.subscribe("shutdown", (p) => {
+      const reason = (p as { reason?: unknown })?.reason;
+      setShutdown(`服务端已关闭${typeof reason === "string" && reason ? `(${reason})` : ""},请稍后重连`);
+    });
+    const offUpdate = client.subscribe("update.available", (p) => {
+      const v = (p as { updateAvailable?: { version?: unknown } })?.updateAvailable?.version;
+      if (typeof v === "string") setUpdate(`发现新版本 ${v},重启 launcher 即可升级`);
+    });
+    return () => {
+      off();
+      clearInterval(timer);
+      offShutdown();
+      offUpdate();
+    };
+  }, [client]);
 
-  const send = async () => {
-    const text = input.trim();
-    if (!text || !client || !sessionKey) return;
-    const runId = newRunId();
-    setSendError("");
-    setInput("");
-    setMessages((list) => [
-      ...list,
-      { id: `user_local_${runId}`, role: "user", text },
-      { id: `m_${runId}`, role: "assistant", text: "", runId, streaming: true },
-    ]);
-    try {
-      await client.call("chat.send", { sessionKey, message: text, deliver: false, idempotencyKey: runId });
-    } catch (e) {
-      setMessages((list) => list.filter((m) => m.id !== `user_local_${runId}` && m.id !== `m_${runId}`));
+  // Window events of the market views.
+  const setInput = conv.setInput;
+  useEffect(() => {
+    const fill = (e: Event) => {
+      const text = (e as CustomEvent<{ text?: unknown }>).detail?.text;
+      if (typeof text !== "string") return;
+      setView("chat");
       setInput(text);
-      setSendError(`发送失败: ${(e instanceof Error ? e.message : String(e)).slice(0, 120)}`);
+      setTimeout(() => inputRef.current?.focus(), 0);
+    };
+    const added = (e: Event) => {
+      const id = (e as CustomEvent<{ agentId?: unknown }>).detail?.agentId;
+      setTimeout(() => {
+        void refreshUserConfig().then(() => {
+          setView("chat");
+          setSessionKey(null);
+          if (typeof id === "string") setAgentId(id);
+        });
+      }, 1500);
+    };
+    const installed = () => setTimeout(() => void refreshUserConfig(), 1200);
+    window.addEventListener("openclaw:fill-input", fill);
+    window.addEventListener("openclaw:agent-added", added);
+    window.addEventListener("openclaw:skill-installed", installed);
+    return () => {
+      window.removeEventListener("openclaw:fill-input", fill);
+      window.removeEventListener("openclaw:agent-added", added);
+      window.removeEventListener("openclaw:skill-installed", installed);
+    };
+  }, [setInput, refreshUserConfig]);
+
+  const marketEnv: MarketEnv = useMemo(
+    () => ({
+      market: marketClient(host.coreBaseUrl, () => {
+        const c = host.authTokens();
+        return { accessToken: c?.accessToken, orgId: c?.orgId ?? null };
+      }),
+      invoke: bridge.invoke,
+      toast: { success: (s) => toast.success(s), error: (s) => toast.error(s), info: (s) => toast(s) },
+      root: host.coreBaseUrl,
+    }),
+    [host, bridge],
+  );
+
+  const listJobs = useCallback(async () => {
+    if (!client) return [];
+    const r = await client.call<{ jobs?: CronJob[] }>("cron.list", {});
+    return Array.isArray(r?.jobs) ? r.jobs : [];
+  }, [client]);
+
+  const exportNow = () => {
+    const title = sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "";
+    const md = exportMarkdown(title, sessionKey ?? "", conv.messages);
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([md], { type: "text/markdown" }));
+    a.download = `openclaw-${sessionKey ?? "session"}.md`;
+    a.click();
+    URL.revokeObjectURL(a.href);
+  };
+
+  const newConversation = () => {
+    if (!agent) return;
+    setSessionKey(`agent:${agent.id.toLowerCase()}:direct:${newUuid()}`);
+  };
+
+  const runCommand = (text: string): boolean => {
+    const [cmd] = text.split(/\s+/);
+    const needsGateway = (name: string) => {
+      if (status !== "open") {
+        conv.addSystem(`Cannot run \`${name}\`: Control UI is not connected to the Gateway.`);
+        return true;
+      }
+      if (!sessionKey) {
+        conv.addSystem(`Cannot run \`${name}\`: no active session.`);
+        return true;
+      }
+      return false;
+    };
+    switch (cmd) {
+      case "/new":
+        if (!agent) conv.addSystem("未授权任何 Agent,无法新建会话。请联系主管申请 Agent 权限。");
+        else newConversation();
+        return true;
+      case "/clear":
+        if (needsGateway(cmd)) return true;
+        client
+          ?.call("sessions.reset", { key: sessionKey })
+          .then(() => {
+            conv.clear();
+            conv.addSystem("Chat history cleared.");
+          })
+          .catch((e: unknown) => conv.addSystem(String(e instanceof Error ? e.message : e).slice(0, 100)));
+        return true;
+      case "/stop":
+      case "/abort":
+        if (!needsGateway(cmd)) conv.stop();
+        return true;
+      case "/export":
+      case "/export-session":
+        exportNow();
+        return true;
+      case "/help":
+      case "/commands":
+        conv.addSystem("/new /clear /stop /export /help");
+        return true;
+      default:
+        return false;
     }
   };
 
+  const send = async () => {
+    const text = conv.input.trim();
+    if (!text) return;
+    if (text.startsWith("/") && runCommand(text)) {
+      conv.setInput("");
+      return;
+    }
+    await conv.sendText(text);
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (e.nativeEvent.isComposing) return;
+    if (e.key === "Enter" && !e.shiftKey) {
+      e.preventDefault();
+      void send();
+    } else if (e.key === "ArrowUp" && conv.historyStep("up")) e.preventDefault();
+    else if (e.key === "ArrowDown" && conv.historyStep("down")) e.preventDefault();
+  };
+
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if ((e.metaKey || e.ctrlKey) && e.key.toLowerCase() === "f") {
+        e.preventDefault();
+        setSearchOpen((o) => !o);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  const visible = useMemo(() => {
+    const list = searchOpen && search ? searchMessages(conv.messages, search) : conv.messages;
+    return viewEntries(list);
+  }, [conv.messages, search, searchOpen]);
+
   const pill = STATUS_TEXT[status];
-  const shown = useMemo(() => messages.filter((m) => m.text || m.streaming), [messages]);
+  const banner = quotaBanner(quota);
+
+  const renderMessage = (m: ChatMessage, repeat: number) => (
+    <div key={m.id} className={`group my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}>
+      <div
+        data-role={m.role}
+        data-testid="message"
+        className={`max-w-[75%] rounded-2xl px-3 py-2 text-sm ${
+          m.role === "user"
+            ? slot("userBubble", "bg-zinc-700 text-white")
+            : m.role === "error"
+              ? slot("errorBubble", "bg-red-950 text-red-300")
+              : m.role === "system"
+                ? "bg-default-100 text-default-500"
+                : slot("assistantBubble", "bg-zinc-800 text-zinc-100")
+        }`}
+      >
+        {editing?.id === m.id ? (
+          <div className="flex flex-col gap-1">
+            <textarea
+              aria-label="编辑消息"
+              className="rounded p-1 text-default-800"
+              value={editing.text}
+              onChange={(e) => setEditing({ id: m.id, text: e.target.value })}
+            />
+            <div className="flex gap-2 text-xs">
+              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, false), setEditing(null))}>
+                保存
+              </button>
+              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, true), setEditing(null))}>
+                保存并重发
+              </button>
+              <button type="button" onClick={() => setEditing(null)}>
+                取消
+              </button>
+            </div>
+          </div>
+        ) : m.role === "assistant" && m.content ? (
+          <Suspense fallback={<span className="whitespace-pre-wrap">{m.content}</span>}>
+            <Markdown text={m.content} />
+          </Suspense>
+        ) : (
+          <span className="whitespace-pre-wrap">
+            {m.content || (m.streaming ? "…" : "")}
+            {m.queued ? " ⏳" : ""}
+          </span>
+        )}
+        {m.aborted ? <span className="ml-1 text-xs opacity-60">(已中止)</span> : null}
+        {repeat > 1 ? <span className="ml-1 text-xs opacity-60">×{repeat}</span> : null}
+        {!m.streaming && editing?.id !== m.id ? (
+          <div className="mt-1 hidden gap-2 text-xs opacity-70 group-hover:flex group-focus-within:flex">
+            {m.role === "assistant" ? (
+              <button type="button" aria-label="重新生成" onClick={() => void conv.regenerate(m.id)}>
+                <RefreshCw size={12} />
+              </button>
+            ) : null}
+            {m.role === "user" ? (
+              <button type="button" aria-label="编辑" onClick={() => setEditing({ id: m.id, text: m.content })}>
+                <Pencil size={12} />
+              </button>
+            ) : null}
+          </div>
+        ) : null}
+      </div>
+    </div>
+  );
+
+  const chat = (
+    <div className="flex min-h-0 flex-1">
+      <aside
+        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col lg:flex ${slot("sidebar", "border-r border-zinc-700")}`}
+        aria-label="会话列表"
+      >
+        <button
+          type="button"
+          className="m-2 flex items-center gap-2 rounded-lg border border-default-200 px-3 py-2 text-sm disabled:opacity-50"
+          disabled={!agent}
+          title={agent ? "" : "需先授权一个 Agent"}
+          onClick={newConversation}
+        >
+          <MessageSquarePlus size={14} /> 新对话
+        </button>
+        <ul className="flex-1 overflow-y-auto">
+          {sortedSessions.map((s) => (
+            <li
+              key={s.sessionKey}
+              className={`group flex items-center gap-1 px-3 py-2 text-sm ${s.sessionKey === sessionKey ? "bg-pink-100/60" : ""}`}
+            >
+              <button
+                type="button"
+                className="min-w-0 flex-1 truncate text-left"
+                onClick={() => setSessionKey(s.sessionKey)}
+              >
+                {displayTitle(s)}
+              </button>
+              <button
+                type="button"
+                aria-label={s.pinned ? "取消置顶" : "置顶"}
+                className={s.pinned ? "" : "opacity-0 group-hover:opacity-100"}
+                onClick={() => {
+                  const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
+                  setPinned(next);
+                  local.writeJson("openclaw:pinned-sessions", next, false);
+                }}
+              >
+                <Pin size={12} />
+              </button>
+              <button
+                type="button"
+                aria-label="删除会话"
+                className="opacity-0 group-hover:opacity-100"
+                onClick={() => {
+                  if (!window.confirm("删除该会话?")) return;
+                  client
+                    ?.call("sessions.delete", { key: s.sessionKey })
+                    .then(() => {
+                      storeTitle(s.sessionKey, "");
+                      if (s.sessionKey === sessionKey) setSessionKey(null);
+                      loadSessions();
+                    })
+                    .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
+                }}
+              >
+                <Trash2 size={12} />
+              </button>
+            </li>
+          ))}
+        </ul>
+        <div className="border-t border-default-200 p-2 text-xs text-default-500">
+          技能:
+          {userConfig.skills
+            .filter((s) => s.enabled)
+            .map((s) => s.name)
+            .join("、") || "—"}
+        </div>
+      </aside>
+      <div className="flex min-w-0 flex-1 flex-col">
+        <div className="flex flex-wrap items-center gap-2 px-4 py-2">
+          <select
+            aria-label="Agent"
+            className="rounded border border-default-200 px-2 py-1 text-sm"
+            value={agent?.id ?? ""}
+            onChange={(e) => {
+              setAgentId(e.target.value);
+              setSessionKey(null);
+            }}
+          >
+            {agents.map((a) => (
+              <option key={a.id} value={a.id}>
+                {String(a.name ?? a.id)}
+              </option>
+            ))}
+          </select>
+          <select
+            aria-label="Model"
+            className="rounded border border-default-200 px-2 py-1 text-sm"
+            value={model?.id ?? ""}
+            onChange={(e) => {
+              const id = e.target.value;
+              setModelId(id);
+              local.writeText("openclaw:active-model", id);
+              if (sessionKey)
+                client
+                  ?.call("sessions.patch", { key: sessionKey, model: id })
+                  .catch((err: unknown) =>
+                    toast.error(`切换 Model 失败: ${String(err instanceof Error ? err.message : err).slice(0, 100)}`),
+                  );
+            }}
+          >
+            {userConfig.models.map((m) => (
+              <option key={m.id} value={m.id}>
+                {m.displayName ?? m.id}
+              </option>
+            ))}
+          </select>
+          <div className="ml-auto flex items-center gap-2 text-xs">
+            <button type="button" aria-label="搜索消息" onClick={() => setSearchOpen((o) => !o)}>
+              <Search size={14} />
+            </button>
+            {searchOpen ? (
+              <input
+                aria-label="搜索"
+                className="rounded border border-default-200 px-2 py-0.5"
+                value={search}
+                onChange={(e) => setSearch(e.target.value)}
+              />
+            ) : null}
+            <button
+              type="button"
+              title={showTools ? "隐藏工具调用卡片" : "显示工具调用卡片"}
+              onClick={() => {
+                setShowTools(!showTools);
+                local.writeText("openclaw:show-tool-calls", String(!showTools));
+              }}
+            >
+              {showTools ? "工具" : "工具(隐)"}
+            </button>
+            <button type="button" aria-label="导出 Markdown" onClick={exportNow}>
+              <Download size={14} />
+            </button>
+          </div>
+        </div>
+        {conv.dead.length > 0 ? (
+          <div className="mx-4 rounded-lg bg-danger-50 p-2 text-xs text-danger" role="alert">
+            <div className="flex items-center">
+              {conv.dead.length} 条消息发送失败(已重试 5 次)
+              <button type="button" className="ml-auto" title="全部丢弃" onClick={() => conv.discard()}>
+                清空
+              </button>
+            </div>
+            {conv.dead.slice(0, 3).map((d) => (
+              <div key={d.id} className="flex items-center gap-2" title={d.lastErrorMessage}>
+                <span className="truncate">{d.message}</span>
+                <button type="button" onClick={() => conv.retry(d.id)}>
+                  重试
+                </button>
+                <button type="button" onClick={() => conv.discard(d.id)}>
+                  丢弃
+                </button>
+              </div>
+            ))}
+            {conv.dead.length > 3 ? <div>…还有 {conv.dead.length - 3} 条</div> : null}
+          </div>
+        ) : null}
+        <div className="flex min-h-0 flex-1 flex-col px-4" role="log" aria-label="对话消息">
+          {visible.entries.length === 0 ? (
+            <p className="mt-8 text-center text-sm text-default-400">
+              {searchOpen && search
+                ? `搜索“${search}”无结果`
+                : userConfig.loaded && !agent
+                  ? "未授权任何 Agent"
+                  : "向运营助手提问,例如“现在有多少批次?”"}
+            </p>
+          ) : visible.entries.length >= 50 ? (
+            <Virtuoso
+              className="flex-1"
+              data={visible.entries}
+              followOutput="auto"
+              atBottomThreshold={120}
+              increaseViewportBy={600}
+              initialTopMostItemIndex={visible.entries.length - 1}
+              computeItemKey={(_i, e) => e.message.id}
+              itemContent={(_i, e) => renderMessage(e.message, e.repeat)}
+            />
+          ) : (
+            <div className="flex-1 overflow-y-auto py-3">
+              {visible.hiddenCount > 0 ? (
+                <p className="text-center text-xs">{hiddenNote(visible.hiddenCount)}</p>
+              ) : null}
+              {visible.entries.map((e) => renderMessage(e.message, e.repeat))}
+              <ScrollEnd dep={conv.messages} />
+            </div>
+          )}
+        </div>
+        <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
+          <textarea
+            ref={inputRef}
+            aria-label="消息"
+            placeholder="输入消息,Enter 发送"
+            rows={1}
+            className="max-h-[200px] flex-1 resize-none rounded-lg border border-default-200 p-2 text-sm outline-none"
+            value={conv.input}
+            onChange={(e) => conv.setInput(e.target.value)}
+            onKeyDown={onKeyDown}
+          />
+          {conv.queue.length > 0 ? (
+            <Chip size="sm" color="warning" variant="flat" aria-label="待发送">
+              {conv.queue.length} 待发送
+            </Chip>
+          ) : null}
+          {conv.streaming ? (
+            <button type="button" aria-label="停止" className="rounded-full bg-default-200 p-2" onClick={conv.stop}>
+              <Square size={16} />
+            </button>
+          ) : null}
+          <button
+            type="button"
+            aria-label="发送"
+            className={`rounded-full p-2 disabled:opacity-50 ${slot("sendButton", "bg-zinc-100 text-zinc-900")}`}
+            disabled={!conv.input.trim() || conv.sending}
+            onClick={() => void send()}
+          >
+            {conv.sending ? <Loader2 size={16} className="animate-spin" /> : <Send size={16} />}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 
   return (
-    <div className={`flex h-full flex-col ${slot("shell", "bg-zinc-900 text-zinc-100")}`}>
+    <div className={`relative flex h-full flex-col ${slot("shell", "bg-zinc-900 text-zinc-100")}`}>
       <div className={`flex items-center gap-3 px-4 py-2 ${slot("toolbar", "border-b border-zinc-700")}`}>
+        <button type="button" className="lg:hidden" aria-label="会话列表" onClick={() => setSidebarOpen((o) => !o)}>
+          <Menu size={16} />
+        </button>
         <span className={`font-semibold ${slot("title", "text-zinc-100")}`}>
           {host.hideBranding ? "运营助手" : "OpenClaw · 运营助手"}
         </span>
         {endpoint.version ? (
           <span className="hidden text-xs text-default-400 md:inline">v{endpoint.version}</span>
         ) : null}
-        <div className="ml-auto flex items-center gap-2">
-          {agents.length > 1 ? (
-            <Select
-              aria-label="Agent"
-              size="sm"
-              className="w-48"
-              selectedKeys={agent ? [agent.id] : []}
-              onSelectionChange={(keys) => setAgentId(String([...keys][0] ?? ""))}
+        <nav className="flex gap-1" aria-label="视图">
+          {VIEWS.map((v) => (
+            <button
+              key={v}
+              type="button"
+              aria-pressed={view === v}
+              className={`rounded-md px-2 py-1 text-sm ${view === v ? "bg-pink-100 text-pink-600" : "text-default-500"}`}
+              onClick={() => setView(v)}
             >
-              {agents.map((a) => (
-                <SelectItem key={a.id}>{String(a.name ?? a.id)}</SelectItem>
-              ))}
-            </Select>
-          ) : agent ? (
-            <Chip size="sm" variant="flat" aria-label="Agent">
-              {String(agent.name ?? agent.id)}
-            </Chip>
-          ) : null}
-          {model ? (
-            <Chip size="sm" variant="bordered" aria-label="Model">
-              {model.displayName ?? model.id}
-            </Chip>
-          ) : null}
+              {t(VIEW_KEYS[v])}
+            </button>
+          ))}
+        </nav>
+        <div className="ml-auto flex items-center gap-2">
           <Chip size="sm" color={pill.color} variant="dot" data-testid="gateway-status" data-status={status}>
             {pill.label}
           </Chip>
         </div>
       </div>
-      <div className="flex-1 overflow-y-auto px-4 py-3" role="log" aria-label="对话消息">
-        {shown.length === 0 ? (
-          <p className="mt-8 text-center text-sm text-default-400">
-            {userConfig.loaded && !agent ? "未授权任何 Agent" : "向运营助手提问,例如“现在有多少批次?”"}
-          </p>
-        ) : (
-          shown.map((m) => (
-            <div key={m.id} className={`my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}>
-              <div
-                data-role={m.role}
-                className={`max-w-[75%] whitespace-pre-wrap rounded-2xl px-3 py-2 text-sm ${
-                  m.role === "user"
-                    ? slot("userBubble", "bg-zinc-700 text-white")
-                    : m.role === "error"
-                      ? slot("errorBubble", "bg-red-950 text-red-300")
-                      : slot("assistantBubble", "bg-zinc-800 text-zinc-100")
-                }`}
-              >
-                {m.text || "…"}
-              </div>
-            </div>
-          ))
-        )}
-        <div ref={endRef} />
-      </div>
-      {sendError ? <p className="px-4 text-xs text-danger">{sendError}</p> : null}
-      <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
-        <Textarea
-          aria-label="消息"
-          placeholder="输入消息,Enter 发送"
-          minRows={1}
-          maxRows={6}
-          value={input}
-          onValueChange={setInput}
-          onKeyDown={(e) => {
-            if (e.key === "Enter" && !e.shiftKey && !e.nativeEvent.isComposing) {
-              e.preventDefault();
-              void send();
-            }
-          }}
-        />
-        <Button
-          isIconOnly
-          aria-label="发送"
-          className={slot("sendButton", "bg-zinc-100 text-zinc-900")}
-          isDisabled={status !== "open" || !sessionKey || !input.trim()}
-          onPress={() => void send()}
+      {banner ? (
+        <div
+          className={`px-4 py-1 text-xs ${banner.level === "critical" ? "bg-danger-50 text-danger" : "bg-warning-50 text-warning"}`}
         >
-          <Send size={16} />
-        </Button>
-      </div>
+          {banner.text}
+        </div>
+      ) : null}
+      {[shutdown, update].map((text, i) =>
+        text ? (
+          <div key={i} className="flex bg-default-100 px-4 py-1 text-xs">
+            {text}
+            <button type="button" className="ml-auto" onClick={() => (i === 0 ? setShutdown(null) : setUpdate(null))}>
+              忽略
+            </button>
+          </div>
+        ) : null,
+      )}
+      {view === "chat" ? (
+        chat
+      ) : (
+        <div className="relative min-h-0 flex-1">
+          {view === "skills" ? <SkillStoreView env={marketEnv} /> : null}
+          {view === "employees" ? <AgentStoreView env={marketEnv} /> : null}
+          {view === "connectors" ? <ConnectorView env={marketEnv} /> : null}
+          {view === "cron" ? (
+            <CronView
+              env={marketEnv}
+              listJobs={listJobs}
+              addJob={async (job) => {
+                if (!client) throw new Error("ws not open");
+                await client.call("cron.add", {
+                  name: job.name,
+                  schedule: job.schedule,
+                  message: job.message,
+                  agentId: agent?.id,
+                });
+                toast.success("已添加定时任务");
+              }}
+            />
+          ) : null}
+        </div>
+      )}
     </div>
   );
+}
+
+function ScrollEnd({ dep }: { dep: unknown }) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    ref.current?.scrollIntoView?.({ block: "end" });
+  }, [dep]);
+  return <div ref={ref} />;
 }

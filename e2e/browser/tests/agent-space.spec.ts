@@ -1,0 +1,161 @@
+// The assistant's conversation space and market against the simulator's
+// stand-in gateway: streamed answers, stop, regenerate and edit; the offline
+// queue across a lost connection; a skill installed from the market reaching
+// the runtime; hostile model output rendered without running anything.
+import type { Page } from "@playwright/test";
+import { expect, sim, test } from "./support";
+import { withRuntime } from "./support/agent-runtime.ts";
+
+async function ask(page: Page, text: string) {
+  const input = page.getByRole("textbox", { name: "消息" });
+  await input.fill(text);
+  await input.press("Enter");
+}
+
+const status = (page: Page) => page.getByTestId("gateway-status");
+const log = (page: Page) => page.getByRole("log", { name: "对话消息" });
+const messages = (page: Page, role: string) => log(page).locator(`[data-testid=message][data-role=${role}]`);
+
+async function openSpace(page: Page, native: { install(): Promise<void> }, signIn: (p: Page) => Promise<unknown>) {
+  await withRuntime(page, native);
+  await signIn(page);
+  await page.goto("/agent");
+  await expect(status(page)).toHaveAttribute("data-status", "open");
+}
+
+test.describe("assistant conversation space", () => {
+  test.afterEach(async () => {
+    await sim("/agent/runtime", { rejectHandshake: false });
+  });
+
+  test("streams an answer, stops a long one, regenerates and edits", async ({ page, native, signIn }) => {
+    await openSpace(page, native, signIn);
+    await page.getByRole("button", { name: "新对话" }).first().click();
+    await ask(page, "现在有多少批次?");
+    const answer = messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ });
+    await expect(answer).toHaveCount(1);
+
+    await ask(page, "给我一个长回答");
+    await expect(log(page).getByText("第 1 段", { exact: false })).toBeVisible();
+    await page.getByRole("button", { name: "停止" }).click();
+    const stopped = messages(page, "assistant").filter({ hasText: "(已中止)" });
+    await expect(stopped).toHaveCount(1);
+    await expect(stopped).not.toContainText("第 30 段");
+
+    await answer.hover();
+    await answer.getByRole("button", { name: "重新生成" }).click();
+    await expect(messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ })).toHaveCount(2);
+
+    const question = messages(page, "user").filter({ hasText: "现在有多少批次?" });
+    await question.hover();
+    await question.getByRole("button", { name: "编辑" }).click();
+    await page.getByRole("textbox", { name: "编辑消息" }).fill("一共几个批次?");
+    await page.getByRole("button", { name: "保存并重发" }).click();
+    await expect(messages(page, "user").filter({ hasText: "一共几个批次?" })).toHaveCount(1);
+    // The resent question's answer repeats the regenerated one: one entry shown twice.
+    const answers = messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ });
+    await expect(answers).toHaveCount(2);
+    await expect(answers.last()).toContainText("×2");
+  });
+
+  test("queues what is typed while the gateway is gone and sends it once when it is back", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    const text = `离线时的问题 ${Date.now()}: 有几个批次?`;
+    // The gateway refuses handshakes and drops this page's socket.
+    await sim("/agent/runtime", { rejectHandshake: true });
+    await sim("/agent/config-changed", { scope: "role.changed" });
+    await expect(status(page)).not.toHaveAttribute("data-status", "open");
+
+    await ask(page, text);
+    await expect(messages(page, "user").filter({ hasText: `${text} ⏳` })).toHaveCount(1);
+    await expect(page.getByLabel("待发送")).toHaveText("1 待发送");
+
+    await sim("/agent/runtime", { rejectHandshake: false });
+    await expect(status(page)).toHaveAttribute("data-status", "open", { timeout: 20_000 });
+    await expect(page.getByLabel("待发送")).toHaveCount(0);
+    await expect(messages(page, "user").filter({ hasText: text })).toHaveCount(1);
+    await expect(messages(page, "user").filter({ hasText: "⏳" })).toHaveCount(0);
+
+    // The gateway holds it exactly once.
+    await page.reload();
+    await expect(status(page)).toHaveAttribute("data-status", "open");
+    await expect(messages(page, "user").filter({ hasText: text })).toHaveCount(1);
+    await expect(messages(page, "assistant").last()).toContainText("个批次");
+  });
+
+  test("installs a skill from the market into the runtime; a grant awaiting approval installs nothing", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    const sidebar = page.getByRole("complementary", { name: "会话列表" });
+    await expect(sidebar).not.toContainText("批次日报");
+    await page.getByRole("button", { name: "技能商店" }).click();
+
+    await page.getByTestId("skill-campaign-helper").getByRole("button", { name: "安装" }).click();
+    await expect(page.getByText("已提交申请,等待管理员审批")).toBeVisible();
+
+    await page.getByTestId("skill-batch-daily-report").getByRole("button", { name: "安装" }).click();
+    await expect(page.getByText("技能已安装")).toBeVisible();
+    await expect(page.getByTestId("skill-batch-daily-report").getByRole("button", { name: "卸载" })).toBeVisible();
+    const calls = await page.evaluate(
+      () => (window as unknown as { __nativeCalls: { cmd: string; args: { slug?: string } }[] }).__nativeCalls,
+    );
+    expect(calls.map((c) => `${c.cmd} ${c.args.slug ?? ""}`.trim())).toEqual([
+      "install_openclaw_skill batch-daily-report",
+      "resync_openclaw_agents",
+    ]);
+
+    // The runtime reports it after the space reloads its configuration.
+    await page.getByRole("button", { name: "对话" }).click();
+    await expect(sidebar).toContainText("批次日报");
+
+    // A job template fills the job form; saving it adds a job to the runtime.
+    await page.getByRole("button", { name: "定时任务" }).click();
+    await page.getByRole("button", { name: /每日批次日报/ }).click();
+    await expect(page.getByRole("textbox", { name: "执行时间" })).toHaveValue("0 9 * * *");
+    await expect(page.getByRole("textbox", { name: "提示词" })).toHaveValue("生成昨天的批次日报");
+    await page.getByRole("button", { name: "保存" }).click();
+    await expect(page.getByRole("list", { name: "定时任务" })).toContainText("每日批次日报");
+  });
+
+  test("model output with raw HTML, a javascript: link and a hostile Mermaid block runs no script", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    const hostile = [
+      "复述:**标题**",
+      '<img src=x onerror="window.__pwned=1">',
+      "",
+      "[点我](javascript:window.__pwned=2)",
+      "",
+      "```mermaid",
+      "graph TD",
+      '  A["<img src=x onerror=window.__pwned=3>"] --> B',
+      "  click A call window.__pwned(4)",
+      "```",
+    ].join("\n");
+    await ask(page, hostile);
+    const reply = messages(page, "assistant").last();
+    await expect(reply.locator("strong")).toHaveText("标题");
+    await expect(reply.getByTestId("mermaid").locator("svg")).toBeVisible();
+    const link = reply.getByRole("link", { name: "点我" });
+    await expect(link).toBeVisible();
+    expect((await link.getAttribute("href")) ?? "").not.toMatch(/javascript/i);
+    await link.click({ modifiers: ["Alt"] }).catch(() => undefined);
+    await reply
+      .getByTestId("mermaid")
+      .locator("svg")
+      .click()
+      .catch(() => undefined);
+    expect(await log(page).locator("img[onerror]").count()).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { __pwned?: unknown }).__pwned)).toBeUndefined();
+  });
+});

@@ -1,0 +1,47 @@
+// Texts of the space's `openclaw` keys (no translation file ships for them).
+const TEXTS: Record<string, string> = {
+  "tabs.chat": "对话",
+  "tabs.skillStore": "技能商店",
+  "tabs.employees": "AI 员工",
+  "tabs.cron": "定时任务",
+  "tabs.connectors": "连接器",
+  "store.skills.tabStore": "商店",
+  "store.skills.tabManage": "已安装",
+  "store.skills.searchPlaceholder": "搜索技能",
+  "store.skills.hint": "安装后技能会同步到本机的 Agent 运行时",
+  "store.skills.empty": "没有找到技能",
+  "store.skills.emptyManage": "还没有安装技能",
+  "store.skills.install": "安装",
+  "store.skills.uninstall": "卸载",
+  "store.skills.installCount": "{n} 次安装",
+  "store.skills.tryPrompts": "试试这样问",
+  "store.skills.pending": "已提交申请,等待管理员审批",
+  "store.skills.installed": "技能已安装",
+  "store.skills.installFailed": "安装失败: {msg}",
+  "store.skills.uninstalled": "技能已卸载",
+  "store.employees.tabMarket": "员工市场",
+  "store.employees.searchPlaceholder": "搜索 AI 员工",
+  "store.employees.empty": "没有找到 AI 员工",
+  "store.employees.add": "添加",
+  "store.employees.added": "已添加",
+  "store.employees.addAndChat": "添加并开始对话",
+  "store.employees.tryThese": "试试这些",
+  "store.employees.addFailed": "添加失败: {msg}",
+  "store.connectors.title": "连接器",
+  "store.connectors.searchPlaceholder": "搜索连接器",
+  "store.connectors.hint": "连接外部平台后,Agent 可以直接操作它",
+  "store.connectors.examplePrompts": "示例",
+  "store.connectors.comingSoonNote": "该连接器的技能即将上线",
+  "store.connectors.connect": "连接",
+  "store.connectors.connected": "已连接",
+  "store.connectors.comingSoon": "已登记,技能上线后自动可用",
+  "store.cron.heroTitle": "让 Agent 按时替你干活",
+  "store.cron.heroSubtitle": "从模板开始,或自定义一个定时任务",
+  "store.cron.custom": "自定义任务",
+  "store.cron.library": "模板库({n} 个)",
+};
+
+export function t(key: string, vars: Record<string, string | number> = {}): string {
+  const text = TEXTS[key] ?? key;
+  return text.replace(/\{(\w+)\}/g, (m, k: string) => (k in vars ? String(vars[k]) : m));
+}
