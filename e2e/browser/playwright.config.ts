@@ -13,7 +13,9 @@ export default defineConfig({
   fullyParallel: false,
   workers: Number(process.env.E2E_WORKERS ?? 2),
   retries: 0,
-  timeout: 30_000,
+  // The longer journeys (several pages, axe scans) take up to about 35 s on a
+  // 2-core machine; the bound is for a hang, not for speed.
+  timeout: 60_000,
   expect: { timeout: 7_000 },
   globalTimeout: 15 * 60_000,
   reporter: [["list"]],
