@@ -9,4 +9,5 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   roles: lazy(() => import("../roles/RolesPage")),
   // Departments, sub-administrators and data permissions.
   departments: lazy(() => import("../departments/DepartmentsPage")),
+  "sub-admins": lazy(() => import("../sub-admins/SubAdminsPage")),
 };
