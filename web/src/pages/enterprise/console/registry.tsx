@@ -10,4 +10,5 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   // Departments, sub-administrators and data permissions.
   departments: lazy(() => import("../departments/DepartmentsPage")),
   "sub-admins": lazy(() => import("../sub-admins/SubAdminsPage")),
+  requests: lazy(() => import("../requests/RequestsPage")),
 };
