@@ -10,5 +10,6 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   // Departments, sub-administrators and data permissions.
   departments: lazy(() => import("../departments/DepartmentsPage")),
   "sub-admins": lazy(() => import("../sub-admins/SubAdminsPage")),
+  "shop-binding": lazy(() => import("../shop-binding/ShopBindingPage")),
   requests: lazy(() => import("../requests/RequestsPage")),
 };
