@@ -11,5 +11,6 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   departments: lazy(() => import("../departments/DepartmentsPage")),
   "sub-admins": lazy(() => import("../sub-admins/SubAdminsPage")),
   "shop-binding": lazy(() => import("../shop-binding/ShopBindingPage")),
+  "permission-explorer": lazy(() => import("../permission-explorer/PermissionExplorerPage")),
   requests: lazy(() => import("../requests/RequestsPage")),
 };
