@@ -195,23 +195,22 @@ test.describe("enterprise administration: access", () => {
     await signIn(admin);
     await admin.goto("/members?page=requests");
     await admin.getByRole("tab", { name: "审批队列" }).click();
-    const row = grid(admin, "审批队列").getByRole("row", { name: /接手京东大促/ });
+    // A row is named by its first cell: find ours by its reason.
+    const row = grid(admin, "审批队列").getByRole("row").filter({ hasText: "接手京东大促" });
     await row.getByRole("button", { name: "通过" }).click();
     const decide = admin.getByRole("dialog", { name: "通过" });
     await expect(decide.getByText("通过后将自动把该店铺可见性授予申请人(约 60 秒内生效)。")).toBeVisible();
     await decide.getByLabel("审批备注(可选)").fill("同意");
     await decide.getByRole("button", { name: "通过" }).click();
     await expect(decide).toBeHidden();
-    await expect(grid(admin, "审批队列").getByRole("row", { name: /接手京东大促/ })).toHaveCount(0);
+    await expect(grid(admin, "审批队列").getByRole("row").filter({ hasText: "接手京东大促" })).toHaveCount(0);
     await admin.close();
 
     expect(await shopGrantsOf("usr_oper01")).toContain("shp_0002:write");
     await page.getByRole("tab", { name: "我的申请" }).click();
     await page.getByRole("button", { name: "刷新" }).click();
     await expect(
-      grid(page, "我的申请")
-        .getByRole("row", { name: /接手京东大促/ })
-        .getByText("已通过"),
+      grid(page, "我的申请").getByRole("row").filter({ hasText: "接手京东大促" }).getByText("已通过"),
     ).toBeVisible();
   });
 });
