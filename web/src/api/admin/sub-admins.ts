@@ -36,7 +36,8 @@ export async function fetchSubAdminsData(api: EnterpriseAdminApi, eid: string, s
   return { grants, templates, users, departments, shops } satisfies SubAdminsData;
 }
 
-export const createSubAdmin = (api: EnterpriseAdminApi, body: SubAdminGrantBody) => api.post("/sub-admins", { ...body });
+export const createSubAdmin = (api: EnterpriseAdminApi, body: SubAdminGrantBody) =>
+  api.post("/sub-admins", { ...body });
 
 export const updateSubAdmin = (api: EnterpriseAdminApi, grantId: string, body: SubAdminGrantBody) =>
   api.patch(path`/sub-admins/${grantId}`, { ...body });
