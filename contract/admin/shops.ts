@@ -1,5 +1,5 @@
 // Seller shops of the enterprise and the grants (shares) of shops to members.
-import { list, num, optional, record, str, type Shape } from "../shape.ts";
+import { any, list, num, optional, record, str, type Shape } from "../shape.ts";
 
 export type ShopPermission = "read" | "write" | "admin";
 
@@ -44,3 +44,33 @@ export const shopPage: Shape<ShopPage> = record<ShopPage>({ data: list(shopReply
 
 export const shopGrant: Shape<ShopGrant> = record<ShopGrant>({ id: str, shopId: str, userId: str, permission: str });
 export const shopGrantList = list(shopGrant);
+
+/** POST /enterprise-admin/shop-membership */
+export interface BulkGrantResult {
+  created: number;
+  skipped: number;
+  failed: unknown[];
+}
+export const bulkGrantResult: Shape<BulkGrantResult> = record<BulkGrantResult>({
+  created: num,
+  skipped: num,
+  failed: list(any),
+});
+
+/** GET /enterprise-admin/shop-groups */
+export interface ShopGroupReply {
+  id: string;
+  name: string;
+  description?: string;
+  shopCount?: number;
+  createdAt?: string;
+}
+export const shopGroup: Shape<ShopGroupReply> = record<ShopGroupReply>({
+  id: str,
+  name: str,
+  description: optional(str),
+  shopCount: optional(num),
+});
+export const shopGroupList = list(shopGroup);
+/** GET /enterprise-admin/shop-groups/{id}/members */
+export const shopGroupMembers = list(str);

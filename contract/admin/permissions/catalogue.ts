@@ -101,3 +101,57 @@ export function roleKeyProblem(raw: string): "required" | "invalid" | null {
 export function isFieldPath(path: string): boolean {
   return /^[A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*$/.test(path);
 }
+
+/**
+ * Modules a member may ask for: the ordered application namespaces less the
+ * platform's own (nothing in it can be granted to an enterprise member as a
+ * module), plus this product's namespace.
+ */
+export const REQUESTABLE_MODULES: readonly string[] = [
+  ...APP_NAMESPACE_ORDER.filter((ns) => ns !== "platform"),
+  "quorin",
+];
+
+export interface ModulePatternEntry {
+  pattern: string;
+  label: string;
+  scopeCount: number;
+}
+
+export interface ModulePatternGroup {
+  ns: string;
+  label: string;
+  patterns: ModulePatternEntry[];
+}
+
+/**
+ * Grant patterns built from the catalogue: per namespace "<ns>:*" first, then
+ * per category (catalogue order) one "<ns>:<resource>:*" per distinct prefix
+ * (sorted), counting the category's scopes. Duplicates keep the first.
+ */
+export function modulePatternCatalogue(rows: readonly ScopeRecord[] = SCOPES): ModulePatternGroup[] {
+  const byNs = new Map<string, Map<string, ScopeRecord[]>>();
+  for (const r of rows) {
+    const ns = namespaceOfScope(r.name);
+    if (ns === "other" || r.name.split(":").length < 2) continue;
+    const cats = byNs.get(ns) ?? new Map<string, ScopeRecord[]>();
+    byNs.set(ns, cats);
+    cats.set(r.category, [...(cats.get(r.category) ?? []), r]);
+  }
+  return sortNamespaces([...byNs.keys()]).map((ns) => {
+    const cats = byNs.get(ns)!;
+    const seen = new Set<string>();
+    const patterns: ModulePatternEntry[] = [];
+    const add = (e: ModulePatternEntry) => {
+      if (seen.has(e.pattern)) return;
+      seen.add(e.pattern);
+      patterns.push(e);
+    };
+    add({ pattern: `${ns}:*`, label: namespaceLabel(ns), scopeCount: [...cats.values()].flat().length });
+    for (const [category, list] of cats) {
+      const prefixes = [...new Set(list.map((r) => r.name.split(":").slice(0, 2).join(":")))].sort();
+      for (const p of prefixes) add({ pattern: `${p}:*`, label: categoryLabel(category), scopeCount: list.length });
+    }
+    return { ns, label: namespaceLabel(ns), patterns };
+  });
+}

@@ -191,3 +191,19 @@ export function redactRow<T extends Record<string, unknown>>(
   }
   return out as Partial<T>;
 }
+
+/**
+ * The patterns whose module would be served at a broader tier if the grant
+ * were saved without its per-module overrides: those whose override is
+ * narrower (a higher number) than the global tier. Dropping the overrides
+ * silently would widen their access.
+ */
+export function wideningWithoutOverrides(
+  globalTier: number,
+  overrides: Readonly<Record<string, ModuleDataScope>> | undefined,
+): string[] {
+  if (!overrides) return [];
+  return Object.entries(overrides)
+    .filter(([, o]) => isTier(o.dataScope) && isTier(globalTier) && o.dataScope > globalTier)
+    .map(([pattern]) => pattern);
+}

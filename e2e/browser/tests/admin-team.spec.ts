@@ -188,6 +188,12 @@ test.describe("enterprise administration", () => {
       Overview: "Enterprise Overview",
       Members: "Members",
       Roles: "Role Permissions",
+      // Departments, sub-administrators and data permissions.
+      Departments: "Departments",
+      "Sub-admins": "Sub-administrators",
+      "Shop Access": "Seller Account Binding",
+      "Permission Explorer": "Permission explorer",
+      Requests: "Access Requests",
     };
     const names = await rail(page).getByRole("button").allTextContents();
     expect(names).toEqual([

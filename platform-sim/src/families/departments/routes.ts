@@ -4,11 +4,26 @@
 //   GET    /departments/{deptId}/members         [{ userId, displayName, email, isManager, isPrimary }]
 //   POST   /departments/{deptId}/members         { userId }: a member of the enterprise
 //   DELETE /departments/{deptId}/members/{userId}
+//   POST   /departments                          { name, parentId?, description? }: the new department
+//   PATCH  /departments/{deptId}                 { name?, description?, parentId? (null: top level) }
+//   DELETE /departments/{deptId}                 only without sub-departments and members (soft delete)
+//   POST   /departments/{deptId}/set-leader      { leaderUserId }: a member of the enterprise
+//
+// Every change needs shared:team:manage; a move under the department itself or
+// its subtree is refused, whatever the console offered.
 import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
-import { fail, readJsonObject, str } from "../../http.ts";
+import { fail, readJsonObject, str, type JsonObject } from "../../http.ts";
 import { memberOf } from "../members/store.ts";
-import { departments, departmentsOf, departmentTree, requireDepartment } from "./store.ts";
+import {
+  createDepartment,
+  deleteDepartment,
+  departments,
+  departmentsOf,
+  departmentTree,
+  moveDepartment,
+  requireDepartment,
+} from "./store.ts";
 
 const TEAM_MANAGE = "shared:team:manage";
 
@@ -19,6 +34,61 @@ export function register(api: SimApp, ctx: SimContext): void {
   api.get("/departments", (c) => {
     const { orgId } = authOf(c);
     return c.json(departmentTree(departmentsOf(ctx, orgId), displayName(orgId)));
+  });
+
+  /** `parentId` of a body: absent → undefined, null or "" → top level, else a department of this enterprise. */
+  const parentOf = (body: JsonObject): string | null | undefined => {
+    if (!("parentId" in body)) return undefined;
+    const raw = body.parentId;
+    if (raw === null || raw === "") return null;
+    if (typeof raw !== "string") fail(400, "字段 parentId 必须是部门 id");
+    return raw;
+  };
+
+  api.post("/departments", requireScope(TEAM_MANAGE), async (c) => {
+    const { orgId } = authOf(c);
+    const body = await readJsonObject(c);
+    const name = str(body, "name", { required: true, max: 64 });
+    const parentId = parentOf(body);
+    const description = str(body, "description", { max: 500 });
+    const store = departmentsOf(ctx, orgId);
+    const d = createDepartment(
+      store,
+      { name, ...(parentId ? { parentId } : {}), ...(description ? { description } : {}) },
+      ctx.nowIso(),
+    );
+    return c.json({ ...d, leaderDisplayName: null, memberCount: 0, children: [] }, 201);
+  });
+
+  api.patch("/departments/:deptId", requireScope(TEAM_MANAGE), async (c) => {
+    const { orgId } = authOf(c);
+    const store = departmentsOf(ctx, orgId);
+    const dept = requireDepartment(store, c.req.param("deptId"));
+    const body = await readJsonObject(c);
+    const name = str(body, "name", { max: 64 });
+    if ("name" in body && !name) fail(400, "部门名称不能为空");
+    const description = str(body, "description", { max: 500 });
+    const parentId = parentOf(body);
+    if (parentId !== undefined && parentId !== dept.parentId) moveDepartment(store, dept.id, parentId);
+    if (name) dept.name = name;
+    if ("description" in body) dept.description = description ?? "";
+    return c.body(null, 204);
+  });
+
+  api.delete("/departments/:deptId", requireScope(TEAM_MANAGE), (c) => {
+    const { orgId } = authOf(c);
+    deleteDepartment(departmentsOf(ctx, orgId), c.req.param("deptId"), ctx.nowIso());
+    return c.body(null, 204);
+  });
+
+  api.post("/departments/:deptId/set-leader", requireScope(TEAM_MANAGE), async (c) => {
+    const { orgId } = authOf(c);
+    const store = departmentsOf(ctx, orgId);
+    const dept = requireDepartment(store, c.req.param("deptId"));
+    const userId = str(await readJsonObject(c), "leaderUserId", { required: true });
+    if (!memberOf(ctx, orgId, userId)) fail(400, "该用户不是本企业成员");
+    dept.leaderUserId = userId;
+    return c.body(null, 204);
   });
 
   api.get("/departments/:deptId/members", (c) => {

@@ -31,6 +31,8 @@ export interface DepartmentsStore {
   members: DepartmentMember[];
   /** Department ids are serial numbers, as the platform's are. */
   lastId: number;
+  /** Soft-deleted departments, kept for an administrator to restore. */
+  deleted?: Array<Department & { deletedAt: string }>;
 }
 
 export const departments = enterpriseState<DepartmentsStore>("admin-departments", {
@@ -86,6 +88,16 @@ export function moveDepartment(store: DepartmentsStore, id: string, parentId: st
     if (p !== undefined) d.treePath = p;
   }
   moved.parentId = parent?.id ?? null;
+}
+
+/** Soft-deletes a department without sub-departments or members (409 otherwise). */
+export function deleteDepartment(store: DepartmentsStore, id: string, deletedAt: string): void {
+  const d = requireDepartment(store, id);
+  if (store.departments.some((x) => x.parentId === d.id)) fail(409, "该部门下还有子部门,请先移走或删除后再删除本部门");
+  const members = store.members.filter((m) => m.deptId === d.id).length;
+  if (members > 0) fail(409, `该部门下还有 ${members} 名成员,请先移出后再删除`);
+  store.departments.splice(store.departments.indexOf(d), 1);
+  (store.deleted ??= []).push({ ...d, deletedAt });
 }
 
 export function primaryDepartment(store: DepartmentsStore, userId: string): Department | undefined {

@@ -21,3 +21,28 @@ export function seedSubAdmins(s: SeedContext): SubAdminsStore {
     ],
   };
 }
+
+/** Quick-fill templates the platform offers for new grants. */
+export const SUB_ADMIN_TEMPLATES = [
+  {
+    id: "tpl_code_ops",
+    label: "码运营管理员",
+    description: "发码、批次与绑定,限本部门及子部门",
+    moduleScopes: ["quorin:code:*", "quorin:binding:*"],
+    dataScope: 4,
+  },
+  {
+    id: "tpl_team",
+    label: "团队管理员",
+    description: "成员、部门与角色管理,全部数据",
+    moduleScopes: ["shared:team:*"],
+    dataScope: 1,
+  },
+  {
+    id: "tpl_marketing",
+    label: "营销管理员",
+    description: "活动与画像,指定部门 / 店铺",
+    moduleScopes: ["quorin:campaign:*", "quorin:profile:*"],
+    dataScope: 2,
+  },
+];

@@ -5,3 +5,7 @@ export * from "./overview";
 export * from "./members";
 export * from "./effective-permissions";
 export * from "./roles";
+export * from "./departments";
+export * from "./sub-admins";
+export * from "./shop-binding";
+export * from "./requests";

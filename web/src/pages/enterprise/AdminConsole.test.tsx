@@ -66,7 +66,7 @@ describe("administration console", () => {
     expect(await screen.findByRole("heading", { name: "企业管理概览" })).toBeTruthy();
     expect(within(screen.getByRole("navigation", { name: "企业管理" })).queryByText("角色")).toBeNull();
     view.unmount();
-    await renderConsole("departments");
+    await renderConsole("notifications");
     expect(await screen.findByText("该页面正在建设中")).toBeTruthy();
   });
 

@@ -7,4 +7,10 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   overview: lazy(() => import("../overview/OverviewPage")),
   members: lazy(() => import("../members/MembersPage")),
   roles: lazy(() => import("../roles/RolesPage")),
+  // Departments, sub-administrators and data permissions.
+  departments: lazy(() => import("../departments/DepartmentsPage")),
+  "sub-admins": lazy(() => import("../sub-admins/SubAdminsPage")),
+  "shop-binding": lazy(() => import("../shop-binding/ShopBindingPage")),
+  "permission-explorer": lazy(() => import("../permission-explorer/PermissionExplorerPage")),
+  requests: lazy(() => import("../requests/RequestsPage")),
 };

@@ -13,6 +13,8 @@ export interface ConfirmDialogProps {
   error?: string;
   onConfirm: () => void;
   onCancel: () => void;
+  /** The action is blocked (the description says why). */
+  confirmDisabled?: boolean;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {
@@ -37,7 +39,12 @@ export function ConfirmDialog(props: ConfirmDialogProps) {
           <Button variant="light" onPress={props.onCancel}>
             {props.cancelLabel}
           </Button>
-          <Button color={props.tone} isLoading={props.busy} onPress={props.onConfirm}>
+          <Button
+            color={props.tone}
+            isLoading={props.busy}
+            isDisabled={props.confirmDisabled}
+            onPress={props.onConfirm}
+          >
             {props.busy && props.busyLabel ? props.busyLabel : props.confirmLabel}
           </Button>
         </ModalFooter>
