@@ -737,6 +737,15 @@ export async function reconcileWithNative(options: SessionOptions = {}): Promise
   }
 }
 
+/**
+ * True when `reconcileWithNative` has nothing to wait for: no native shell to
+ * read and either a valid session or no renewal to try. Its answer is then
+ * `isSignedIn()`, so the first screen can be drawn at once.
+ */
+export function reconcileIsImmediate(): boolean {
+  return !isDesktopShell() && (isSignedIn() || !storageGet("local", KEYS.refreshToken));
+}
+
 /** Reconciles on every native session or identity change. */
 export function listenNativeChanges(options: SessionOptions = {}): () => void {
   if (!isDesktopShell()) return () => {};
