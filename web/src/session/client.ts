@@ -746,13 +746,39 @@ export function reconcileIsImmediate(): boolean {
   return !isDesktopShell() && (isSignedIn() || !storageGet("local", KEYS.refreshToken));
 }
 
-/** Reconciles on every native session or identity change. */
+/** Quiet time after which a burst of native changes is reconciled once more. */
+export const NATIVE_CHANGE_SETTLE_MS = 150;
+
+/**
+ * Reconciles on native session or identity changes. A change after a quiet
+ * spell is handled at once; further changes within NATIVE_CHANGE_SETTLE_MS of
+ * each other are coalesced into one more reconcile once they stop, so a burst
+ * from another process costs two reconciles (and their access re-checks and
+ * profile reloads), not one per change.
+ */
 export function listenNativeChanges(options: SessionOptions = {}): () => void {
   if (!isDesktopShell()) return () => {};
   let stopped = false;
+  let settle: ReturnType<typeof setTimeout> | null = null;
+  let pending = false;
   const unlisteners: Unlisten[] = [];
-  const onChange = () => {
+  const reconcile = () => {
     if (!stopped) void reconcileWithNative(options).catch(() => undefined);
+  };
+  const onChange = () => {
+    if (stopped) return;
+    if (settle === null) reconcile();
+    else {
+      pending = true;
+      clearTimeout(settle);
+    }
+    settle = setTimeout(() => {
+      settle = null;
+      if (pending) {
+        pending = false;
+        reconcile();
+      }
+    }, NATIVE_CHANGE_SETTLE_MS);
   };
   const subscribe = (event: "pelkor-identity-changed" | "pelkor-session-changed") => {
     listen(event, onChange).then(
@@ -767,6 +793,7 @@ export function listenNativeChanges(options: SessionOptions = {}): () => void {
   subscribe("pelkor-session-changed");
   return () => {
     stopped = true;
+    if (settle !== null) clearTimeout(settle);
     for (const unlisten of unlisteners.splice(0)) {
       try {
         unlisten();
