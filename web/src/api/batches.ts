@@ -17,7 +17,6 @@ import {
   type StatusCounts,
 } from "@contract/batches.ts";
 import { getBlob, getJson, path, postJson, withQuery } from "./endpoint";
-import { readIssueAnswer } from "./issueAnswer";
 import { familyKeys } from "./query";
 
 export type {
@@ -33,8 +32,7 @@ export type {
 };
 
 /** POST /quorin/codes/batch; the same `idempotencyKey` always answers with the same batch. */
-export const issueBatch = (req: IssueRequest) =>
-  postJson("/quorin/codes/batch", { ...req }, { shape: issueResult, parse: readIssueAnswer });
+export const issueBatch = (req: IssueRequest) => postJson("/quorin/codes/batch", { ...req }, { shape: issueResult });
 
 /** GET /quorin/codes/batches */
 export const listBatches = (signal?: AbortSignal) => getJson("/quorin/codes/batches", { signal, shape: batchList });

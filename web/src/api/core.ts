@@ -65,12 +65,6 @@ export interface SendInit<T> {
   read?: Read;
   /** Checked against a JSON answer; a mismatch is the policy's wrong-shape error. */
   shape?: Shape<T>;
-  /**
-   * Reads a JSON answer's text instead of the generic parse (for answers too
-   * large for it, such as millions of fixed-width codes); it must return what
-   * the generic parse would, and throw on text that is not JSON.
-   */
-  parse?: (text: string) => unknown;
   /** Absolute base for relative paths (default: the API base). */
   base?: string;
   /** Credentials for this client instead of the installed source. */
@@ -183,8 +177,6 @@ export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
     value = undefined;
   } else if (read === "auto") {
     value = parsedOrText(await res.text());
-  } else if (init.parse) {
-    value = init.parse(await res.text());
   } else {
     // A body that is not JSON raises the browser's own parse error.
     value = await res.json();

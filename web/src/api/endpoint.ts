@@ -91,8 +91,6 @@ export interface CallInit<T = unknown> {
   signal?: AbortSignal;
   /** Shape the answer must have; a mismatch is an error, never a crash later. */
   shape?: Shape<T>;
-  /** A reader for the answer's JSON text in place of the generic parse (see `send`). */
-  parse?: (text: string) => unknown;
 }
 
 function call<T>(method: Method, p: string, read: Read, init: CallInit<T> = {}): Promise<T> {
@@ -103,7 +101,6 @@ function call<T>(method: Method, p: string, read: Read, init: CallInit<T> = {}):
     headers: init.body !== undefined ? { "content-type": "application/json" } : undefined,
     signal: init.signal,
     shape: init.shape,
-    parse: init.parse,
     policy: endpointPolicy,
   });
 }
