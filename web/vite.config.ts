@@ -1,4 +1,4 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
@@ -11,9 +11,24 @@ const KIT =
   /[\\/]node_modules[\\/](@heroui|@react-aria|@react-stately|@react-types|@internationalized|framer-motion|motion-dom|motion-utils|tailwind-variants|tailwind-merge|@formatjs|@swc[\\/]helpers)[\\/]/;
 const VENDOR = /[\\/]node_modules[\\/]|^\0rolldown[\\/]runtime/;
 
+// The UI kit's style factories (`const button = tv({...})`) are pure but not
+// marked so: the bundler keeps every component's styles, used or not. Marking
+// the calls lets the styles of components the console never renders drop out.
+const THEME_MODULE = /[\\/]node_modules[\\/]@heroui[\\/]theme[\\/]dist[\\/].*\.mjs$/;
+function pureStyleFactories(): Plugin {
+  return {
+    name: "pure-style-factories",
+    enforce: "pre",
+    transform(code, id) {
+      if (!THEME_MODULE.test(id) || !code.includes("tv(")) return null;
+      return { code: code.replace(/(=\s*)tv\(/g, "$1/* @__PURE__ */ tv("), map: null };
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), pureStyleFactories()],
   resolve: {
     // "@/" is the console's own source; "@contract/" the answer types and shapes shared with the simulator.
     alias: {

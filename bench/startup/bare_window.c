@@ -12,16 +12,19 @@
  *      frame that contains the loaded page;
  *   3. the web view is queued for drawing and the next "after-paint" of its
  *      GdkFrameClock fires: that frame has been drawn in the window.
- * Then "[runtime] first paint" goes to stdout, flushed at once. */
+ * Then "[runtime] first paint" goes to stdout, flushed at once.
+ *
+ * "[runtime] content painted" is found the same way, with the console's
+ * script that first waits for the attribute "data-content-mounted" on the
+ * root element (the reference page carries it from the start). */
 
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <webkit2/webkit2.h>
 
-#define FIRST_PAINT_LINE "[runtime] first paint"
-
 typedef struct {
-  gboolean started;
+  const char* script;
+  const char* line;
   gulong after_paint_id;
   gulong realize_id;
   GdkFrameClock* clock;
@@ -31,7 +34,8 @@ static void on_after_paint(GdkFrameClock* clock, gpointer data) {
   FirstPaintProbe* probe = data;
   g_signal_handler_disconnect(clock, probe->after_paint_id);
   probe->after_paint_id = 0;
-  fputs(FIRST_PAINT_LINE "\n", stdout);
+  fputs(probe->line, stdout);
+  fputc('\n', stdout);
   fflush(stdout);
 }
 
@@ -70,14 +74,26 @@ static void on_frames_rendered(GObject* source, GAsyncResult* result, gpointer d
   wait_for_drawn_frame(GTK_WIDGET(view), probe);
 }
 
+#define FRAMES_DRAWN "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+
+static FirstPaintProbe probes[] = {
+    {FRAMES_DRAWN, "[runtime] first paint", 0, 0, NULL},
+    {"const d = document.documentElement;"
+     "if (!d.hasAttribute('data-content-mounted')) await new Promise(r => {"
+     "  const m = new MutationObserver(() => { if (d.hasAttribute('data-content-mounted')) { m.disconnect(); r(); } });"
+     "  m.observe(d, { attributes: true, attributeFilter: ['data-content-mounted'] });"
+     "});" FRAMES_DRAWN,
+     "[runtime] content painted", 0, 0, NULL},
+};
+
 static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  FirstPaintProbe* probe = data;
-  if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
-  probe->started = TRUE;
-  webkit_web_view_call_async_javascript_function(
-      view,
-      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));",
-      -1, NULL, "first-paint-probe", NULL, NULL, on_frames_rendered, probe);
+  static gboolean started = FALSE;
+  (void)data;
+  if (event != WEBKIT_LOAD_FINISHED || started) return;
+  started = TRUE;
+  for (size_t i = 0; i < sizeof probes / sizeof probes[0]; i++)
+    webkit_web_view_call_async_javascript_function(view, probes[i].script, -1, NULL, "first-paint-probe", NULL, NULL,
+                                                   on_frames_rendered, &probes[i]);
 }
 
 int main(int argc, char** argv) {
@@ -87,14 +103,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  static FirstPaintProbe probe;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare window");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
 
   GtkWidget* view = webkit_web_view_new();
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), NULL);
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
   gtk_widget_show_all(window);

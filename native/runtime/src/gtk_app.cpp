@@ -480,35 +480,80 @@ class GtkApp : public App {
 
   // "[runtime] first paint" is printed once the frame showing the loaded page
   // is on screen: two animation frames after load-finished (in a private
-  // script world), then the next GTK paint. bench/startup relies on the line.
+  // script world), then the next GTK paint. "[runtime] content painted"
+  // follows the same way once the page marks its route content as mounted
+  // (the attribute "data-content-mounted" on the root element); a mutation
+  // observer waits for it, so a page that never sets it costs nothing.
+  // bench/startup relies on both lines.
+  static constexpr const char* kFramesDrawn =
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));";
+  static constexpr const char* kContentDrawn =
+      "const d = document.documentElement;"
+      "if (!d.hasAttribute('data-content-mounted')) await new Promise(r => {"
+      "  const m = new MutationObserver(() => { if (d.hasAttribute('data-content-mounted')) { m.disconnect(); r(); } "
+      "});"
+      "  m.observe(d, { attributes: true, attributeFilter: ['data-content-mounted'] });"
+      "});"
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));";
+
+  struct PaintProbe {
+    const char* script;
+    const char* line;
+    // The window's paint is reported even when the script fails; the content's is not.
+    bool report_on_error;
+  };
+
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     static bool probing = false;
+    static const PaintProbe window_probe{kFramesDrawn, "[runtime] first paint", true};
+    static const PaintProbe content_probe{kContentDrawn, "[runtime] content painted", false};
     if (event != WEBKIT_LOAD_FINISHED || probing) return;
     probing = true;
-    webkit_web_view_call_async_javascript_function(
-        view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr,
-        "first-paint-probe", nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer) {
-          if (auto* value =
-                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
-            g_object_unref(value);
-          after_next_paint(GTK_WIDGET(source));
-        },
-        nullptr);
+    probe_then_print(view, &window_probe);
+    probe_then_print(view, &content_probe);
   }
 
-  static void after_next_paint(GtkWidget* view) {
+  static void probe_then_print(WebKitWebView* view, const PaintProbe* probe) {
+    webkit_web_view_call_async_javascript_function(
+        view, probe->script, -1, nullptr, "first-paint-probe", nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          const auto* p = static_cast<const PaintProbe*>(data);
+          GError* error = nullptr;
+          if (auto* value =
+                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            g_object_unref(value);
+          if (error) {
+            g_error_free(error);
+            if (!p->report_on_error) return;
+          }
+          after_next_paint(GTK_WIDGET(source), p->line);
+        },
+        const_cast<PaintProbe*>(probe));
+  }
+
+  struct PaintWait {
+    const char* line;
+    gulong handler;
+  };
+
+  static void after_next_paint(GtkWidget* view, const char* line) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(view);
     if (!clock) {
-      g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) { after_next_paint(w); }), nullptr);
+      g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+                         g_signal_handlers_disconnect_matched(w, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+                         after_next_paint(w, static_cast<const char*>(data));
+                       }),
+                       const_cast<char*>(line));
       return;
     }
-    static gulong handler = 0;
-    handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
-                                 g_signal_handler_disconnect(c, handler);
-                                 std::cout << "[runtime] first paint" << std::endl;
-                               }),
-                               nullptr);
+    auto* wait = new PaintWait{line, 0};
+    wait->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer data) {
+                                       auto* w = static_cast<PaintWait*>(data);
+                                       g_signal_handler_disconnect(c, w->handler);
+                                       std::cout << w->line << std::endl;
+                                       delete w;
+                                     }),
+                                     wait);
     gtk_widget_queue_draw(view);
   }
 

@@ -5,6 +5,7 @@ import {
   currentTokens,
   isSignedIn,
   listenNativeChanges,
+  NATIVE_CHANGE_SETTLE_MS,
   localUserKey,
   onTokensChanged,
   onUserChanged,
@@ -381,6 +382,40 @@ describe("inside the desktop shell", () => {
     expect(readStoredTokens()?.refreshToken).toBe("cli-refresh");
     expect(storedDisplayName()).toBe("demo · admin");
     expect(sim.requests.length).toBe(before);
+    stop();
+  });
+
+  it("a burst of native changes is reconciled at its start and once settled, a single change at once", async () => {
+    const set = await signedIn();
+    const stop = listenNativeChanges();
+    const reads = () => native.state.calls.filter((c) => c.command === "read_session_credential").length;
+    const write = (n: number) =>
+      native.externalWrite({
+        accessToken: `cli-access-${n}`,
+        refreshToken: `cli-refresh-${n}`,
+        expiresAt: set.expiresAt + 60_000 + n,
+        orgId: set.orgId,
+        userKey: tokenUserKey(set),
+        scopes: set.scopes ?? [],
+      });
+
+    // One change: adopted without waiting for any settle time.
+    const before = reads();
+    write(0);
+    await vi.waitFor(() => expect(readStoredTokens()?.accessToken).toBe("cli-access-0"));
+    expect(reads()).toBe(before + 1);
+    await vi.advanceTimersByTimeAsync(NATIVE_CHANGE_SETTLE_MS * 2);
+    expect(reads()).toBe(before + 1);
+
+    // A burst of 100 changes, 5 ms apart: the first and the settled state.
+    const burst = reads();
+    for (let n = 1; n <= 100; n++) {
+      write(n);
+      await vi.advanceTimersByTimeAsync(5);
+    }
+    await vi.advanceTimersByTimeAsync(NATIVE_CHANGE_SETTLE_MS * 2);
+    await vi.waitFor(() => expect(readStoredTokens()?.accessToken).toBe("cli-access-100"));
+    expect(reads() - burst).toBe(2);
     stop();
   });
 

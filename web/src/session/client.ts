@@ -815,13 +815,48 @@ export async function reconcileWithNative(options: SessionOptions = {}): Promise
   }
 }
 
-/** Reconciles on every native session or identity change. */
+/**
+ * True when `reconcileWithNative` has nothing to wait for: no native shell to
+ * read and either a valid session or no renewal to try. Its answer is then
+ * `isSignedIn()`, so the first screen can be drawn at once.
+ */
+export function reconcileIsImmediate(): boolean {
+  return !isDesktopShell() && (isSignedIn() || !storageGet("local", KEYS.refreshToken));
+}
+
+/** Quiet time after which a burst of native changes is reconciled once more. */
+export const NATIVE_CHANGE_SETTLE_MS = 150;
+
+/**
+ * Reconciles on native session or identity changes. A change after a quiet
+ * spell is handled at once; further changes within NATIVE_CHANGE_SETTLE_MS of
+ * each other are coalesced into one more reconcile once they stop, so a burst
+ * from another process costs two reconciles (and their access re-checks and
+ * profile reloads), not one per change.
+ */
 export function listenNativeChanges(options: SessionOptions = {}): () => void {
   if (!isDesktopShell()) return () => {};
   let stopped = false;
+  let settle: ReturnType<typeof setTimeout> | null = null;
+  let pending = false;
   const unlisteners: Unlisten[] = [];
-  const onChange = () => {
+  const reconcile = () => {
     if (!stopped) void reconcileWithNative(options).catch(() => undefined);
+  };
+  const onChange = () => {
+    if (stopped) return;
+    if (settle === null) reconcile();
+    else {
+      pending = true;
+      clearTimeout(settle);
+    }
+    settle = setTimeout(() => {
+      settle = null;
+      if (pending) {
+        pending = false;
+        reconcile();
+      }
+    }, NATIVE_CHANGE_SETTLE_MS);
   };
   const subscribe = (event: "pelkor-identity-changed" | "pelkor-session-changed") => {
     listen(event, onChange).then(
@@ -836,6 +871,7 @@ export function listenNativeChanges(options: SessionOptions = {}): () => void {
   subscribe("pelkor-session-changed");
   return () => {
     stopped = true;
+    if (settle !== null) clearTimeout(settle);
     for (const unlisten of unlisteners.splice(0)) {
       try {
         unlisten();

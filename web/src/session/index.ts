@@ -17,6 +17,7 @@ export {
   pageNavigate,
   pendingNativeWrite,
   readStoredTokens,
+  reconcileIsImmediate,
   reconcileWithNative,
   refreshSession,
   registerDefaultProduct,

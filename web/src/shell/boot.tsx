@@ -8,10 +8,8 @@ import { setCredentialSource } from "../api";
 import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
-import { consoleOptions } from "./consoleOptions";
 import { initI18n } from "./i18n";
 import { IdentityBoundary } from "./IdentityBoundary";
-import { ConsoleLayout } from "./layout/ConsoleLayout";
 import Placeholder from "./Placeholder";
 import { consoleRoutes } from "./routes";
 import { applyProductTheme } from "./theme/productTheme";
@@ -19,16 +17,26 @@ import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/prefer
 import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
 
 // The sign-in page belongs to the session client; found by path so the shell
-// builds before it lands.
-const loginModules = import.meta.glob<{ default: ComponentType }>("../session/login/LoginPage.tsx");
-const LoginPage = loginModules["../session/login/LoginPage.tsx"]
-  ? lazy(loginModules["../session/login/LoginPage.tsx"])
-  : Placeholder;
+// builds before it lands. It is part of the first screen (not lazy): a lazy
+// page would first show the loading fallback, and React then holds the
+// resolved page back for a moment.
+const loginModules = import.meta.glob<{ default: ComponentType }>("../session/login/LoginPage.tsx", { eager: true });
+const LoginPage = loginModules["../session/login/LoginPage.tsx"]?.default ?? Placeholder;
 
-function ShellLayout() {
-  const options = useMemo(consoleOptions, []);
-  return <ConsoleLayout {...options} />;
-}
+// The signed-in layout (with its header services) is loaded only once
+// someone is signed in.
+const ShellLayout = lazy(async () => {
+  const [{ ConsoleLayout }, { consoleOptions }] = await Promise.all([
+    import("./layout/ConsoleLayout"),
+    import("./consoleOptions"),
+  ]);
+  return {
+    default: function ShellLayout() {
+      const options = useMemo(consoleOptions, []);
+      return <ConsoleLayout {...options} />;
+    },
+  };
+});
 
 function ConsoleRouter() {
   const router = useMemo(() => createBrowserRouter(consoleRoutes(<ShellLayout />, <LoginPage />)), []);

@@ -4,10 +4,23 @@ import { initReactI18next } from "react-i18next";
 
 export const NAMESPACES = ["common", "nav", "auth", "errors", "quorin", "enterpriseAdmin"];
 
+/** The languages and namespaces that have files: public/locales/<language>/<namespace>.json. */
+const LANGUAGE_FILES = new Set(["zh-CN", "en-US"]);
+const NAMESPACE_FILES = new Set(["nav", "enterpriseAdmin"]);
+
 /**
  * Only "nav" and "enterpriseAdmin" have files; every other text falls back to
- * the inline default given at the call, so a missing file is never retried.
+ * the inline default given at the call. Namespaces without a file, and the
+ * bare language ("zh" beside "zh-CN"), are never requested: each would be a
+ * 404 on every start.
  */
+export function localePath(languages: readonly string[], namespaces: readonly string[]): string {
+  const [lng] = languages;
+  const [ns] = namespaces;
+  const one = languages.length === 1 && namespaces.length === 1;
+  return one && lng && ns && LANGUAGE_FILES.has(lng) && NAMESPACE_FILES.has(ns) ? `/locales/${lng}/${ns}.json` : "";
+}
+
 export function initI18n(): { instance: i18n; ready: Promise<unknown> } {
   const instance = i18next.createInstance();
   const ready = instance
@@ -16,12 +29,13 @@ export function initI18n(): { instance: i18n; ready: Promise<unknown> } {
     .init({
       lng: "zh-CN",
       fallbackLng: "zh-CN",
+      load: "currentOnly",
       defaultNS: "common",
       ns: NAMESPACES,
       interpolation: { escapeValue: false },
       react: { useSuspense: true },
       maxRetries: 0,
-      backend: { loadPath: "/locales/{{lng}}/{{ns}}.json" },
+      backend: { loadPath: localePath },
     });
   return { instance, ready };
 }

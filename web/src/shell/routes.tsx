@@ -14,7 +14,7 @@
  * kit/, api/ and session/, never from another page area. Routes carry no
  * scope checks: scopes only hide navigation entries.
  */
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, useEffect, type ComponentType, type LazyExoticComponent } from "react";
 import { Navigate, type RouteObject } from "react-router";
 import { RenderBoundary } from "../kit";
 import { RequireAuth } from "../session";
@@ -74,6 +74,18 @@ export function pageComponent(modulePath: string): LazyExoticComponent<Component
   return c;
 }
 
+/**
+ * Marks the root element once a route's content has mounted (not a loading
+ * fallback): the desktop shell reports the next frame as the content's first
+ * paint, which the start-up benchmark times.
+ */
+function ContentMounted({ route, children }: { route: string; children: React.ReactNode }) {
+  useEffect(() => {
+    document.documentElement.setAttribute("data-content-mounted", route);
+  }, [route]);
+  return children;
+}
+
 export function consoleRoutes(layout: React.ReactNode, login: React.ReactNode): RouteObject[] {
   const pageRoutes: RouteObject[] = Object.entries(PAGES).map(([path, modulePath]) => {
     const Page = pageComponent(modulePath);
@@ -82,14 +94,16 @@ export function consoleRoutes(layout: React.ReactNode, login: React.ReactNode): 
       path,
       element: (
         <RenderBoundary resetKey={path}>
-          <Page />
+          <ContentMounted route={path}>
+            <Page />
+          </ContentMounted>
         </RenderBoundary>
       ),
       errorElement: <RouteFault />,
     };
   });
   return [
-    { path: "/login", element: login },
+    { path: "/login", element: <ContentMounted route="/login">{login}</ContentMounted> },
     {
       element: <RequireAuth>{layout}</RequireAuth>,
       errorElement: <RouteFault />,

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { resetSessionClientForTesting } from "../../session/client";
 import { answerWith } from "../../test/answerWith";
 import { signedInSim, type PageSim } from "../../test/renderPage";
@@ -9,11 +9,6 @@ import { ProductAccessGate } from "./ProductAccessGate";
 const ACCESS = "/api/v1/platform/products/quorin/access";
 
 let sim: PageSim;
-
-beforeEach(async () => {
-  resetSessionClientForTesting();
-  sim = await signedInSim();
-});
 
 async function consoleWithDraft() {
   render(
@@ -27,6 +22,11 @@ async function consoleWithDraft() {
 }
 
 describe("product access gate after the console was up", () => {
+  beforeEach(async () => {
+    resetSessionClientForTesting();
+    sim = await signedInSim();
+  });
+
   it("keeps the pages and their input through a failed re-check, with a notice that retries", async () => {
     const field = await consoleWithDraft();
     sim.before("GET", ACCESS, () => {
@@ -49,5 +49,25 @@ describe("product access gate after the console was up", () => {
     act(() => void fireEvent.focus(window));
     expect(await screen.findByRole("heading", { name: "无法进入此应用" })).toBeInTheDocument();
     expect(screen.queryByLabelText("草稿")).toBeNull();
+  });
+});
+
+describe("ProductAccessGate, first render", () => {
+  afterEach(() => {
+    localStorage.clear();
+    sessionStorage.clear();
+  });
+
+  it("shows a signed-out visitor the content at once, without a verifying frame", () => {
+    // Read synchronously: the native read and the checks settle in later tasks.
+    render(
+      <ProductAccessGate productId="quorin">
+        <p>sign-in form</p>
+      </ProductAccessGate>,
+    );
+    const firstFrame = document.body.textContent ?? "";
+    expect(firstFrame).toContain("sign-in form");
+    expect(firstFrame).not.toContain("正在验证应用授权");
+    expect(screen.getByText("sign-in form")).toBeVisible();
   });
 });

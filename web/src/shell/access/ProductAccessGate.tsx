@@ -5,6 +5,7 @@ import {
   listenNativeChanges,
   localUserKey,
   onTokensChanged,
+  reconcileIsImmediate,
   reconcileWithNative,
   scopeList,
   signOut,
@@ -36,8 +37,10 @@ function StatusScreen({ children }: { children: ReactNode }) {
  * sends them to the sign-in page.
  */
 export function ProductAccessGate({ productId, children }: { productId: string; children?: ReactNode }) {
-  const [reconciled, setReconciled] = useState(false);
-  const [key, setKey] = useState<string | null>(null);
+  // When reconciling has nothing to wait for, the first render already shows
+  // its outcome (no "verifying" frame for a signed-out visitor).
+  const [reconciled, setReconciled] = useState(reconcileIsImmediate);
+  const [key, setKey] = useState<string | null>(() => (reconcileIsImmediate() ? accessKey(productId) : null));
   const [last, setLast] = useState<TaggedResult | null>(null);
   const [tick, setTick] = useState(0);
   const [checking, setChecking] = useState(false);
@@ -120,7 +123,10 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
   // While a check runs after the console was already up (a sign-in, a token
   // change), the tree stays mounted but hidden, so work in flight there (the
   // sign-in page finishing its sign-in) is not torn down; a refusal unmounts it.
-  const mounted = visible || (reconciled && wasMounted.current && (checking || !current));
+  // While the native session is read, a locally signed-out console already
+  // mounts (hidden), so the sign-in page loads in parallel with the read.
+  const mounted =
+    visible || (reconciled && wasMounted.current && (checking || !current)) || (!reconciled && !isSignedIn());
   wasMounted.current = mounted;
 
   let screen: ReactNode = null;

@@ -165,6 +165,7 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
       <RenderBoundary variant="inline" label="通知">
         <NotificationToasts
           toasts={feed.toasts}
+          more={feed.moreToasts}
           onOpen={(n) => {
             feed.dismissToast(n.id);
             void feed.markRead(n);

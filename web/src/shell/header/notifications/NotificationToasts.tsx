@@ -10,9 +10,12 @@ function barColor(severity: string | undefined): string {
 /** Cards for notifications that arrive on the stream, top right under the header. */
 export function NotificationToasts({
   toasts,
+  more = 0,
   onOpen,
 }: {
   toasts: PlatformNotification[];
+  /** Arrivals pushed out by newer cards, counted instead of shown. */
+  more?: number;
   onOpen(n: PlatformNotification): void;
 }) {
   if (toasts.length === 0) return null;
@@ -43,6 +46,11 @@ export function NotificationToasts({
           </div>
         );
       })}
+      {more > 0 ? (
+        <span data-testid="notification-toast-more" className="self-end text-xs text-default-500">
+          {`另有 ${more} 条新通知`}
+        </span>
+      ) : null}
     </div>
   );
 }

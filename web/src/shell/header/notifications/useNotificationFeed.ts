@@ -4,11 +4,25 @@ import type { NotificationAdapter, PlatformNotification } from "./types";
 
 export const POLL_MS = 30_000;
 export const TOAST_MS = 4_500;
+/** Toast cards on screen at once; newer arrivals push the oldest out and are counted. */
+export const MAX_TOASTS = 5;
+
+/** Runs `flush` once in the next animation frame (a timer where there are no frames). */
+function nextFrame(flush: () => void): () => void {
+  if (typeof requestAnimationFrame === "function") {
+    const id = requestAnimationFrame(flush);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(flush, 16);
+  return () => clearTimeout(id);
+}
 
 export interface NotificationFeed {
   items: PlatformNotification[];
   unread: number;
   toasts: PlatformNotification[];
+  /** Toasts that arrived but were pushed out by newer ones (shown as a count). */
+  moreToasts: number;
   /** Reloads the latest 20 and the count (when the bell opens). */
   refresh(): Promise<void>;
   markRead(n: PlatformNotification): Promise<boolean>;
@@ -22,12 +36,18 @@ export interface NotificationFeed {
 /**
  * The bell's state: unread count (polled and streamed), the latest
  * notifications (at most 50), the seen-id memory (at most 500) and the toast
- * cards. Every failed call leaves the state as it was.
+ * cards (at most MAX_TOASTS, the rest counted). Stream arrivals are applied
+ * once per animation frame, so a burst costs one render per frame rather than
+ * one per notification. Every failed call leaves the state as it was.
  */
 export function useNotificationFeed(adapter: NotificationAdapter): NotificationFeed {
   const [items, setItems] = useState<PlatformNotification[]>([]);
   const [unread, setUnread] = useState(0);
   const [toasts, setToasts] = useState<PlatformNotification[]>([]);
+  const [moreToasts, setMoreToasts] = useState(0);
+  // The cards on screen; the state above is a copy of it.
+  const shown = useRef<PlatformNotification[]>([]);
+  const hidden = useRef(0);
   const seen = useRef(new SeenIds());
   const arrivals = useRef(new Set<(n: PlatformNotification) => void>());
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
@@ -40,12 +60,22 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
     setUnread(c);
   }, []);
 
-  const dismissToast = useCallback((id: string) => {
-    setToasts((ts) => ts.filter((t) => t.id !== id));
-    const t = timers.current.get(id);
-    if (t) clearTimeout(t);
-    timers.current.delete(id);
+  const publishToasts = useCallback(() => {
+    if (shown.current.length === 0) hidden.current = 0;
+    setToasts(shown.current);
+    setMoreToasts(hidden.current);
   }, []);
+
+  const dismissToast = useCallback(
+    (id: string) => {
+      shown.current = shown.current.filter((t) => t.id !== id);
+      const t = timers.current.get(id);
+      if (t) clearTimeout(t);
+      timers.current.delete(id);
+      publishToasts();
+    },
+    [publishToasts],
+  );
 
   useEffect(() => {
     let live = true;
@@ -56,22 +86,45 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
         .catch(() => {});
     void poll();
     const timer = setInterval(poll, POLL_MS);
+    let queue: PlatformNotification[] = [];
+    let cancelFlush: (() => void) | null = null;
+    const flush = () => {
+      cancelFlush = null;
+      const batch = queue;
+      queue = [];
+      if (!live || batch.length === 0) return;
+      setItems((list) => batch.reduce((l, n) => pushFront(l, n), list));
+      for (const n of batch) for (const l of arrivals.current) l(n);
+      const fresh = batch.filter((n) => seen.current.add(n.id)).reverse();
+      if (fresh.length === 0) return;
+      const ids = new Set(fresh.map((n) => n.id));
+      const next = [...fresh, ...shown.current.filter((t) => !ids.has(t.id))];
+      for (const dropped of next.slice(MAX_TOASTS)) {
+        const t = timers.current.get(dropped.id);
+        if (t) clearTimeout(t);
+        timers.current.delete(dropped.id);
+        hidden.current += 1;
+      }
+      shown.current = next.slice(0, MAX_TOASTS);
+      for (const n of shown.current) {
+        if (timers.current.has(n.id)) continue;
+        timers.current.set(
+          n.id,
+          setTimeout(() => {
+            timers.current.delete(n.id);
+            shown.current = shown.current.filter((t) => t.id !== n.id);
+            publishToasts();
+          }, TOAST_MS),
+        );
+      }
+      publishToasts();
+    };
     const close = adapter.subscribe({
       onUnread: (c) => live && setCount(c),
       onNotification: (n) => {
         if (!live) return;
-        setItems((list) => pushFront(list, n));
-        for (const l of arrivals.current) l(n);
-        if (seen.current.add(n.id)) {
-          setToasts((ts) => [n, ...ts.filter((t) => t.id !== n.id)]);
-          timers.current.set(
-            n.id,
-            setTimeout(() => {
-              timers.current.delete(n.id);
-              setToasts((ts) => ts.filter((t) => t.id !== n.id));
-            }, TOAST_MS),
-          );
-        }
+        queue.push(n);
+        cancelFlush ??= nextFrame(flush);
       },
     });
     const pending = timers.current;
@@ -79,10 +132,11 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
       live = false;
       clearInterval(timer);
       close();
+      cancelFlush?.();
       for (const t of pending.values()) clearTimeout(t);
       pending.clear();
     };
-  }, [adapter, setCount]);
+  }, [adapter, setCount, publishToasts]);
 
   const refresh = useCallback(async () => {
     const arrived: PlatformNotification[] = [];
@@ -133,7 +187,18 @@ export function useNotificationFeed(adapter: NotificationAdapter): NotificationF
   }, []);
 
   return useMemo(
-    () => ({ items, unread, toasts, refresh, markRead, markAllRead, dismissToast, setUnread: setCount, onArrival }),
-    [items, unread, toasts, refresh, markRead, markAllRead, dismissToast, setCount, onArrival],
+    () => ({
+      items,
+      unread,
+      toasts,
+      moreToasts,
+      refresh,
+      markRead,
+      markAllRead,
+      dismissToast,
+      setUnread: setCount,
+      onArrival,
+    }),
+    [items, unread, toasts, moreToasts, refresh, markRead, markAllRead, dismissToast, setCount, onArrival],
   );
 }
