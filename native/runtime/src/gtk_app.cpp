@@ -493,7 +493,10 @@ class GtkApp : public App {
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string target = uri ? uri : "";
-    switch (link_action(target, self->trusted_origin_, self->dev_origin_)) {
+    // Off the console's pages the view can only be on a sign-on journey (nothing else loads there).
+    const char* current = webkit_web_view_get_uri(view);
+    bool in_sign_on = current && std::string_view(current) != "about:blank" && !self->is_trusted(current);
+    switch (link_action(target, self->trusted_origin_, self->dev_origin_, in_sign_on)) {
       case LinkAction::stay:
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
           // One window: a console page asked for in a new one opens in this one.

@@ -485,6 +485,14 @@ TEST(Links, OwnOriginsStayWebAndMailGoOutOthersNowhere) {
       {"javascript:alert(1)", "", LinkAction::refuse},
       {"ftp://files.example.com/x", "", LinkAction::refuse},
       {"no scheme at all", "", LinkAction::refuse},
+      // Single sign-on starts at the platform's own pages and stays in the window.
+      {"http://127.0.0.1:4200/api/v1/auth/sso/feishu/authorize?returnTo=x", "", LinkAction::stay},
+      {"https://api.example.com/auth/sso/wecom/authorize", "", LinkAction::stay},
+      {"https://api.example.com/docs/auth/sso/", "", LinkAction::hand_off},
   };
   for (const auto& c : cases) EXPECT_EQ(runtime::link_action(c.uri, trusted, c.dev), c.want) << c.uri;
+  // Once on the journey, its provider's pages stay too; a mail address still goes out, a file nowhere.
+  EXPECT_EQ(runtime::link_action("https://idp.example.com/login", trusted, "", true), LinkAction::stay);
+  EXPECT_EQ(runtime::link_action("mailto:a@example.com", trusted, "", true), LinkAction::hand_off);
+  EXPECT_EQ(runtime::link_action("file:///etc/passwd", trusted, "", true), LinkAction::refuse);
 }
