@@ -3,6 +3,9 @@
 import type { ResolutionType } from "./segments.ts";
 import { bool, dict, list, num, optional, record, str, time, type Shape } from "./shape.ts";
 
+/** Largest batch the platform builds a QR archive for; larger batches print from the CSV. */
+export const QR_ARCHIVE_MAX_CODES = 5000;
+
 export type CodeStatusKey = "printed" | "assigned" | "active" | "void";
 
 /** Count of codes per status (statuses without codes may be absent). */

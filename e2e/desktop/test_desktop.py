@@ -306,6 +306,52 @@ class DesktopTest(unittest.TestCase):
 
     # --- the window ---------------------------------------------------------------
 
+    def test_outside_addresses_open_in_the_desktop_handler_and_the_console_stays(self):
+        c = self.console()
+        # A desktop default handler for web and mail addresses that only records what it was given.
+        opened = c.home / "opened-urls.txt"
+        recorder = c.home / "record-url"
+        recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+        recorder.chmod(0o755)
+        apps = c.home / ".local" / "share" / "applications"
+        apps.mkdir(parents=True)
+        schemes = ["http", "https", "mailto"]
+        (apps / "quorin-test-handler.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+            f"Exec={recorder} %u\nMimeType={';'.join(f'x-scheme-handler/{x}' for x in schemes)};\n")
+        config = c.home / ".config"
+        config.mkdir(exist_ok=True)
+        (config / "mimeapps.list").write_text(
+            "[Default Applications]\n" + "".join(f"x-scheme-handler/{x}=quorin-test-handler.desktop\n" for x in schemes))
+        with c:
+            s = c.s
+            wait_for(lambda: c.path() == "/login", 20, what="sign-in page")
+            start = s.execute("return location.href")
+            lines = lambda: opened.read_text().split() if opened.exists() else []
+            steps = [
+                ("a link", "const a = document.createElement('a'); a.href = arguments[0]; document.body.append(a); a.click();",
+                 "https://releases.example.com/notes?v=1.4.0"),
+                # A link for a new window, pressed the way a user presses it (a popup needs a gesture).
+                ("a new window", "const a = document.createElement('a'); a.id = 'out'; a.target = '_blank';"
+                 " a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647;padding:8px;background:#fff';"
+                 " a.href = arguments[0]; a.textContent = 'out'; document.body.prepend(a);",
+                 "https://docs.example.com/guide"),
+                ("a mail address", "location.href = arguments[0];", "mailto:ops@example.com"),
+            ]
+            for n, (what, script, url) in enumerate(steps, 1):
+                if n == 3:
+                    # A local file goes neither into the console's view nor to the handler.
+                    s.execute("location.href = 'file:///etc/hostname';")
+                s.execute(script, url)
+                if what == "a new window":
+                    s.click(s.find("#out"))
+                wait_for(lambda: len(lines()) >= n, 15, what=f"{what} handed to the desktop")
+                self.assertEqual(lines()[-1], url)
+            self.assertEqual(len(lines()), 3)
+            # The console is still on its page, with its document, able to run script.
+            self.assertEqual(s.execute("return location.href"), start)
+            self.assertTrue(s.execute("return !!document.querySelector('input[placeholder=\"请输入公司名称\"]')"))
+
     def test_window_is_fitted_to_a_small_screen(self):
         with xvfb(1024, 700) as small:
             c = Console(small)

@@ -101,7 +101,7 @@ test.describe("issue codes", () => {
     });
     const button = page.getByRole("button", { name: "生成空白码", exact: true });
     await button.click();
-    await expect(page.getByRole("alert").filter({ hasText: /Failed to fetch/ })).toBeVisible();
+    await expect(page.getByRole("alert").filter({ hasText: /无法连接平台/ })).toBeVisible();
     expect(await batchesLabelled(label)).toHaveLength(1);
 
     await button.click();

@@ -126,7 +126,7 @@ test.describe("operations dashboard", () => {
       route.fulfill({ status: 503, body: '{"message":"导出服务繁忙"}' }),
     );
     await page.getByRole("button", { name: "导出趋势 CSV" }).click();
-    await expect(page.getByRole("alert").filter({ hasText: "quorin API 503" }).first()).toBeVisible();
+    await expect(page.getByRole("alert").filter({ hasText: "导出服务繁忙" }).first()).toBeVisible();
   });
 
   test("the cumulative codes figure is the platform figure", async ({ page, signIn }) => {

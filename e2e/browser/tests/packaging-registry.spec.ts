@@ -72,7 +72,7 @@ test.describe("product registry", () => {
     await page.getByLabel("新建商品名").fill(kept);
     await page.getByRole("button", { name: "建商品", exact: true }).click();
     await expect(page.getByText(`商品「${kept}」已建,但它的默认 SKU 没建成`)).toBeVisible();
-    await expect(page.getByText('quorin API 503: {"message":"商品库暂不可用"}')).toBeVisible();
+    await expect(page.getByText("商品库暂不可用", { exact: true })).toBeVisible();
     await expect(page.getByRole("row").filter({ hasText: kept })).toHaveCount(1);
     await page.getByRole("button", { name: "重试建 SKU" }).click();
     await expect(page.getByText(`商品「${kept}」已建(公司商品库,supply 也可见)。`)).toBeVisible();

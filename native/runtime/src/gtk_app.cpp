@@ -18,6 +18,7 @@
 #include "runtime/bridge.hpp"
 #include "runtime/builtins.hpp"
 #include "runtime/executor.hpp"
+#include "runtime/links.hpp"
 
 namespace runtime {
 namespace {
@@ -228,6 +229,7 @@ class GtkApp : public App {
     webkit_settings_set_enable_developer_extras(settings, context_.config.dev_url.has_value());
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     return view;
   }
 
@@ -502,6 +504,46 @@ class GtkApp : public App {
     // The window's paint is reported even when the script fails; the content's is not.
     bool report_on_error;
   };
+
+  // The console's view never leaves the console: other addresses open in the
+  // desktop's own handler and the page stays where it is.
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    auto* self = static_cast<GtkApp*>(data);
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    // Off the console's pages the view can only be on a sign-on journey (nothing else loads there).
+    const char* current = webkit_web_view_get_uri(view);
+    bool in_sign_on = current && std::string_view(current) != "about:blank" && !self->is_trusted(current);
+    switch (link_action(target, self->trusted_origin_, self->dev_origin_, in_sign_on)) {
+      case LinkAction::stay:
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+          // One window: a console page asked for in a new one opens in this one.
+          webkit_policy_decision_ignore(decision);
+          webkit_web_view_load_uri(view, target.c_str());
+          return TRUE;
+        }
+        return FALSE;
+      case LinkAction::hand_off: {
+        webkit_policy_decision_ignore(decision);
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
+          std::cerr << "[links] no handler opened an address of " << link_origin(target) << ": "
+                    << (error ? error->message : "?") << "\n";
+          if (error) g_error_free(error);
+        }
+        return TRUE;
+      }
+      case LinkAction::refuse:
+        webkit_policy_decision_ignore(decision);
+        std::cerr << "[links] refused a navigation to " << target.substr(0, target.find(':')) << ":\n";
+        return TRUE;
+    }
+    return FALSE;
+  }
 
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     static bool probing = false;

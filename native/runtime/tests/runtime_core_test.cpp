@@ -20,6 +20,7 @@
 #include "runtime/builtins.hpp"
 #include "runtime/command.hpp"
 #include "runtime/executor.hpp"
+#include "runtime/links.hpp"
 #include "runtime/process.hpp"
 
 using runtime::Json;
@@ -457,4 +458,41 @@ TEST(Process, RaisesTheSoftOpenFileLimitToTheHardOne) {
   EXPECT_EQ(after.rlim_cur, before.rlim_max);
   EXPECT_EQ(got->soft, static_cast<std::uint64_t>(before.rlim_max));
   EXPECT_EQ(got->hard, static_cast<std::uint64_t>(before.rlim_max));
+}
+
+TEST(Links, OwnOriginsStayWebAndMailGoOutOthersNowhere) {
+  using runtime::LinkAction;
+  const std::string trusted = "quorin://localhost", dev = "http://127.0.0.1:5113";
+  struct Case {
+    const char* uri;
+    std::string dev;
+    LinkAction want;
+  };
+  const Case cases[] = {
+      {"quorin://localhost/dashboard", "", LinkAction::stay},
+      {"QUORIN://LOCALHOST/issue?x=1", "", LinkAction::stay},
+      {"quorin://localhost", "", LinkAction::stay},
+      {"about:blank", "", LinkAction::stay},
+      {"http://127.0.0.1:5113/trace", dev, LinkAction::stay},
+      {"http://127.0.0.1:5113/trace", "", LinkAction::hand_off},
+      {"https://releases.example.com/notes", "", LinkAction::hand_off},
+      {"http://example.com", "", LinkAction::hand_off},
+      {"mailto:ops@example.com", "", LinkAction::hand_off},
+      // A look-alike host is another origin.
+      {"quorin://localhost.evil.example/", "", LinkAction::refuse},
+      {"https://localhost@evil.example/", "", LinkAction::hand_off},
+      {"file:///etc/passwd", "", LinkAction::refuse},
+      {"javascript:alert(1)", "", LinkAction::refuse},
+      {"ftp://files.example.com/x", "", LinkAction::refuse},
+      {"no scheme at all", "", LinkAction::refuse},
+      // Single sign-on starts at the platform's own pages and stays in the window.
+      {"http://127.0.0.1:4200/api/v1/auth/sso/feishu/authorize?returnTo=x", "", LinkAction::stay},
+      {"https://api.example.com/auth/sso/wecom/authorize", "", LinkAction::stay},
+      {"https://api.example.com/docs/auth/sso/", "", LinkAction::hand_off},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runtime::link_action(c.uri, trusted, c.dev), c.want) << c.uri;
+  // Once on the journey, its provider's pages stay too; a mail address still goes out, a file nowhere.
+  EXPECT_EQ(runtime::link_action("https://idp.example.com/login", trusted, "", true), LinkAction::stay);
+  EXPECT_EQ(runtime::link_action("mailto:a@example.com", trusted, "", true), LinkAction::hand_off);
+  EXPECT_EQ(runtime::link_action("file:///etc/passwd", trusted, "", true), LinkAction::refuse);
 }

@@ -30,6 +30,19 @@ class RuntimeWindowTest(unittest.TestCase):
     def setUpClass(cls):
         cls.stack = []
         cls.home = temp_home()
+        # The desktop's default web handler in this home only records what it is given.
+        cls.opened = cls.home / "opened-urls.txt"
+        recorder = cls.home / "record-url"
+        recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{cls.opened}"\n')
+        recorder.chmod(0o755)
+        apps = cls.home / ".local" / "share" / "applications"
+        apps.mkdir(parents=True)
+        (apps / "recorder.desktop").write_text(
+            f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %u\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        (cls.home / ".config").mkdir(exist_ok=True)
+        (cls.home / ".config" / "mimeapps.list").write_text(
+            "[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n")
         cls.display_cm = xvfb()
         display = cls.display_cm.__enter__()
         cls.session_cm = driver_session(APP, ["--automation"], desktop_env(display, cls.home))
@@ -179,9 +192,12 @@ class RuntimeWindowTest(unittest.TestCase):
             wait_for(lambda: s.execute("return document.readyState") == "complete", 10)
             self.assertEqual(s.execute("return document.getElementById('page').textContent"), page, path)
 
-    def test_other_origins_get_no_bridge(self):
+    def test_other_origins_never_load_in_the_window(self):
+        served = []
+
         class Page(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                served.append(self.path)
                 body = b"<!doctype html><p id=page>remote</p>"
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html")
@@ -196,23 +212,18 @@ class RuntimeWindowTest(unittest.TestCase):
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
             s = self.s
-            s.navigate(f"http://127.0.0.1:{server.server_address[1]}/")
-            wait_for(lambda: s.execute("return document.readyState") == "complete", 10)
-            self.assertIsNone(s.execute("return window.__PELKOR_BRIDGE__ || null"))
-            reply = s.execute_async("""
-                const done = arguments[0];
-                const port = window.webkit && window.webkit.messageHandlers.pelkor;
-                if (!port) { done('no port'); return; }
-                port.postMessage(JSON.stringify({ key: 'x', cmd: 'echo', args: {} })).then(r => done(JSON.parse(r)), e => done(String(e)));
-            """)
-            if isinstance(reply, dict):
-                self.assertEqual(reply, {"ok": False, "error": "bridge call refused: untrusted caller"})
-            else:
-                self.assertEqual(reply, "no port")
+            start = s.url()
+            remote = f"http://127.0.0.1:{server.server_address[1]}/"
+            s.execute("location.href = arguments[0];", remote)
+            # The address goes to the desktop's handler; the window keeps its page and its bridge.
+            wait_for(lambda: self.opened.exists() and remote in self.opened.read_text().split(), 15,
+                     what="address handed to the desktop")
+            self.assertEqual(served, [])
+            self.assertEqual(s.url(), start)
+            self.assertEqual(s.invoke("echo", {"still": "here"}), {"ok": {"still": "here"}})
         finally:
             server.shutdown()
             server.server_close()
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

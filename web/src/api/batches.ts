@@ -16,6 +16,7 @@ import {
   type IssueResult,
   type StatusCounts,
 } from "@contract/batches.ts";
+export { QR_ARCHIVE_MAX_CODES } from "@contract/batches.ts";
 import { getBlob, getJson, path, postJson, withQuery } from "./endpoint";
 import { familyKeys } from "./query";
 

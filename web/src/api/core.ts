@@ -22,6 +22,47 @@ export function setCredentialSource(source: CredentialSource | null): void {
   credentials = source ?? NO_CREDENTIALS;
 }
 
+/** What a failure shows people when the platform could not be reached at all. */
+export const UNREACHABLE_TEXT = "无法连接平台,请检查网络或稍后再试。";
+
+/**
+ * The platform's own words in a failed answer: its `message` (a list joined
+ * with "; "), else `error.message` or a text `error`, else a short plain-text
+ * body; a generic line with the status when the body says nothing readable
+ * (an HTML error page, an empty body).
+ */
+export function platformMessage(status: number, text: string): string {
+  let body: unknown;
+  try {
+    body = text ? JSON.parse(text) : undefined;
+  } catch {
+    body = undefined;
+  }
+  if (typeof body === "object" && body !== null) {
+    const b = body as Record<string, unknown>;
+    const words = (v: unknown): string | undefined => {
+      if (Array.isArray(v)) v = v.filter((x) => typeof x === "string" && x.trim()).join("; ");
+      return typeof v === "string" && v.trim() ? v.trim() : undefined;
+    };
+    const inner =
+      typeof b.error === "object" && b.error !== null ? (b.error as Record<string, unknown>).message : b.error;
+    const found = words(b.message) ?? words(inner);
+    if (found) return found;
+  } else if (body === undefined && text.trim() && text.length <= 300 && !/^\s*</.test(text)) {
+    return text.trim();
+  }
+  return `平台未能完成请求(HTTP ${status})。`;
+}
+
+/**
+ * Marks an error with the text pages show for it (the kit's `errorText` reads
+ * it); the error's own message stays as the client formed it.
+ */
+export function withReadable<E extends Error>(error: E, readable: string): E {
+  Object.defineProperty(error, "readable", { value: readable, enumerable: false, configurable: true });
+  return error;
+}
+
 /** A failed answer as a policy sees it. */
 export interface FailedAnswer {
   status: number;
@@ -129,13 +170,19 @@ export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "polic
       if (!headers.has("content-type")) headers.set("content-type", "application/json");
     }
   }
-  return fetch(resolveUrl(path, init.base), {
-    method: init.method ?? "GET",
-    credentials: "include",
-    headers,
-    body,
-    signal: init.signal,
-  });
+  try {
+    return await fetch(resolveUrl(path, init.base), {
+      method: init.method ?? "GET",
+      credentials: "include",
+      headers,
+      body,
+      signal: init.signal,
+    });
+  } catch (error) {
+    // The browser's own rejection goes on unchanged; it only learns how to read to people.
+    if (error instanceof Error && error.name !== "AbortError") withReadable(error, UNREACHABLE_TEXT);
+    throw error;
+  }
 }
 
 async function textOf(res: Response): Promise<string> {

@@ -9,7 +9,7 @@
 // Failures throw QuorinApiError ("quorin API {status}: {first 200 chars}").
 import type { Shape } from "@contract/shape.ts";
 import { productCatalogBase, resolveApiBase } from "./config";
-import { send, type ErrorPolicy, type Method, type Read } from "./core";
+import { platformMessage, send, withReadable, type ErrorPolicy, type Method, type Read } from "./core";
 
 export type { Method } from "./core";
 
@@ -35,11 +35,20 @@ export class QuorinShapeError extends QuorinApiError {
 
 const BODY_LIMIT = 200;
 
-/** Long form for JSON endpoints, short form for text, blob and no-body ones. */
+/**
+ * Long form for JSON endpoints, short form for text, blob and no-body ones;
+ * either way pages show the platform's own message.
+ */
 export const endpointPolicy: ErrorPolicy = {
   failed: ({ status, text, read }) =>
-    read === "json" ? new QuorinApiError(status, text.slice(0, BODY_LIMIT)) : new QuorinApiError(status),
-  wrongShape: ({ status, path, detail }) => new QuorinShapeError(status, path, detail),
+    withReadable(
+      read === "json" ? new QuorinApiError(status, text.slice(0, BODY_LIMIT)) : new QuorinApiError(status),
+      platformMessage(status, text),
+    ),
+  wrongShape: ({ status, path, detail }) => {
+    const error = new QuorinShapeError(status, path, detail);
+    return withReadable(error, error.message.replace(/^quorin API \d+: /, ""));
+  },
 };
 
 /**

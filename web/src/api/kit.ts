@@ -1,7 +1,7 @@
 // The kit request client used by the header services (identity, notifications):
 // a policy on the request core with its own base and credential providers.
 import { platformRoot, DEFAULT_API_BASE } from "./config";
-import { send, type ErrorPolicy } from "./core";
+import { platformMessage, send, withReadable, type ErrorPolicy } from "./core";
 
 /** A failed kit call: `status` and the body parsed as JSON (undefined when not JSON). */
 export class KitRequestError extends Error {
@@ -25,9 +25,15 @@ function parsed(text: string): unknown {
 
 export const kitPolicy: ErrorPolicy = {
   failed: ({ status, statusText, text, path }) =>
-    new KitRequestError(`API ${status} ${path}: ${text || statusText}`, status, parsed(text)),
+    withReadable(
+      new KitRequestError(`API ${status} ${path}: ${text || statusText}`, status, parsed(text)),
+      platformMessage(status, text),
+    ),
   wrongShape: ({ status, path, detail }) =>
-    new KitRequestError(`API ${status} ${path}: 平台答复格式不符 (${detail})`, status, undefined),
+    withReadable(
+      new KitRequestError(`API ${status} ${path}: 平台答复格式不符 (${detail})`, status, undefined),
+      `平台答复格式不符 (${detail})`,
+    ),
 };
 
 type Provider = () => Promise<string | null | undefined> | string | null | undefined;

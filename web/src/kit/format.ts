@@ -66,7 +66,13 @@ export function formatRate(rate: number | undefined | null): string {
   return typeof rate === "number" && Number.isFinite(rate) ? `${Math.round(rate * 100)}%` : EMPTY;
 }
 
-/** The message of a failure as the pages show it: the error's own text (the platform's answer). */
+/**
+ * The message of a failure as the pages show it: the readable text a request
+ * client put on the error (the platform's own message, or the connection
+ * notice), else the error's own text.
+ */
 export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
+  if (!(error instanceof Error)) return String(error);
+  const readable = (error as { readable?: unknown }).readable;
+  return typeof readable === "string" && readable ? readable : error.message;
 }

@@ -20,9 +20,10 @@ import {
   type ResolutionType,
 } from "./store.ts";
 import { qrPng } from "./qr-png.ts";
+import { QR_ARCHIVE_MAX_CODES } from "../../../../contract/batches.ts";
 
 /** Largest QR archive built on request (~1 ms a code); larger batches print from the CSV. */
-export const MAX_QR_ARCHIVE_CODES = 5000;
+export const MAX_QR_ARCHIVE_CODES = QR_ARCHIVE_MAX_CODES;
 
 export const SCOPES = {
   create: "quorin:code:create",

@@ -78,7 +78,10 @@ export default function PlaybooksPage() {
             <Skeleton key={i} className="h-40 rounded-xl" />
           ))}
         </div>
-      ) : query.isError ? null : list.length === 0 ? (
+      ) : query.isError ? (
+        // The banner says why; this says nothing is shown for want of an answer, and offers another try.
+        <StateView state="error" onRetry={() => void query.refetch()} />
+      ) : list.length === 0 ? (
         <StateView state="empty" emptyTitle="暂无玩法" emptyHint="暂时没有可用的营销玩法,稍后再来看看。" />
       ) : (
         <>

@@ -2,6 +2,7 @@ import { Input, Select, SelectItem } from "@heroui/react";
 import type { AudienceSegment } from "@/api/audienceSegments";
 import { wholeOrBlank, type RulesForm } from "./campaign-logic";
 import { NumberField } from "./NumberField";
+import { useSegmentsFailed } from "./useCampaigns";
 
 export interface RulesEditorProps {
   value: RulesForm;
@@ -21,6 +22,7 @@ function Section({ title, children }: { title: string; children: React.ReactNode
 }
 
 export function RulesEditor({ value: f, onChange, segments, withInventory }: RulesEditorProps) {
+  const segmentsFailed = useSegmentsFailed();
   const set = (patch: Partial<RulesForm>) => onChange({ ...f, ...patch });
   return (
     <div className="flex flex-col gap-4">
@@ -77,7 +79,9 @@ export function RulesEditor({ value: f, onChange, segments, withInventory }: Rul
         />
       </Section>
       <Section title="目标人群(分群)">
-        {segments.length === 0 ? (
+        {segmentsFailed ? (
+          <p className="text-xs text-danger">分群列表加载失败,暂不能圈定人群。</p>
+        ) : segments.length === 0 ? (
           <p className="text-xs text-default-500">暂无可引用分群;在「分群 / 打标」建分群后可在此圈定人群。</p>
         ) : (
           <Select

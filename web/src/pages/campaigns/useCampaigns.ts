@@ -35,6 +35,12 @@ export function useSegmentOptions() {
   return useQuery(audienceSegmentQueries.list()).data ?? [];
 }
 
+/** Whether the segment list failed: the targeting field then says so instead of "no segments". */
+export function useSegmentsFailed() {
+  // The page has already asked; this only watches the same answer.
+  return useQuery({ ...audienceSegmentQueries.list(), refetchOnMount: false }).isError;
+}
+
 export function usePlaybooks() {
   return useQuery(campaignQueries.playbooks());
 }

@@ -142,14 +142,20 @@ describe("operations dashboard", () => {
         "/quorin/reports/geo": () => screen.findByRole("list", { name: "Top 国家" }),
       };
       for (const [p, shown] of Object.entries(others)) if (p !== path) await shown();
-      expect(screen.queryByText("加载失败")).toBeNull();
+      if (!path.endsWith("/geo")) expect(screen.queryByText("加载失败")).toBeNull();
       if (path.endsWith("/live")) {
         expect(screen.queryByRole("list", { name: "最近扫码" })).toBeNull();
         expect(screen.getAllByText("—").length).toBeGreaterThanOrEqual(2);
       }
       if (path.endsWith("/insights")) expect(screen.queryByRole("list", { name: "AI 洞察" })).toBeNull();
       if (path.endsWith("/match-rate")) expect(screen.queryByTestId("match-rate")).toBeNull();
-      if (path.endsWith("/geo")) expect(await screen.findByText("暂无该层级扫码数据。")).toBeInTheDocument();
+      if (path.endsWith("/geo")) {
+        // The map's card says it has no answer, never that nobody scanned.
+        expect(await screen.findByText("加载失败")).toBeInTheDocument();
+        expect(screen.getByText(/平台答复格式不符/)).toBeInTheDocument();
+        expect(screen.queryByText("暂无该层级扫码数据。")).toBeNull();
+        expect(screen.queryByText(/^共 0 次$/)).toBeNull();
+      }
     });
 
     it("a wrong summary counts as nothing in the checklist", async () => {

@@ -60,6 +60,9 @@ describe("change chips", () => {
     ["alerts halved are good", 2, 4, { inverted: true }, { kind: "down", color: "success", text: "50%" }],
     ["alerts up are bad", 6, 4, { inverted: true }, { kind: "up", color: "danger", text: "50%" }],
     ["scans down are bad", 90, 100, {}, { kind: "down", color: "danger", text: "10%" }],
+    ["a rise from a tiny base is capped", 333368, 100, {}, { kind: "up", color: "success", text: ">999%" }],
+    ["the cap itself is shown", 10990, 1000, {}, { kind: "up", color: "success", text: "999%" }],
+    ["just over the cap", 11000, 1000, {}, { kind: "up", color: "success", text: ">999%" }],
     ["under half a percent is flat", 1004, 1000, {}, { kind: "flat", color: "default", text: "0%" }],
     ["half a percent is not flat", 1005, 1000, {}, { kind: "up", color: "success", text: "1%" }],
     [

@@ -32,6 +32,9 @@ export interface ChangeOptions {
   unit?: string;
 }
 
+/** Relative changes beyond this read as noise (a tiny previous period), so they are capped. */
+export const CHANGE_CAP_PCT = 999;
+
 export function changeChip(current: number, previous: number, opts: ChangeOptions = {}): Change {
   if (!opts.absolute && previous === 0) {
     return current === 0
@@ -40,7 +43,11 @@ export function changeChip(current: number, previous: number, opts: ChangeOption
   }
   const delta = opts.absolute ? current - previous : ((current - previous) / previous) * 100;
   const magnitude = Math.abs(delta);
-  const text = opts.absolute ? `${magnitude.toFixed(1)}${opts.unit ?? ""}` : `${magnitude.toFixed(0)}%`;
+  const text = opts.absolute
+    ? `${magnitude.toFixed(1)}${opts.unit ?? ""}`
+    : magnitude > CHANGE_CAP_PCT
+      ? `>${CHANGE_CAP_PCT}%`
+      : `${magnitude.toFixed(0)}%`;
   if (magnitude < 0.5) return { kind: "flat", color: "default", text };
   const up = delta > 0;
   const good = opts.inverted ? !up : up;

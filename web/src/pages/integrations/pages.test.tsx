@@ -142,7 +142,7 @@ describe("integrations", () => {
       within(await openMenu("扫码目的地白名单", "docs.brand.example")).getByRole("menuitem", { name: "移出白名单" }),
     );
     await user.click(within(await screen.findByRole("dialog")).getByRole("button", { name: "移出" }));
-    expect(await screen.findByText(/quorin API 403: .*权限不足/)).toBeTruthy();
+    expect(await screen.findByText("权限不足: 需要 quorin:openplatform:manage")).toBeTruthy();
     expect(screen.queryByText(/已移出/)).toBeNull();
     expect(rowOf("扫码目的地白名单", "docs.brand.example")).toBeTruthy();
   });

@@ -213,7 +213,12 @@ export default function RoundTripPage() {
         </div>
         <div className="mt-4">
           <div className="mb-2 text-xs text-default-500">近 7 日核销趋势</div>
-          <MiniBarChart data={bars.some((b) => b.value > 0) ? bars : []} showLabels emptyHint="暂无核销记录" />
+          {/* Without an answer there is no trend to show, not an empty one. */}
+          {list.data ? (
+            <MiniBarChart data={bars.some((b) => b.value > 0) ? bars : []} showLabels emptyHint="暂无核销记录" />
+          ) : (
+            <p className="text-xs text-default-500">—</p>
+          )}
         </div>
       </Card>
       <div className="grid gap-4 lg:grid-cols-3">

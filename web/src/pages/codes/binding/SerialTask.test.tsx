@@ -45,6 +45,7 @@ async function check(user: ReturnType<typeof userEvent.setup>) {
 describe("serial import", () => {
   it("imports only right after a dry run of exactly the current input", async () => {
     const { user, table } = await setup();
+    expect(screen.getByRole("button", { name: /批号列/ })).toHaveTextContent("第 3 列(lot)");
     expect(importButton()).toBeDisabled();
     await check(user);
     expect(importButton()).toHaveTextContent("确认导入(2 可绑)");
@@ -59,7 +60,8 @@ describe("serial import", () => {
           void fireEvent.change(table, { target: { value: `${(table as HTMLTextAreaElement).value}\n` + "X,Y,Z" } }),
       ],
       ["header switch", () => user.click(screen.getByRole("switch", { name: "首行是表头" }))],
-      ["mapping", () => pick(user, /批号列/, /第 3 列/)],
+      // The header named the lot column, so it is mapped already; taking it out is a change.
+      ["mapping", () => pick(user, /批号列/, /不导入/)],
       ["SKU", () => pick(user, /选择商品\(SKU\)/, /TEA-GIFT-01/)],
     ];
     for (const [what, change] of changes) {
@@ -77,6 +79,16 @@ describe("serial import", () => {
     expect(importButton()).toBeDisabled();
     const code = await sim.api<{ status: string }>("GET", `/quorin/codes/${tokens[0]}`);
     expect(code.status).toBe("assigned");
+  });
+
+  it("warns when the check finds nothing to bind and keeps the import disabled", async () => {
+    const { user, table } = await setup();
+    fireEvent.change(table, { target: { value: "token,serial\nNO-SUCH-CODE,SN-1" } });
+    await user.click(screen.getByRole("button", { name: "预检差异" }));
+    const box = await screen.findByRole("region", { name: "预检结果" });
+    expect(within(box).getByText("没有可导入的行")).toBeTruthy();
+    expect(within(box).queryByText("预检通过")).toBeNull();
+    expect(importButton()).toBeDisabled();
   });
 
   it("offers no actions for a header-only table or one column used twice", async () => {

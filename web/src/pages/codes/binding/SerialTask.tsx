@@ -15,6 +15,7 @@ import {
   parseTable,
   sameColumnError,
   templateText,
+  mappingFromHeader,
   type ColumnMapping,
 } from "./csv";
 import { PROBLEM_COLUMNS } from "./columns";
@@ -59,6 +60,8 @@ function ImportForm({ skus }: { skus: Sku[] }) {
   // An answer to other input than the current one says nothing about it.
   const shown = answer !== null && answer.key === key ? answer.value : null;
   const checked = shown !== null && shown.dryRun;
+  // A check that found nothing to bind is a warning, not a pass: importing it would do nothing.
+  const nothingToImport = checked && shown.bound === 0;
   const busy = check.busy || importing.busy;
 
   // Any change of what would be sent discards the check.
@@ -69,6 +72,13 @@ function ImportForm({ skus }: { skus: Sku[] }) {
     importing.reset();
   };
 
+  // A header that names its fields (批号, 生产日期, ...) maps its columns by itself.
+  const takeText = (next: string) =>
+    change(() => {
+      setText(next);
+      if (hasHeader) setMapping((m) => mappingFromHeader(parseTable(next)[0], m));
+    });
+
   const send = async (dryRun: boolean) => {
     (dryRun ? importing : check).reset();
     const value = await (dryRun ? check : importing).perform({ skuId, rows });
@@ -78,7 +88,7 @@ function ImportForm({ skus }: { skus: Sku[] }) {
   const readFile = async (file: File | undefined) => {
     if (!file) return;
     const content = await file.text();
-    change(() => setText(content));
+    takeText(content);
   };
 
   const columnSelect = (label: string, field: keyof ColumnMapping, optional: boolean) => {
@@ -162,7 +172,7 @@ function ImportForm({ skus }: { skus: Sku[] }) {
           maxRows={6}
           placeholder={template.split("\n").slice(0, 2).join("\n")}
           value={text}
-          onValueChange={(v) => change(() => setText(v))}
+          onValueChange={takeText}
           classNames={{ input: "font-mono text-xs" }}
         />
       </section>
@@ -193,7 +203,7 @@ function ImportForm({ skus }: { skus: Sku[] }) {
             </Button>
             <Button
               color="primary"
-              isDisabled={!checked || busy}
+              isDisabled={!checked || nothingToImport || busy}
               isLoading={importing.busy}
               onPress={() => send(false)}
             >
@@ -207,8 +217,8 @@ function ImportForm({ skus }: { skus: Sku[] }) {
       {shown ? (
         <section aria-label="预检结果" className="flex flex-col gap-2 rounded-xl border border-divider p-4">
           <div className="flex flex-wrap items-center gap-3 text-sm">
-            <Chip color={shown.dryRun ? "primary" : "success"} variant="flat">
-              {shown.dryRun ? "预检通过" : "已绑定"}
+            <Chip color={nothingToImport ? "warning" : shown.dryRun ? "primary" : "success"} variant="flat">
+              {nothingToImport ? "没有可导入的行" : shown.dryRun ? "预检通过" : "已绑定"}
             </Chip>
             <span>{`${shown.bound} 个一物一码`}</span>
             {shown.errors.length ? (

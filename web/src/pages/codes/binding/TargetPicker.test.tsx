@@ -51,7 +51,7 @@ describe("target picker", () => {
     await user.click(name);
     await user.paste("长".repeat(201));
     await user.click(screen.getByRole("button", { name: "建" }));
-    expect(await screen.findByText(/quorin API 400: .*超过 200 个字符/)).toBeTruthy();
+    expect(await screen.findByText(/超过 200 个字符/)).toBeTruthy();
     expect(last).toEqual(EMPTY_TARGET);
 
     await user.clear(name);
@@ -60,7 +60,7 @@ describe("target picker", () => {
     await waitFor(() => expect(last.ref).toMatch(/^sku_/));
     expect(last).toMatchObject({ resolutionType: "sku", label: "现场新品" });
     expect(name).toHaveValue("");
-    expect(screen.queryByText(/quorin API 400/)).toBeNull();
+    expect(screen.queryByText(/超过 200 个字符/)).toBeNull();
   });
 
   it("a product whose SKU was refused is offered for a retry or for removal", async () => {

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
-import { buildRows, columnCount, columnOptions, importKey, parseTable, sameColumnError, templateText } from "./csv";
+import {
+  DEFAULT_MAPPING,
+  buildRows,
+  columnCount,
+  columnOptions,
+  importKey,
+  mappingFromHeader,
+  parseTable,
+  sameColumnError,
+  templateText,
+} from "./csv";
 import { bindingStatus, newSkuCode, previewTarget, targetComplete, toBindTarget, urlTarget } from "./target";
 
 describe("import table", () => {
@@ -134,5 +144,22 @@ describe("binding target", () => {
     [undefined, "—", "#8E8EA0"],
   ])("status %j shows %s", (status, label, color) => {
     expect(bindingStatus(status)).toEqual({ label, color });
+  });
+});
+
+describe("columns mapped from the header", () => {
+  it.each([
+    ["the template's own header", "token,serial,lot,mfgDate", { token: 0, serial: 1, lot: 2, mfgDate: 3 }],
+    ["Chinese names in another order", "序列号, 批号 ,码号,生产日期", { token: 2, serial: 0, lot: 1, mfgDate: 3 }],
+    ["only some named", "备注,Token,批号", { token: 1, serial: 1, lot: 2 }],
+    ["nothing named", "a,b,c", DEFAULT_MAPPING],
+  ])("%s", (_name, header, expected) => {
+    const mapped = mappingFromHeader(parseTable(header)[0], DEFAULT_MAPPING);
+    // A mapping that would put code and serial on one column is not taken.
+    expect(mapped).toEqual(sameColumnError(expected as typeof DEFAULT_MAPPING) ? DEFAULT_MAPPING : expected);
+  });
+
+  it("keeps the current mapping when there is no line", () => {
+    expect(mappingFromHeader(undefined, { token: 3, serial: 4 })).toEqual({ token: 3, serial: 4 });
   });
 });

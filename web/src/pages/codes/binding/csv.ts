@@ -76,3 +76,28 @@ export function buildRows(lines: string[][], mapping: ColumnMapping, hasHeader: 
 export function importKey(skuId: string, rows: ImportRow[]): string {
   return JSON.stringify([skuId, rows]);
 }
+
+// Header names that say which field a column holds (compared trimmed, case-insensitive).
+const HEADER_NAMES: Record<keyof ColumnMapping, string[]> = {
+  token: ["token", "code", "码", "码号", "码值"],
+  serial: ["serial", "sn", "序列号", "序号"],
+  lot: ["lot", "batch", "批号", "批次号"],
+  mfgDate: ["mfgdate", "mfg_date", "生产日期", "生产时间"],
+};
+
+/**
+ * The mapping a header line names: each field goes to the column whose header
+ * is one of its names; fields the header does not name keep `current`'s
+ * column (lot and production date stay not imported). Code and serial on one
+ * column would be refused, so then `current` stays as it is.
+ */
+export function mappingFromHeader(header: string[] | undefined, current: ColumnMapping): ColumnMapping {
+  if (!header) return current;
+  const names = header.map((h) => h.trim().toLowerCase());
+  const next: ColumnMapping = { ...current };
+  for (const field of Object.keys(HEADER_NAMES) as (keyof ColumnMapping)[]) {
+    const at = names.findIndex((n) => HEADER_NAMES[field].includes(n));
+    if (at >= 0) next[field] = at;
+  }
+  return sameColumnError(next) ? current : next;
+}

@@ -10,6 +10,7 @@ import {
   Skeleton,
 } from "@heroui/react";
 import type { Batch } from "../../../api/batches";
+import { qrArchiveHint } from "./history";
 import { StatTile, errorText, formatCount } from "../../../kit";
 import { BATCH_STATUSES, typeLabel } from "../shared/codeTypes";
 import { useBatchStats } from "./useIssue";
@@ -101,12 +102,22 @@ export function BatchDrawer({ batch, onClose, onExport, busy }: BatchDrawerProps
                 </p>
               ) : null}
               <BatchStats batchId={batch.batchId} />
+              {qrArchiveHint(batch.count) ? (
+                <p id="drawer-qr-hint" className="text-xs text-warning-700">
+                  {qrArchiveHint(batch.count)}
+                </p>
+              ) : null}
             </DrawerBody>
             <DrawerFooter>
               <Button variant="flat" isLoading={busy(batch.batchId, "csv")} onPress={() => onExport(batch, "csv")}>
                 导出 CSV
               </Button>
-              <Button variant="flat" isLoading={busy(batch.batchId, "qr")} onPress={() => onExport(batch, "qr")}>
+              <Button
+                variant="flat"
+                isLoading={busy(batch.batchId, "qr")}
+                onPress={() => onExport(batch, "qr")}
+                aria-describedby={qrArchiveHint(batch.count) ? "drawer-qr-hint" : undefined}
+              >
                 二维码图包
               </Button>
               <Button onPress={onClose}>关闭</Button>

@@ -51,7 +51,7 @@ describe("issuing", () => {
     const user = await ready();
 
     await user.click(issueButton());
-    expect(await screen.findByText("Failed to fetch")).toBeTruthy();
+    expect(await screen.findByText(/^无法连接平台/)).toBeTruthy();
     await user.click(issueButton());
     const result = await screen.findByRole("region", { name: "发码结果" });
     expect(sent).toHaveLength(2);
@@ -68,7 +68,7 @@ describe("issuing", () => {
     interceptIssues(1);
     const count = screen.getByLabelText("数量");
     await user.click(issueButton());
-    await screen.findByText("Failed to fetch");
+    await screen.findByText(/^无法连接平台/);
     await user.clear(count);
     await user.type(count, "5");
     await user.click(issueButton());

@@ -4,6 +4,7 @@ import { useNavigate } from "react-router";
 import type { IssueResult } from "../../../api/batches";
 import { AlertPair, StatTile, formatCount, type AlertPairProps } from "../../../kit";
 import type { CodeType } from "../shared/codeTypes";
+import { qrArchiveHint } from "./history";
 
 export const INLINE_TOKENS = 12;
 
@@ -22,6 +23,7 @@ export function codeDetailPath(token: string): string {
 
 export function ResultPanel({ result, type, busy, onExport, message, onShowAll }: ResultPanelProps) {
   const navigate = useNavigate();
+  const qrHint = qrArchiveHint(result.count);
   const first = result.tokens[0];
   const followUp =
     type === "url" ? (
@@ -57,11 +59,21 @@ export function ResultPanel({ result, type, busy, onExport, message, onShowAll }
         <Button startContent={<Download size={16} />} isLoading={busy("csv")} onPress={() => onExport("csv")}>
           导出 VDP CSV
         </Button>
-        <Button startContent={<FileArchive size={16} />} isLoading={busy("qr")} onPress={() => onExport("qr")}>
+        <Button
+          startContent={<FileArchive size={16} />}
+          isLoading={busy("qr")}
+          onPress={() => onExport("qr")}
+          aria-describedby={qrHint ? "result-qr-hint" : undefined}
+        >
           二维码图包
         </Button>
         {followUp}
       </div>
+      {qrHint ? (
+        <p id="result-qr-hint" className="text-xs text-warning-700">
+          {qrHint}
+        </p>
+      ) : null}
       <AlertPair {...message} />
       <div className="flex flex-wrap gap-2" aria-label="本批 token">
         {result.tokens.slice(0, INLINE_TOKENS).map((t) => (

@@ -1,5 +1,5 @@
 // Sorting and paging of the batch history (on the client).
-import type { Batch } from "../../../api/batches";
+import { QR_ARCHIVE_MAX_CODES, type Batch } from "../../../api/batches";
 
 export const HISTORY_PAGE_SIZE = 8;
 
@@ -46,4 +46,11 @@ export function pageOf<T>(rows: T[], page: number, size = HISTORY_PAGE_SIZE): { 
   const last = pageCount(rows.length, size);
   const p = Math.min(Math.max(1, Math.floor(page) || 1), last);
   return { page: p, rows: rows.slice((p - 1) * size, p * size) };
+}
+
+/** Why the QR archive of a batch this large is refused, said before the button is pressed. */
+export function qrArchiveHint(count: number): string | undefined {
+  return count > QR_ARCHIVE_MAX_CODES
+    ? `二维码图包一次最多 ${QR_ARCHIVE_MAX_CODES} 个码,本批 ${count} 个:请用「导出 VDP CSV」交印刷厂生成二维码。`
+    : undefined;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Batch } from "../../../api/batches";
 import type { Segment } from "../../../api/segments";
-import { DEFAULT_SORT, pageCount, pageOf, sortBatches } from "./history";
+import { DEFAULT_SORT, pageCount, pageOf, qrArchiveHint, sortBatches } from "./history";
 import { IdempotencyKeys } from "./idempotency";
 import { INITIAL_FORM, settledForm } from "./form";
 import { draftOf, normalizePrefixInput, prefixError, segmentEditOf, settleSegmentChoice } from "./segment";
@@ -172,5 +172,15 @@ describe("token filter", () => {
     cancel();
     while (queue.length) queue.shift()!();
     expect(done).toEqual([null, [0, 3]]);
+  });
+});
+
+describe("QR archive hint", () => {
+  it.each([
+    [1, undefined],
+    [5000, undefined],
+    [5001, "二维码图包一次最多 5000 个码,本批 5001 个:请用「导出 VDP CSV」交印刷厂生成二维码。"],
+  ])("a batch of %i codes", (count, hint) => {
+    expect(qrArchiveHint(count)).toBe(hint);
   });
 });

@@ -2,7 +2,7 @@ import { Chip, Skeleton } from "@heroui/react";
 import { ChevronRight, MapPinned } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
-import { Card } from "../../../kit";
+import { Card, StateView, errorText } from "../../../kit";
 import { countryDisplayName, type DayRangeLike } from "../logic";
 import type { MapLevel, MapView } from "./mapChart";
 import { useChartModule, useScanMap, type MapTarget } from "./useScanMap";
@@ -32,7 +32,7 @@ const bucketName = (level: MapLevel, b: GeoBucket) =>
   level === "country" ? countryDisplayName(b.code, b.name) : b.name;
 
 export function ScanMap({ range }: { range: DayRangeLike }) {
-  const { target, setTarget, loading, buckets, view, drill } = useScanMap(range);
+  const { target, setTarget, loading, buckets, view, drill, failed, retry } = useScanMap(range);
   const level = target.level;
   const top = buckets.slice(0, TOP);
   const sum = buckets.reduce((n, b) => n + b.count, 0);
@@ -68,9 +68,11 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
         <div className="relative flex min-h-0 flex-col">
           <div className="mb-2 flex items-center justify-between text-xs text-default-500">
             <span className="font-medium text-foreground">{LIST_TITLES[level]}</span>
-            <span>共 {sum.toLocaleString("zh-CN")} 次</span>
+            <span>{failed ? "—" : `共 ${sum.toLocaleString("zh-CN")} 次`}</span>
           </div>
-          {top.length === 0 && !loading ? (
+          {failed ? (
+            <StateView state="error" errorMessage={errorText(failed)} onRetry={retry} />
+          ) : top.length === 0 && !loading ? (
             <div className="flex flex-1 flex-col items-center justify-center gap-1 text-center text-sm text-default-500">
               <div className="font-medium text-foreground">暂无该层级扫码数据。</div>
               <div className="text-xs">有人扫码后将实时出现在地图上。</div>

@@ -25,8 +25,9 @@ export function useScanMap(range: DayRangeLike) {
   const [target, setTarget] = useState<MapTarget>({ level: "country" });
   const geo = useQuery(reportQueries.geo(geoQueryOf(target, range)));
   const loading = geo.isPending;
-  // A failure shows as an empty level.
-  const buckets = geo.data?.buckets ?? NO_BUCKETS;
+  // A failed level is no level at all: the map and list show the failure, not zero scans.
+  const failed = geo.isError ? geo.error : null;
+  const buckets = geo.isError ? NO_BUCKETS : (geo.data?.buckets ?? NO_BUCKETS);
 
   const country = target.level === "country" ? undefined : target.country;
   // The outline depends on the level only: it loads beside the level's answer, not after it.
@@ -34,8 +35,8 @@ export function useScanMap(range: DayRangeLike) {
 
   // Nothing new to draw while the level or its outline loads: the map keeps its picture under the skeleton.
   const view: MapView | null = useMemo(
-    () => (loading || !outlineReady ? null : { level: target.level, country, buckets }),
-    [loading, outlineReady, target.level, country, buckets],
+    () => (loading || failed || !outlineReady ? null : { level: target.level, country, buckets }),
+    [loading, failed, outlineReady, target.level, country, buckets],
   );
 
   const drill = useCallback((level: MapLevel, b: GeoBucket) => {
@@ -50,7 +51,8 @@ export function useScanMap(range: DayRangeLike) {
     });
   }, []);
 
-  return { target, setTarget, loading, buckets, view, drill };
+  const retry = useCallback(() => void geo.refetch(), [geo]);
+  return { target, setTarget, loading, buckets, view, drill, failed, retry };
 }
 
 // Loaded on first use and kept: neither changes while the console runs.

@@ -1,0 +1,84 @@
+import type { Page } from "@playwright/test";
+import { API_BASE, expect, test } from "./support";
+
+// The platform goes away mid-session: the browser's requests to it are refused
+// the way a stopped simulator refuses them, then it comes back.
+async function outage(page: Page, down: boolean) {
+  await page.unroute(`${API_BASE}/**`);
+  if (down) await page.route(`${API_BASE}/**`, (route) => route.abort("connectionrefused"));
+}
+
+/** Moves inside the console without a page load (a load would need the platform for the session). */
+async function visit(page: Page, path: string) {
+  await page.evaluate((p) => {
+    window.history.pushState({}, "", p);
+    window.dispatchEvent(new PopStateEvent("popstate"));
+  }, path);
+  await page.waitForURL((url) => url.pathname === path.split("?")[0]);
+}
+
+// Every page whose first screen reads the platform.
+const PAGES = [
+  "/issue",
+  "/binding",
+  "/serialization",
+  "/code-library",
+  "/antiforgery",
+  "/compliance",
+  "/campaigns",
+  "/playbooks",
+  "/round-trip",
+  "/loyalty",
+  "/promoters",
+  "/profiles",
+  "/receipts",
+  "/segments",
+  "/devportal",
+  "/integrations",
+  "/credentials",
+  "/domains",
+  "/experiences",
+  // Last: the console opens on it, so it is left before being visited again.
+  "/dashboard",
+];
+
+test.describe("a platform outage", () => {
+  test("every page shows failed loads with the connection notice, never zeros or empty lists", async ({
+    page,
+    signIn,
+  }) => {
+    test.setTimeout(120_000);
+    await signIn(page);
+    await outage(page, true);
+    const wrong: string[] = [];
+    for (const path of PAGES) {
+      await visit(page, path);
+      const main = page.getByRole("main");
+      const failed = main.getByText("加载失败").first();
+      await expect.soft(failed, path).toBeVisible({ timeout: 10_000 });
+      await expect.soft(main.getByText(/^无法连接平台/).first(), path).toBeVisible({ timeout: 1_000 });
+      // What would read as an answer the page did not get.
+      for (const looksLikeData of [/^0 条$/, /^暂无/, /^共 0 /, /全部已绑定/]) {
+        if ((await main.getByText(looksLikeData).count()) > 0) wrong.push(`${path}: ${looksLikeData}`);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  test("a query keeps its input through the outage and the page recovers when the platform is back", async ({
+    page,
+    signIn,
+  }) => {
+    await signIn(page);
+    await visit(page, "/code-library");
+    const main = page.getByRole("main");
+    await expect(main.getByText("加载失败")).toHaveCount(0);
+    await outage(page, true);
+    await visit(page, "/antiforgery");
+    await expect(main.getByText(/^无法连接平台/).first()).toBeVisible();
+    await outage(page, false);
+    await main.getByRole("button", { name: "重试" }).first().click();
+    await expect(main.getByText("加载失败")).toHaveCount(0);
+    await expect(main.getByRole("heading", { name: "验真结果分布" })).toBeVisible();
+  });
+});
