@@ -9,10 +9,12 @@ import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, str } from "../../http.ts";
 import { memberOf } from "../members/store.ts";
 import { departments, departmentsOf, departmentTree, requireDepartment } from "./store.ts";
+import { auditWrites } from "../admin-audit/store.ts";
 
 const TEAM_MANAGE = "shared:team:manage";
 
 export function register(api: SimApp, ctx: SimContext): void {
+  auditWrites(api, ctx, "department", "/departments");
   departments.register(ctx);
   const displayName = (orgId: string) => (userId: string) => memberOf(ctx, orgId, userId)?.user.displayName;
 
