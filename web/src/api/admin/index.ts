@@ -5,3 +5,4 @@ export * from "./overview";
 export * from "./members";
 export * from "./effective-permissions";
 export * from "./roles";
+export * from "./settings";
