@@ -7,4 +7,6 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   overview: lazy(() => import("../overview/OverviewPage")),
   members: lazy(() => import("../members/MembersPage")),
   roles: lazy(() => import("../roles/RolesPage")),
+  // Configuration and audit pages.
+  sso: lazy(() => import("../sso/SsoPage")),
 };
