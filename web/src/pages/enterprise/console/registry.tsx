@@ -9,4 +9,5 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   roles: lazy(() => import("../roles/RolesPage")),
   // Configuration and audit pages.
   sso: lazy(() => import("../sso/SsoPage")),
+  "audit-log": lazy(() => import("../audit-log/AuditLogPage")),
 };

@@ -164,7 +164,10 @@ export const hasContent = (v: Record<string, unknown> | null | undefined): v is 
 export function exportFileName(disposition: string | null, format: string, now: Date): string {
   const match = disposition?.match(/filename\*?=(?:UTF-8'')?"?([^";]+)"?/i);
   let name = match?.[1] ? safeDecode(match[1]) : "";
-  name = [...(name.split(/[/\\]/).pop() ?? "")].filter((ch) => ch.charCodeAt(0) >= 0x20).join("").trim();
+  name = [...(name.split(/[/\\]/).pop() ?? "")]
+    .filter((ch) => ch.charCodeAt(0) >= 0x20)
+    .join("")
+    .trim();
   if (name === "" || name === "." || name === "..") {
     return `quorin-audit-logs-${now.toISOString().replace(/[:.]/g, "-")}.${format}`;
   }
