@@ -62,4 +62,25 @@ test.describe("enterprise settings", () => {
     expect(csv).not.toContain("role.update");
     await expect(page.getByText("已开始下载 CSV 文件。")).toBeVisible();
   });
+
+  test("an IM integration: configure it without its secret coming back, then test it", async ({ page, signIn }) => {
+    await signIn(page);
+    await page.goto("/members?page=integrations");
+    await expect(page.getByRole("heading", { name: "集成设置" })).toBeVisible();
+    const feishu = page.getByRole("region", { name: "飞书" });
+    await feishu.getByRole("button", { name: "配置" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel("App ID").fill("cli_e2e");
+    await dialog.getByLabel("App Secret").fill("e2e-feishu-secret");
+    await dialog.getByRole("button", { name: "保存" }).click();
+    await expect(dialog).toBeHidden();
+    await expect(feishu.getByText("已配置")).toBeVisible();
+    await expect(feishu.getByText("••••••••")).toBeVisible();
+    await expect(page.locator("body")).not.toContainText("e2e-feishu-secret");
+
+    await feishu.getByRole("button", { name: "测试连接" }).click();
+    const result = page.getByRole("dialog");
+    await expect(result.getByText(/凭证有效,已成功换取访问令牌/)).toBeVisible();
+    await expect(result).toContainText("/integrations/events/feishu");
+  });
 });

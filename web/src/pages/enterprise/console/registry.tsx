@@ -9,5 +9,6 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   roles: lazy(() => import("../roles/RolesPage")),
   // Configuration and audit pages.
   sso: lazy(() => import("../sso/SsoPage")),
+  integrations: lazy(() => import("../integrations/IntegrationsPage")),
   "audit-log": lazy(() => import("../audit-log/AuditLogPage")),
 };
