@@ -188,6 +188,9 @@ test.describe("enterprise administration", () => {
       Overview: "Enterprise Overview",
       Members: "Members",
       Roles: "Role Permissions",
+      "Single Sign-On": "Single Sign-On",
+      Integrations: "Integrations",
+      "Audit Log": "Activity log",
     };
     const names = await rail(page).getByRole("button").allTextContents();
     expect(names).toEqual([
