@@ -194,6 +194,9 @@ test.describe("enterprise administration", () => {
       "Shop Access": "Seller Account Binding",
       "Permission Explorer": "Permission explorer",
       Requests: "Access Requests",
+      "Single Sign-On": "Single Sign-On",
+      Integrations: "Integrations",
+      "Audit Log": "Activity log",
     };
     const names = await rail(page).getByRole("button").allTextContents();
     expect(names).toEqual([

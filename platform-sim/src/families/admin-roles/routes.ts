@@ -26,6 +26,7 @@ import { membersOf, ownEnterprise } from "../members/store.ts";
 import { shopsOf } from "../shops/store.ts";
 import { systemRoleSettings } from "./seed.ts";
 import { grantsOf, requireRole, roles, rolesOf, type EnterpriseRole } from "./store.ts";
+import { auditWrites } from "../admin-audit/store.ts";
 
 const TEAM_MANAGE = "shared:team:manage";
 
@@ -55,6 +56,10 @@ function resetToTemplate(role: EnterpriseRole): void {
 }
 
 export function register(api: SimApp, ctx: SimContext): void {
+  auditWrites(api, ctx, "role", "/enterprises/:eid/roles", "/enterprise-admin/roles", "/role-resource-grants", {
+    path: "/enterprises/:eid/reset-system-roles",
+    verb: "reset-all",
+  });
   roles.register(ctx);
 
   api.get("/enterprises/:eid/roles", (c) => {

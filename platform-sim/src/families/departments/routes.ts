@@ -24,10 +24,12 @@ import {
   moveDepartment,
   requireDepartment,
 } from "./store.ts";
+import { auditWrites } from "../admin-audit/store.ts";
 
 const TEAM_MANAGE = "shared:team:manage";
 
 export function register(api: SimApp, ctx: SimContext): void {
+  auditWrites(api, ctx, "department", "/departments");
   departments.register(ctx);
   const displayName = (orgId: string) => (userId: string) => memberOf(ctx, orgId, userId)?.user.displayName;
 

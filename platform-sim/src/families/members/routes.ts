@@ -22,6 +22,7 @@ import { departmentRow, refreshMemberScopes, resolveMember, visibleTo } from "..
 import { shopsOf } from "../shops/store.ts";
 import { subAdmins } from "../sub-admins/store.ts";
 import { extraOf, isActivated, members, membersOf, ownEnterprise, requireMember, type Member } from "./store.ts";
+import { auditWrites } from "../admin-audit/store.ts";
 
 export const TEAM_MANAGE = "shared:team:manage";
 export const TEAM_CREATE = "shared:team:create";
@@ -83,6 +84,18 @@ const CONTACT_NAMES: Record<ImPlatform, string[]> = {
 };
 
 export function register(api: SimApp, ctx: SimContext): void {
+  auditWrites(
+    api,
+    ctx,
+    "member",
+    "/enterprises/:eid/invitations",
+    "/enterprises/:eid/members",
+    "/enterprises/:eid/users",
+    {
+      path: "/hris/sync",
+      verb: "contacts.sync",
+    },
+  );
   members.register(ctx);
 
   api.get("/enterprises/:eid/users", (c) => {

@@ -9,3 +9,4 @@ export * from "./departments";
 export * from "./sub-admins";
 export * from "./shop-binding";
 export * from "./requests";
+export * from "./settings";

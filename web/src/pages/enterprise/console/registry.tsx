@@ -13,4 +13,8 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   "shop-binding": lazy(() => import("../shop-binding/ShopBindingPage")),
   "permission-explorer": lazy(() => import("../permission-explorer/PermissionExplorerPage")),
   requests: lazy(() => import("../requests/RequestsPage")),
+  // Configuration and audit pages.
+  sso: lazy(() => import("../sso/SsoPage")),
+  integrations: lazy(() => import("../integrations/IntegrationsPage")),
+  "audit-log": lazy(() => import("../audit-log/AuditLogPage")),
 };
