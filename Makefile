@@ -9,7 +9,7 @@ STAMP      := $(BUILD)/.bootstrap-stamp
 LOCKS      := $(wildcard web/package-lock.json platform-sim/package-lock.json contract/experience/package-lock.json e2e/*/package-lock.json bench/package-lock.json)
 SIM_PORT   ?= 4200
 
-.PHONY: all build web native run lint test test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz test-package package bench fuzz clean
+.PHONY: all build web native run lint test deb test-native test-web test-sim test-e2e-browser test-e2e-desktop test-fuzz test-package package bench fuzz clean
 
 all: build
 
@@ -41,7 +41,10 @@ lint: $(STAMP)
 
 test: lint
 	$(MAKE) --no-print-directory build
-	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop test-package
+	$(MAKE) --no-print-directory test-native test-fuzz test-web test-sim test-e2e-browser test-e2e-desktop
+	@# What the build above made is what gets packaged: no second build.
+	$(MAKE) --no-print-directory deb
+	packaging/test-package $(BUILD)
 
 test-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
@@ -60,6 +63,10 @@ test-e2e-desktop:
 
 # The console and the pelkor tool as a Debian package, in $(BUILD)/package.
 package: build
+	$(MAKE) --no-print-directory deb
+
+# The package from the current build, without building first.
+deb:
 	cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 
 # Builds the package, lints it and (as root) installs and starts it once.
