@@ -51,8 +51,13 @@ test.describe("integrations and settings", () => {
     await expect(row).toContainText("手工");
 
     const synced = table.getByRole("row").filter({ hasText: "www.brand-demo.example" });
-    await synced.getByRole("button", { name: "行操作" }).click();
-    await expect(page.getByRole("menuitem", { name: "移出白名单" })).toHaveAttribute("aria-disabled", "true");
+    // The list is read again after the add; a click on a row being replaced opens no menu.
+    const removeItem = page.getByRole("menuitem", { name: "移出白名单" });
+    await expect(async () => {
+      await synced.getByRole("button", { name: "行操作" }).click();
+      await expect(removeItem).toBeVisible({ timeout: 1500 });
+    }).toPass({ timeout: 10_000 });
+    await expect(removeItem).toHaveAttribute("aria-disabled", "true");
     await page.keyboard.press("Escape");
 
     await chooseRowAction(page, row, "移出白名单");
