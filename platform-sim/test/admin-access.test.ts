@@ -205,9 +205,15 @@ describe("shop access", () => {
 
 describe("access requests", () => {
   it("an approved shop request shares the shop with the requester; rejected and cancelled ones grant nothing", async () => {
-    const { admin, as } = await setup();
+    const { sim, admin, as } = await setup();
     const operator = as("operator");
     const seen = async () => (await operator.get<any>("/seller/shops?limit=500")).data.map((s: any) => s.id);
+    // What the operator carries at the next sign-in: a shop grant must leave it as it is.
+    const carried = async () => {
+      const t = (await sim.signIn("operator")).access_token;
+      return JSON.parse(Buffer.from(t.split(".")[1]!, "base64url").toString()).scopes as string[];
+    };
+    const scopesBefore = (await carried()).sort();
     assert.ok(!(await seen()).includes("shp_0004"));
     const r = await operator.ok("POST", "/enterprise-admin/permission-requests", {
       targetType: "shop",
@@ -224,6 +230,7 @@ describe("access requests", () => {
     );
     await admin.ok("POST", `/enterprise-admin/permission-requests/${r.id}/approve`, { note: "同意" });
     assert.ok((await seen()).includes("shp_0004"));
+    assert.deepEqual((await carried()).sort(), scopesBefore);
     const eff = await admin.get(`/enterprise-admin/effective-permissions?userId=${SEED_IDS.operator}`);
     assert.ok(eff.shops.some((s: any) => s.shopId === "shp_0004" && s.permission === "write"));
     assert.equal((await admin.call("POST", `/enterprise-admin/permission-requests/${r.id}/reject`, {})).status, 409);

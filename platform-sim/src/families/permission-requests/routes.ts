@@ -96,13 +96,15 @@ export function register(api: SimApp, ctx: SimContext): void {
       const scopes = pool.filter((s) => r.targetIds.includes(namespaceOfScope(s)) && !s.startsWith("launcher:"));
       const extra = extraOf(ctx, orgId, member.user.id);
       extra.directScopes = [...new Set([...extra.directScopes, ...scopes])];
+      refreshMemberScopes(ctx, orgId, member.user.id);
     } else {
       const keys = rolesOf(ctx, orgId)
         .filter((x) => r.targetIds.includes(x.id))
         .map((x) => x.name);
       member.membership.roles = [...new Set([...member.membership.roles, ...keys])];
+      refreshMemberScopes(ctx, orgId, member.user.id);
     }
-    refreshMemberScopes(ctx, orgId, member.user.id);
+    // A shop grant changes what the member sees, not what they may do: their scopes stay as they are.
   };
 
   for (const [action, state] of [
