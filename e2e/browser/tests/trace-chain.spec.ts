@@ -23,9 +23,13 @@ test.describe("traceability centre", () => {
     await expect(timeline).toContainText("原料");
     await expect(timeline).toContainText("千岛湖一号井");
 
-    // Typing another code without querying it does not move where nodes go.
+    // Typing another code without querying it neither moves where nodes go nor looks as if it did:
+    // "录入" waits until the field names the chain on screen again.
     await page.getByLabel("token", { exact: true }).fill(typed);
     await expect(page.getByText(`追加到 ${shown}`)).toBeVisible();
+    await expect(page.getByText("token 已改动:先「查链」查看该码,再录入节点。")).toBeVisible();
+    await expect(page.getByRole("button", { name: "录入" })).toBeDisabled();
+    await page.getByLabel("token", { exact: true }).fill(shown);
     await page.getByRole("button", { name: /阶段/ }).click();
     await page.getByRole("option", { name: "质检" }).click();
     await page.getByRole("button", { name: "录入" }).click();
