@@ -1,6 +1,6 @@
 import { Button, Chip, Dropdown, DropdownItem, DropdownMenu, DropdownTrigger, Input } from "@heroui/react";
 import { useQuery } from "@tanstack/react-query";
-import { Download, History, RefreshCw, Search, ServerOff } from "lucide-react";
+import { Download, History, Search, ServerOff } from "lucide-react";
 import { useState } from "react";
 import type { AuditEntryReply } from "@contract/admin/audit-log.ts";
 import {
@@ -14,7 +14,17 @@ import { Pager } from "../../../kit/Pager";
 import { AlertPair, localTime, saveBlob } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminDrawer, AdminTable, EmptyState, PageHeader, SelectField, TONES, Toolbar, type Tone } from "../furniture";
+import {
+  AdminDrawer,
+  AdminTable,
+  EmptyState,
+  PageHeader,
+  RefreshButton,
+  SelectField,
+  type Tone,
+  TONES,
+  Toolbar,
+} from "../furniture";
 import {
   auditEntryKey,
   exportFileName,
@@ -98,15 +108,7 @@ function AuditLog({ eid }: { eid: string }) {
         description={t("auditLog.description")}
         actions={
           <>
-            <Button
-              size="sm"
-              variant="flat"
-              startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-              isLoading={query.isFetching}
-              onPress={() => void query.refetch()}
-            >
-              {t("common.refresh")}
-            </Button>
+            <RefreshButton query={query} />
             {permissions.has("shared:audit:export") && !unavailable ? (
               <Dropdown>
                 <DropdownTrigger>

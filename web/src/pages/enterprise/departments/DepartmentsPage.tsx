@@ -1,22 +1,11 @@
 import { Button, Chip, Input, Skeleton } from "@heroui/react";
-import {
-  Building2,
-  ChevronRight,
-  Folder,
-  Pencil,
-  Plus,
-  RefreshCw,
-  Search,
-  Trash2,
-  UserMinus,
-  Users,
-} from "lucide-react";
+import { Building2, ChevronRight, Folder, Pencil, Plus, Search, Trash2, UserMinus, Users } from "lucide-react";
 import { useMemo, useState } from "react";
 import { userDisplay, type DepartmentNode, type UserOption } from "../../../api/admin";
 import { AlertPair, errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { ConfirmDialog, EmptyState, PageHeader, SectionCard } from "../furniture";
+import { ConfirmDialog, EmptyState, PageHeader, RefreshButton, SectionCard } from "../furniture";
 import { AddMembersDialog, DepartmentDialog, LeaderDialog } from "./DepartmentDialogs";
 import { countDepartments, deleteBlock, findNode, searchTree } from "./departments-logic";
 import { useDepartmentActions, useDepartmentMembers, useDepartmentsData } from "./useDepartments";
@@ -117,15 +106,7 @@ function Departments({ eid }: { eid: string }) {
         description={t("departments.description")}
         actions={
           <>
-            <Button
-              size="sm"
-              variant="flat"
-              startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-              isLoading={query.isFetching}
-              onPress={() => void query.refetch()}
-            >
-              {t("common.refresh")}
-            </Button>
+            <RefreshButton query={query} />
             <Button
               size="sm"
               color="primary"

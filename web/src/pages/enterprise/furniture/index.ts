@@ -10,3 +10,4 @@ export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { TONES, tierTone, type Tone, type ToneColours } from "./tones";
 export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { SelectField, type SelectFieldProps, type SelectOption } from "./SelectField";
+export { RefreshButton, type RefreshButtonProps } from "./RefreshButton";

@@ -1,6 +1,6 @@
 import { Button, Chip, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader, Tooltip } from "@heroui/react";
 import { useQuery } from "@tanstack/react-query";
-import { Check, Copy, ExternalLink, Plug, Plus, RefreshCw, Trash2 } from "lucide-react";
+import { Check, Copy, ExternalLink, Plug, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import type { ImIntegrationSetting, ImTestReply } from "@contract/admin/im-integrations.ts";
 import {
@@ -13,7 +13,7 @@ import {
 import { errorText, localTime, useAction } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { ConfirmDialog, EmptyState, FormDialog, PageHeader, StatCard } from "../furniture";
+import { ConfirmDialog, EmptyState, FormDialog, PageHeader, RefreshButton, StatCard } from "../furniture";
 import { imRequest, PROVIDERS, type ImForm, type ImProviderDef } from "./integrations-logic";
 
 export default function IntegrationsPage() {
@@ -64,17 +64,7 @@ function Integrations({ eid }: { eid: string }) {
         eyebrow={t("integrations.eyebrow")}
         title={t("integrations.title")}
         description={t("integrations.description")}
-        actions={
-          <Button
-            size="sm"
-            variant="flat"
-            startContent={<RefreshCw size={14} />}
-            isLoading={query.isFetching}
-            onPress={() => void query.refetch()}
-          >
-            {t("common.refresh")}
-          </Button>
-        }
+        actions={<RefreshButton query={query} />}
       />
       <div className="grid grid-cols-1 gap-4 sm:grid-cols-3">
         <StatCard

@@ -16,7 +16,7 @@ import type { MemberRecord } from "../../../api/admin";
 import { errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminTable, ConfirmDialog, EmptyState, PageHeader, StatCard, Toolbar } from "../furniture";
+import { AdminTable, ConfirmDialog, EmptyState, PageHeader, RefreshButton, StatCard, Toolbar } from "../furniture";
 import { memberColumns, type MemberAction } from "./columns";
 import { DepartmentsDialog } from "./DepartmentsDialog";
 import { EffectivePermissionsDrawer } from "./EffectivePermissionsDrawer";
@@ -95,15 +95,7 @@ function Members({ eid }: { eid: string }) {
       description={t("members.description")}
       actions={
         <>
-          <Button
-            size="sm"
-            variant="flat"
-            startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-            isLoading={query.isFetching}
-            onPress={() => void query.refetch()}
-          >
-            {t("common.refresh")}
-          </Button>
+          <RefreshButton query={query} />
           <Dropdown>
             <DropdownTrigger>
               <Button

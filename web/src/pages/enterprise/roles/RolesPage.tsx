@@ -1,11 +1,11 @@
 import { Button, Input, Switch } from "@heroui/react";
-import { KeyRound, Plus, RefreshCw, RotateCcw, Search, ServerOff } from "lucide-react";
+import { KeyRound, Plus, RotateCcw, Search, ServerOff } from "lucide-react";
 import { useMemo, useState } from "react";
 import { isEndpointUnavailable, type AdminRole } from "../../../api/admin";
 import { AlertPair, errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminTable, ConfirmDialog, EmptyState, PageHeader, Toolbar } from "../furniture";
+import { AdminTable, ConfirmDialog, EmptyState, PageHeader, RefreshButton, Toolbar } from "../furniture";
 import { roleColumns } from "./columns";
 import { CreateRoleDialog } from "./CreateRoleDialog";
 import { RoleEditorDrawer } from "./RoleEditorDrawer";
@@ -61,15 +61,7 @@ function Roles({ eid }: { eid: string }) {
         description={t("roles.description")}
         actions={
           <>
-            <Button
-              size="sm"
-              variant="flat"
-              startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-              isLoading={query.isFetching}
-              onPress={() => void query.refetch()}
-            >
-              {t("common.refresh")}
-            </Button>
+            <RefreshButton query={query} />
             <Button
               size="sm"
               color="primary"

@@ -10,7 +10,7 @@ import {
   Switch,
   Textarea,
 } from "@heroui/react";
-import { Eye, EyeOff, Fingerprint, Plus, RefreshCw, Search, ServerOff } from "lucide-react";
+import { Eye, EyeOff, Fingerprint, Plus, Search, ServerOff } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { SsoConfigReply, SsoTestReply } from "@contract/admin/sso.ts";
 import { isEndpointUnavailable } from "../../../api/admin";
@@ -23,6 +23,7 @@ import {
   ConfirmDialog,
   EmptyState,
   PageHeader,
+  RefreshButton,
   SelectField,
   StatCard,
   Toolbar,
@@ -81,15 +82,7 @@ function Sso({ eid }: { eid: string }) {
       actions={
         unavailable ? undefined : (
           <>
-            <Button
-              size="sm"
-              variant="flat"
-              startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-              isLoading={query.isFetching}
-              onPress={() => void query.refetch()}
-            >
-              {t("common.refresh")}
-            </Button>
+            <RefreshButton query={query} />
             <Button
               size="sm"
               color="primary"

@@ -1,11 +1,19 @@
 import { Button, Chip, Input, Switch, Tooltip } from "@heroui/react";
-import { Plus, RefreshCw, Search, ShieldCheck } from "lucide-react";
+import { Plus, Search, ShieldCheck } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { SubAdminGrantReply } from "../../../api/admin";
 import { errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminTable, ConfirmDialog, EmptyState, PageHeader, Toolbar, type AdminColumn } from "../furniture";
+import {
+  type AdminColumn,
+  AdminTable,
+  ConfirmDialog,
+  EmptyState,
+  PageHeader,
+  RefreshButton,
+  Toolbar,
+} from "../furniture";
 import { GrantDrawer } from "./GrantDrawer";
 import { filterGrants, grantEmail, grantName, isActive } from "./sub-admins-logic";
 import { useSubAdminActions, useSubAdminsData } from "./useSubAdmins";
@@ -162,15 +170,7 @@ function SubAdmins({ eid }: { eid: string }) {
         description={t("subAdmins.description")}
         actions={
           <>
-            <Button
-              size="sm"
-              variant="flat"
-              startContent={query.isFetching ? undefined : <RefreshCw size={14} />}
-              isLoading={query.isFetching}
-              onPress={() => void query.refetch()}
-            >
-              {t("common.refresh")}
-            </Button>
+            <RefreshButton query={query} />
             <Button
               size="sm"
               color="primary"
