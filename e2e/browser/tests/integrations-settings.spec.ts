@@ -59,6 +59,7 @@ test.describe("integrations and settings", () => {
     }).toPass({ timeout: 10_000 });
     await expect(removeItem).toHaveAttribute("aria-disabled", "true");
     await page.keyboard.press("Escape");
+    await expect(page.getByRole("menu")).toHaveCount(0);
 
     await chooseRowAction(page, row, "移出白名单");
     await page.getByRole("dialog").getByRole("button", { name: "移出" }).click();

@@ -176,7 +176,9 @@ describe("profiles page", () => {
 
     await user.click(screen.getByRole("tab", { name: "弱意图" }));
     await user.type(screen.getByRole("textbox", { name: "值(SKU/商品)" }), " TEA-GIFT-01 ");
-    await user.click(screen.getByRole("button", { name: "添加" }));
+    const add = screen.getByRole("button", { name: "添加" });
+    await waitFor(() => expect(add).toBeEnabled());
+    await user.click(add);
     await bannerSays("已添加弱意图。");
     expect(await within(screen.getByRole("tabpanel")).findAllByText("心愿单: TEA-GIFT-01")).not.toHaveLength(0);
   });
