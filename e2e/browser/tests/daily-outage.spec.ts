@@ -77,8 +77,12 @@ test.describe("a platform outage", () => {
     await visit(page, "/antiforgery");
     await expect(main.getByText(/^无法连接平台/).first()).toBeVisible();
     await outage(page, false);
-    await main.getByRole("button", { name: "重试" }).first().click();
-    await expect(main.getByText("加载失败")).toHaveCount(0);
+    // Each failed card has its own "重试"; a user presses them until none is left.
+    await expect(async () => {
+      const retry = main.getByRole("button", { name: "重试" });
+      if ((await retry.count()) > 0) await retry.first().click();
+      await expect(main.getByText("加载失败")).toHaveCount(0, { timeout: 1_000 });
+    }).toPass({ timeout: 15_000 });
     await expect(main.getByRole("heading", { name: "验真结果分布" })).toBeVisible();
   });
 });
