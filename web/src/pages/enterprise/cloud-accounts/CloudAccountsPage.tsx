@@ -288,15 +288,15 @@ function CloudAccounts({ eid }: { eid: string }) {
             {
               key: "lastCheck",
               header: t("cloudAccounts.col.lastCheck"),
-              width: "10rem",
+              width: "9.5rem",
               cell: (a) => (a.lastCheckAt ? localTime(a.lastCheckAt) : "—"),
             },
             {
               key: "actions",
               header: t("cloudAccounts.col.actions"),
-              width: "16rem",
+              width: "14rem",
               cell: (a) => (
-                <div className="flex flex-wrap gap-1">
+                <div className="flex gap-1 [&>button]:min-w-0 [&>button]:px-2">
                   <Button size="sm" variant="light" onPress={() => open({ kind: "diagnose", account: a })}>
                     {t("cloudAccounts.diagnose")}
                   </Button>

@@ -165,7 +165,7 @@ function CloudCredentials({ eid }: { eid: string }) {
             {
               key: "provider",
               header: t("cloudCredentials.col.provider"),
-              width: "9rem",
+              width: "7.5rem",
               cell: (c) => (
                 <Chip size="sm" variant="flat">
                   {providerLabel(c.provider)}
@@ -177,11 +177,11 @@ function CloudCredentials({ eid }: { eid: string }) {
               header: t("cloudCredentials.col.keyId"),
               cell: (c) => <span className="font-mono text-xs">{c.accessKeyId || "—"}</span>,
             },
-            { key: "region", header: t("cloudCredentials.col.region"), width: "8rem", cell: (c) => c.region || "—" },
+            { key: "region", header: t("cloudCredentials.col.region"), width: "6.5rem", cell: (c) => c.region || "—" },
             {
               key: "status",
               header: t("cloudCredentials.col.status"),
-              width: "8rem",
+              width: "6.5rem",
               cell: (c) => {
                 const s = credentialStatus(c.status);
                 return (
@@ -194,15 +194,15 @@ function CloudCredentials({ eid }: { eid: string }) {
             {
               key: "verifiedAt",
               header: t("cloudCredentials.col.verifiedAt"),
-              width: "10rem",
+              width: "9.5rem",
               cell: (c) => (c.lastVerifiedAt ? localTime(c.lastVerifiedAt) : "—"),
             },
             {
               key: "actions",
               header: t("cloudCredentials.col.actions"),
-              width: "13rem",
+              width: "10.5rem",
               cell: (c) => (
-                <div className="flex flex-wrap gap-1">
+                <div className="flex gap-1 [&>button]:min-w-0 [&>button]:px-2">
                   <Button size="sm" variant="light" onPress={() => open({ kind: "verify", credential: c })}>
                     {t("cloudCredentials.verify")}
                   </Button>
