@@ -115,7 +115,7 @@ test.describe("enterprise settings", () => {
     const verify = page.getByRole("dialog");
     await verify.getByRole("button", { name: "开始验证" }).click();
     await expect(verify.getByTestId("verify-result")).toContainText("凭证有效");
-    await verify.getByRole("button", { name: "关闭", exact: true }).click();
+    await page.keyboard.press("Escape");
     await expect(verify).toBeHidden();
     await expect(row).toContainText("已验证");
 

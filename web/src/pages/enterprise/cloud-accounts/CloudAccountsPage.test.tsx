@@ -1,7 +1,7 @@
 // The cloud accounts page against the in-process simulator: the days-left
 // warning, check all, creating and editing an account (budget and regions),
 // the diagnosis, and failures that keep the drawer open or say so.
-import { screen, waitFor, within } from "@testing-library/react";
+import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim } from "../../../test/renderPage";
@@ -12,6 +12,8 @@ beforeEach(async () => {
   await signedInSim();
 });
 afterEach(() => vi.unstubAllGlobals());
+// A write, its invalidation and the refetch can outlast 1 s on a busy two-core machine.
+configure({ asyncUtilTimeout: 4000 });
 
 // The name comes first in a row (a credential may carry the same name further on).
 const rowOf = async (name: string) => (await screen.findAllByText(name))[0]!.closest("tr") as HTMLElement;

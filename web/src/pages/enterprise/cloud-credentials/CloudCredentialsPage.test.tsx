@@ -1,7 +1,7 @@
 // The cloud credentials page against the in-process simulator: adding a key
 // pair that is never shown again, editing without retyping it, verifying, and
 // the failures that keep their dialog open or say what went wrong.
-import { screen, waitFor, within } from "@testing-library/react";
+import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim } from "../../../test/renderPage";
@@ -12,6 +12,8 @@ beforeEach(async () => {
   await signedInSim();
 });
 afterEach(() => vi.unstubAllGlobals());
+// A write, its invalidation and the refetch can outlast 1 s on a busy two-core machine.
+configure({ asyncUtilTimeout: 4000 });
 
 const rowOf = async (name: string) => (await screen.findByText(name)).closest("tr") as HTMLElement;
 

@@ -1,4 +1,15 @@
-import { Button, Chip, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader, Textarea } from "@heroui/react";
+import {
+  Button,
+  Chip,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Spinner,
+  Textarea,
+} from "@heroui/react";
 import { Eye, EyeOff, KeySquare, Plus, Search } from "lucide-react";
 import { useMemo, useState } from "react";
 import { CLOUD_PROVIDERS, type CloudCredentialReply, type VerifyReply } from "@contract/admin/cloud.ts";
@@ -177,7 +188,7 @@ function CloudCredentials({ eid }: { eid: string }) {
               header: t("cloudCredentials.col.keyId"),
               cell: (c) => <span className="font-mono text-xs">{c.accessKeyId || "—"}</span>,
             },
-            { key: "region", header: t("cloudCredentials.col.region"), width: "6.5rem", cell: (c) => c.region || "—" },
+            { key: "region", header: t("cloudCredentials.col.region"), width: "7.5rem", cell: (c) => c.region || "—" },
             {
               key: "status",
               header: t("cloudCredentials.col.status"),
@@ -502,7 +513,13 @@ function VerifyDialog(p: {
           <Button variant="light" onPress={p.onClose}>
             {t("common.close")}
           </Button>
-          <Button color="primary" isLoading={verify.busy} onPress={() => void run()}>
+          {/* Stays enabled while busy (a disabled button drops the focus, and Escape with it). */}
+          <Button
+            color="primary"
+            aria-busy={verify.busy}
+            startContent={verify.busy ? <Spinner size="sm" color="current" /> : undefined}
+            onPress={() => void (verify.busy || run())}
+          >
             {result || verify.alerts.props.error
               ? t("cloudCredentials.verifyDialog.again")
               : t("cloudCredentials.verifyDialog.start")}

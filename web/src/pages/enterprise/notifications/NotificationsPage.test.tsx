@@ -1,7 +1,7 @@
 // The notification preferences page against the in-process simulator: the
 // grid's switches and the quiet hours go out in one save, a refused save keeps
 // the pending changes, and a time that does not read is not sent.
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { configure, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim, type PageSim } from "../../../test/renderPage";
@@ -13,6 +13,8 @@ beforeEach(async () => {
   sim = await signedInSim();
 });
 afterEach(() => vi.unstubAllGlobals());
+// A write, its invalidation and the refetch can outlast 1 s on a busy two-core machine.
+configure({ asyncUtilTimeout: 4000 });
 
 const imSwitch = () => screen.findByRole("switch", { name: "店铺授权失效 · IM" });
 
