@@ -14,6 +14,13 @@ export const CLOUD_PROVIDERS = [
 ] as const;
 export type CloudProvider = (typeof CLOUD_PROVIDERS)[number];
 
+/** The `extraConfig` fields of the providers that have any (required on creation, or optional). */
+export const CLOUD_PROVIDER_EXTRAS: Record<string, { required: string[]; optional: string[] }> = {
+  azure: { required: ["subscriptionId", "tenantId", "resourceGroup", "sshPublicKey"], optional: [] },
+  google: { required: ["serviceAccountJson", "projectId", "sshPublicKey"], optional: [] },
+  huawei: { required: [], optional: ["domainId"] },
+};
+
 /** GET /cloud-credentials: `accessKeyId` is masked; no secret is ever listed. */
 export interface CloudCredentialReply {
   id: string;

@@ -196,6 +196,9 @@ test.describe("enterprise administration", () => {
       Requests: "Access Requests",
       "Single Sign-On": "Single Sign-On",
       Integrations: "Integrations",
+      Notifications: "Notification preferences",
+      "Cloud Credentials": "Cloud Credentials",
+      "Cloud Accounts": "Cloud Accounts",
       "Audit Log": "Activity log",
     };
     const names = await rail(page).getByRole("button").allTextContents();

@@ -3,6 +3,7 @@
 // platform's encrypted vault); the list shows a masked key id.
 import { enterpriseState } from "../../enterprise-state.ts";
 import { DAY, SEED_IDS } from "../../state.ts";
+import { CLOUD_PROVIDER_EXTRAS } from "../../../../contract/admin/cloud.ts";
 
 export type CredentialStatus = "active" | "invalid" | "pending";
 
@@ -20,11 +21,7 @@ export interface StoredCloudCredential {
 }
 
 /** Extra fields per provider: required ones must all be filled when creating. */
-export const PROVIDER_EXTRAS: Record<string, { required: string[]; optional: string[] }> = {
-  azure: { required: ["subscriptionId", "tenantId", "resourceGroup", "sshPublicKey"], optional: [] },
-  google: { required: ["serviceAccountJson", "projectId", "sshPublicKey"], optional: [] },
-  huawei: { required: [], optional: ["domainId"] },
-};
+export const PROVIDER_EXTRAS = CLOUD_PROVIDER_EXTRAS;
 
 export function maskKeyId(id: string): string {
   if (id === "") return "";

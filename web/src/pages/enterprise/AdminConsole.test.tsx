@@ -59,7 +59,7 @@ describe("administration console", () => {
     expect(screen.getByText("部分数据读取失败,告警可能不完整。")).toBeTruthy();
   });
 
-  it("falls back to the first visible page, and shows the placeholder for a page not built yet", async () => {
+  it("falls back to the first visible page, and opens a page every member sees", async () => {
     await signInAs("teamlead");
     const view = await renderConsole("roles");
     // teamlead reads the team but does not manage it: no roles page, the overview instead.
@@ -67,7 +67,7 @@ describe("administration console", () => {
     expect(within(screen.getByRole("navigation", { name: "企业管理" })).queryByText("角色")).toBeNull();
     view.unmount();
     await renderConsole("notifications");
-    expect(await screen.findByText("该页面正在建设中")).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "通知偏好" })).toBeTruthy();
   });
 
   it("shows every page's no-enterprise state and issues no request without an enterprise", async () => {

@@ -17,4 +17,7 @@ export const PAGE_REGISTRY: Partial<Record<PageKey, LazyExoticComponent<Componen
   sso: lazy(() => import("../sso/SsoPage")),
   integrations: lazy(() => import("../integrations/IntegrationsPage")),
   "audit-log": lazy(() => import("../audit-log/AuditLogPage")),
+  notifications: lazy(() => import("../notifications/NotificationsPage")),
+  "cloud-credentials": lazy(() => import("../cloud-credentials/CloudCredentialsPage")),
+  "cloud-accounts": lazy(() => import("../cloud-accounts/CloudAccountsPage")),
 };

@@ -11,3 +11,4 @@ export { TONES, tierTone, type Tone, type ToneColours } from "./tones";
 export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { SelectField, type SelectFieldProps, type SelectOption } from "./SelectField";
 export { RefreshButton, type RefreshButtonProps } from "./RefreshButton";
+export { LoadFailed, type LoadFailedProps } from "./LoadFailed";

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
+  accountRequest,
+  credentialRequest,
   effectiveSwitch,
   exportFileName,
   formatDays,
@@ -11,6 +13,7 @@ import {
   parseBudget,
   parseRegions,
   parseTime,
+  quietHoursRequest,
   readAuditPage,
   ssoForm,
   ssoHasStoredSecret,
@@ -95,6 +98,103 @@ describe("cloud accounts", () => {
   });
 });
 
+describe("cloud credential saves", () => {
+  const form = (over: Partial<Parameters<typeof credentialRequest>[0]>) => ({
+    name: "主账号",
+    provider: "aliyun",
+    accessKeyId: "",
+    accessKeySecret: "",
+    extras: {},
+    ...over,
+  });
+  const azure = { subscriptionId: "s", tenantId: "t", resourceGroup: "g", sshPublicKey: "ssh-ed25519 A" };
+  it.each([
+    ["a blank name", form({ name: " " }), false, { error: "请填写凭证名称。" }],
+    [
+      "a key pair missing its secret",
+      form({ accessKeyId: "LTAI1" }),
+      false,
+      { error: "请填写 AccessKeyId 与 AccessKeySecret。" },
+    ],
+    ["rainyun without its key", form({ provider: "rainyun" }), false, { error: "请填写 API Key。" }],
+    [
+      "rainyun never sends a key id",
+      form({ provider: "rainyun", accessKeyId: "x", accessKeySecret: "rk-12345678" }),
+      false,
+      { create: { name: "主账号", provider: "rainyun", accessKeyId: "", accessKeySecret: "rk-12345678" } },
+    ],
+    [
+      "a new azure credential without its extras",
+      form({ provider: "azure", accessKeyId: "a", accessKeySecret: "b" }),
+      false,
+      { error: "请填写完整的平台配置必填字段" },
+    ],
+    [
+      "a new azure credential with its extras (trimmed)",
+      form({ provider: "azure", accessKeyId: "a", accessKeySecret: "b", extras: { ...azure, tenantId: " t " } }),
+      false,
+      { create: { name: "主账号", provider: "azure", accessKeyId: "a", accessKeySecret: "b", extraConfig: azure } },
+    ],
+    [
+      "editing azure with only the tenant id",
+      form({ provider: "azure", extras: { tenantId: "t2" } }),
+      true,
+      { error: "请填写完整的平台配置必填字段" },
+    ],
+    [
+      "editing with nothing typed keeps keys and extras",
+      form({ provider: "azure" }),
+      true,
+      { update: { name: "主账号" } },
+    ],
+    [
+      "editing with a new secret only",
+      form({ accessKeySecret: "new-secret" }),
+      true,
+      { update: { name: "主账号", accessKeySecret: "new-secret" } },
+    ],
+    [
+      "a google service-account text that is not JSON",
+      form({ provider: "google", extras: { serviceAccountJson: "{", projectId: "p", sshPublicKey: "k" } }),
+      false,
+      { error: "JSON 格式错误" },
+    ],
+    [
+      "huawei without its optional domain id",
+      form({ provider: "huawei", accessKeyId: "HW", accessKeySecret: "sk" }),
+      false,
+      { create: { name: "主账号", provider: "huawei", accessKeyId: "HW", accessKeySecret: "sk" } },
+    ],
+  ])("%s", (_, f, editing, want) => expect(credentialRequest(f, editing)).toEqual(want));
+});
+
+describe("cloud account saves", () => {
+  const form = { name: " 生产 ", credentialId: "ccr_1", budget: "", regions: "cn-hangzhou,\nus-east-1" };
+  it.each([
+    ["a blank name", { ...form, name: "" }, false, { error: "请填写账户名称。" }],
+    ["a negative budget", { ...form, budget: "-1" }, false, { error: "请填写有效的预算金额(非负数)。" }],
+    ["no credential", { ...form, credentialId: "" }, false, { error: "请选择一对关联凭证。" }],
+    [
+      "a blank budget is left out on create",
+      form,
+      false,
+      { create: { name: "生产", credentialId: "ccr_1", regionList: ["cn-hangzhou", "us-east-1"] } },
+    ],
+    [
+      "a blank budget removes it on edit",
+      { ...form, budget: " " },
+      true,
+      { update: { name: "生产", budgetAmount: null, regionList: ["cn-hangzhou", "us-east-1"] } },
+    ],
+    [
+      "a budget",
+      { ...form, budget: "5000", regions: "" },
+      true,
+      { update: { name: "生产", budgetAmount: 5000, regionList: [] } },
+    ],
+  ])("%s", (_, f, editing, want) => expect(accountRequest(f, editing)).toEqual(want));
+});
+
 describe("audit log", () => {
   it("pages replies of every form", () => {
     const rows = Array.from({ length: 3 }, (_, i) => ({ id: String(i), source: "enterprise" }));
@@ -147,4 +247,17 @@ describe("notification switches", () => {
     expect(formatMinute(5)).toBe("00:05");
     expect(formatMinute(null)).toBe("");
   });
+});
+
+describe("quiet hours saves", () => {
+  const body = (startMinute: number | null, endMinute: number | null) => ({
+    body: { scope: "user", startMinute, endMinute, digestEnabled: true },
+  });
+  it.each([
+    ["23:30", "07:00", body(1410, 420)],
+    ["", " ", body(null, null)],
+    ["9:75", "07:00", { error: "invalidTime" }],
+    ["23:30", "", { error: "bothOrNeither" }],
+    ["", "7:00", { error: "bothOrNeither" }],
+  ])("%s → %s", (start, end, want) => expect(quietHoursRequest(start, end, true)).toEqual(want));
 });

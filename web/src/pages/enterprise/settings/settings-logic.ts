@@ -2,11 +2,19 @@
 // save sends (and which secrets it keeps), money and day formats, audit
 // paging, notification switch precedence, quiet-hour times, export names.
 import type { SsoConfigReply, SsoSaveRequest } from "@contract/admin/sso.ts";
+import {
+  CLOUD_PROVIDER_EXTRAS,
+  type CreateCloudAccountRequest,
+  type CreateCloudCredentialRequest,
+  type UpdateCloudAccountRequest,
+  type UpdateCloudCredentialRequest,
+} from "@contract/admin/cloud.ts";
 import type { AuditEntryReply, AuditPageReply } from "@contract/admin/audit-log.ts";
 import type {
   NotificationCatalogEntry,
   NotificationChannel,
   NotificationPreference,
+  SaveQuietHoursRequest,
 } from "@contract/admin/notification-preferences.ts";
 
 // --- single sign-on -------------------------------------------------------
@@ -93,6 +101,107 @@ export function ssoRequest(form: SsoForm, editing: boolean): { body: SsoSaveRequ
   return { body: { ...base, config: { idpEntityId, idpSsoUrl, ...(cert ? { idpX509Cert: cert } : {}) } } };
 }
 
+// --- cloud credentials ------------------------------------------------------
+
+/** How a provider takes its keys: a key pair, a single API key, or a service-account JSON. */
+export type KeyKind = "pair" | "apiKey" | "serviceAccount";
+
+export function keyKind(provider: string): KeyKind {
+  return provider === "rainyun" ? "apiKey" : provider === "google" ? "serviceAccount" : "pair";
+}
+
+/** The provider's extra fields in order, each with whether creation needs it. */
+export function extraFields(provider: string): Array<{ key: string; required: boolean }> {
+  const def = CLOUD_PROVIDER_EXTRAS[provider];
+  if (!def) return [];
+  return [
+    ...def.required.map((key) => ({ key, required: true })),
+    ...def.optional.map((key) => ({ key, required: false })),
+  ];
+}
+
+export interface CredentialForm {
+  name: string;
+  provider: string;
+  accessKeyId: string;
+  accessKeySecret: string;
+  /** Extra fields by key, as typed (google's service-account JSON among them). */
+  extras: Record<string, string>;
+}
+
+export const credentialForm = (existing?: { name?: string; provider?: string }): CredentialForm => ({
+  name: existing?.name ?? "",
+  provider: existing?.provider ?? "aliyun",
+  // Keys are never preset: blank keeps the stored ones.
+  accessKeyId: "",
+  accessKeySecret: "",
+  extras: {},
+});
+
+export function isJson(text: string): boolean {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The body a credential save sends, or the message that refuses it. Editing
+ * sends a key only when typed and the extras only when one is typed (then
+ * the whole group, which must be complete).
+ */
+export function credentialRequest(
+  form: CredentialForm,
+  editing: boolean,
+): { create: CreateCloudCredentialRequest } | { update: UpdateCloudCredentialRequest } | { error: string } {
+  const name = form.name.trim();
+  if (!name) return { error: "请填写凭证名称。" };
+  const fields = extraFields(form.provider);
+  const extraConfig: Record<string, string> = {};
+  for (const f of fields) {
+    const v = (form.extras[f.key] ?? "").trim();
+    if (v) extraConfig[f.key] = v;
+  }
+  const anyExtra = Object.keys(extraConfig).length > 0;
+  if ((!editing || anyExtra) && fields.some((f) => f.required && !extraConfig[f.key])) {
+    return { error: "请填写完整的平台配置必填字段" };
+  }
+  if (extraConfig.serviceAccountJson !== undefined && !isJson(extraConfig.serviceAccountJson)) {
+    return { error: "JSON 格式错误" };
+  }
+  const kind = keyKind(form.provider);
+  const keyId = kind === "pair" ? form.accessKeyId.trim() : "";
+  const secret = kind === "serviceAccount" ? "" : form.accessKeySecret;
+  if (editing) {
+    return {
+      update: {
+        name,
+        ...(keyId ? { accessKeyId: keyId } : {}),
+        ...(secret ? { accessKeySecret: secret } : {}),
+        ...(anyExtra ? { extraConfig } : {}),
+      },
+    };
+  }
+  if (kind === "apiKey" && !secret) return { error: "请填写 API Key。" };
+  if (kind === "pair" && (!keyId || !secret)) return { error: "请填写 AccessKeyId 与 AccessKeySecret。" };
+  return {
+    create: {
+      name,
+      provider: form.provider,
+      accessKeyId: keyId,
+      accessKeySecret: secret,
+      ...(anyExtra ? { extraConfig } : {}),
+    },
+  };
+}
+
+/** "active" verified, "invalid" failed, anything else unverified. */
+export function credentialStatus(status: string | undefined): "active" | "invalid" | "pending" {
+  return status === "active" || status === "invalid" ? status : "pending";
+}
+
 // --- cloud accounts ---------------------------------------------------------
 
 /** The currency and a space, then at most two decimals in the user's number format; "—" when unknown. */
@@ -123,6 +232,57 @@ export function parseBudget(text: string): { value: number | null } | { error: s
   if (t === "") return { value: null };
   const n = Number(t);
   return Number.isFinite(n) && n >= 0 ? { value: n } : { error: "请填写有效的预算金额(非负数)。" };
+}
+
+export interface AccountForm {
+  name: string;
+  credentialId: string;
+  budget: string;
+  regions: string;
+}
+
+export const accountForm = (existing?: {
+  name?: string;
+  credentialId?: string;
+  budgetAmount?: number;
+  regionList?: string[];
+}): AccountForm => ({
+  name: existing?.name ?? "",
+  credentialId: existing?.credentialId ?? "",
+  budget: existing?.budgetAmount === undefined ? "" : String(existing.budgetAmount),
+  regions: (existing?.regionList ?? []).join(", "),
+});
+
+/** The body an account save sends, or the message that refuses it. */
+export function accountRequest(
+  form: AccountForm,
+  editing: boolean,
+): { create: CreateCloudAccountRequest } | { update: UpdateCloudAccountRequest } | { error: string } {
+  const name = form.name.trim();
+  if (!name) return { error: "请填写账户名称。" };
+  const budget = parseBudget(form.budget);
+  if ("error" in budget) return budget;
+  const regionList = parseRegions(form.regions);
+  if (editing) return { update: { name, budgetAmount: budget.value, regionList } };
+  if (!form.credentialId) return { error: "请选择一对关联凭证。" };
+  return {
+    create: {
+      name,
+      credentialId: form.credentialId,
+      ...(budget.value === null ? {} : { budgetAmount: budget.value }),
+      regionList,
+    },
+  };
+}
+
+export type AccountStatus = "active" | "invalid" | "error" | "unchecked";
+export function accountStatus(status: string | undefined): AccountStatus {
+  return status === "active" || status === "invalid" || status === "error" ? status : "unchecked";
+}
+
+/** The diagnosis tone: ok positive, warning caution, anything else critical. */
+export function diagnosisLevel(status: string | undefined): "ok" | "warning" | "error" {
+  return status === "ok" || status === "warning" ? status : "error";
 }
 
 // --- audit log ------------------------------------------------------------
@@ -220,4 +380,24 @@ export function formatMinute(minute: number | null | undefined): string {
   if (minute === null || minute === undefined) return "";
   const m = Math.max(0, Math.min(1439, Math.trunc(minute)));
   return `${String(Math.floor(m / 60)).padStart(2, "0")}:${String(m % 60).padStart(2, "0")}`;
+}
+
+/**
+ * The quiet hours a save sends from the two time fields: both blank clears
+ * the range; one blank, or a time that does not read (no "9:75"), is refused
+ * here rather than sent as a half range.
+ */
+export function quietHoursRequest(
+  start: string,
+  end: string,
+  digestEnabled: boolean,
+): { body: SaveQuietHoursRequest } | { error: "invalidTime" | "bothOrNeither" } {
+  const blankStart = start.trim() === "";
+  const blankEnd = end.trim() === "";
+  if (blankStart && blankEnd) return { body: { scope: "user", startMinute: null, endMinute: null, digestEnabled } };
+  const startMinute = blankStart ? null : parseTime(start);
+  const endMinute = blankEnd ? null : parseTime(end);
+  if ((!blankStart && startMinute === null) || (!blankEnd && endMinute === null)) return { error: "invalidTime" };
+  if (startMinute === null || endMinute === null) return { error: "bothOrNeither" };
+  return { body: { scope: "user", startMinute, endMinute, digestEnabled } };
 }
