@@ -5,7 +5,7 @@ import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim } from "../../../test/renderPage";
-import { stubPlatform } from "../settings/fetch-stubs";
+import { stubPlatform } from "@/test/recordWrites";
 import { renderConsole } from "../testing";
 
 beforeEach(async () => {

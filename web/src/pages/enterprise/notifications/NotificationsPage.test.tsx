@@ -5,7 +5,7 @@ import { configure, fireEvent, screen, waitFor, within } from "@testing-library/
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim, type PageSim } from "../../../test/renderPage";
-import { stubPlatform } from "../settings/fetch-stubs";
+import { stubPlatform } from "@/test/recordWrites";
 import { renderConsole } from "../testing";
 
 let sim: PageSim;

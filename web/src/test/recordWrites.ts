@@ -1,5 +1,5 @@
-// Page-test support of the configuration pages: record the writes a page
-// sends, and let chosen requests fail with the platform's { message }.
+// Page-test support: records the writes a page sends, and lets chosen
+// requests fail with the platform's { message } (in front of the in-process simulator).
 import { vi } from "vitest";
 
 export interface Failure {
