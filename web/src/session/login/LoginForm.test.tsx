@@ -127,6 +127,32 @@ describe("history rules", () => {
     expect(hint).toBeDefined();
   });
 
+  it("offers to save again when the saved entry can no longer be read", async () => {
+    const first = setup();
+    await first.user.type(companyInput(), "demo");
+    await first.user.type(screen.getByLabelText("用户名", { selector: "input" }), "admin");
+    await first.user.type(passwordInput()!, "demo1234{Enter}");
+    await first.user.click(await screen.findByRole("button", { name: "保存" }));
+    await waitFor(() => expect(first.props.onLoginSuccess).toHaveBeenCalled());
+    const sealed = loadHistory().savedPasswords["demo::admin"];
+    reload();
+
+    // A later browser session: the entry is still there but reads as absent.
+    sessionStorage.removeItem(ENC_KEY);
+    const second = setup();
+    expect(passwordInput()).toHaveValue("");
+    await second.user.type(passwordInput()!, "demo1234{Enter}");
+    await second.user.click(await screen.findByRole("button", { name: "保存" }));
+    await waitFor(() => expect(second.props.onLoginSuccess).toHaveBeenCalled());
+    const resealed = loadHistory().savedPasswords["demo::admin"];
+    expect(resealed).toBeTruthy();
+    expect(resealed).not.toBe(sealed);
+    reload();
+
+    setup();
+    await waitFor(() => expect(passwordInput()).toHaveValue("demo1234"));
+  });
+
   it('deletes a company with its "×" button and clears the fields when it was current', async () => {
     localStorage.setItem(
       HISTORY_KEY,

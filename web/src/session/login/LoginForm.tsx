@@ -9,7 +9,6 @@ import {
   builtInPasswordStore,
   clearHistory,
   deleteCompany,
-  hasSavedPassword,
   HISTORY_KEY,
   loadHistory,
   recordLogin,
@@ -278,7 +277,10 @@ export function LoginForm(props: LoginFormProps) {
       setHistory(recordLogin(c, u).records);
       // The prompt comes before leaving the page: our own dialog cannot outlive
       // the full page load that onLoginSuccess starts.
-      if (!hasSavedPassword(c, u)) {
+      // An entry that can no longer be decrypted (a later browser session)
+      // counts as none: the offer comes back and a new entry replaces it.
+      const saved = await store.load(c, u).catch(() => null);
+      if (saved === null) {
         const typed = password;
         await askToSave(() => store.save(c, u, typed));
       }
