@@ -1,6 +1,6 @@
 // The console's sign-in page at /login: the reusable form configured for Quorin.
-import i18next from "i18next";
 import { useMemo } from "react";
+import { useTranslation } from "react-i18next";
 import { useParams } from "react-router";
 import { resolveApiBase } from "../../api/config";
 import { commitSignIn, pageNavigate, pendingNativeWrite, signIn } from "../client";
@@ -17,16 +17,12 @@ export async function consoleSignIn(company: string, username: string, password:
   storageSet("local", KEYS.companyName, company);
 }
 
-function authTranslate(): Translate {
-  // The "auth" namespace has no file: every text falls back to the built-in one.
-  if (!i18next.isInitialized) return (_key, defaultValue) => defaultValue;
-  const t = i18next.getFixedT(null, "auth");
-  return (key, defaultValue) => String(t(key, { defaultValue }));
-}
-
 export default function LoginPage() {
   const { slug } = useParams();
-  const t = useMemo(authTranslate, []);
+  // The console's instance: the "auth" namespace ships no file, so every text
+  // falls back to the built-in one unless a translation is loaded.
+  const { t: authT } = useTranslation("auth");
+  const t = useMemo<Translate>(() => (key, defaultValue) => String(authT(key, { defaultValue })), [authT]);
   return (
     <LoginForm
       appName="Pelkor Quorin"
