@@ -2,7 +2,15 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LoginForm, SSO_ENFORCE_DELAY_MS, type LoginFormProps } from "./LoginForm";
-import { ENC_KEY, HISTORY_KEY, loadHistory, withRecord, type LoginHistory } from "./history";
+import {
+  builtInPasswordStore,
+  ENC_KEY,
+  HISTORY_KEY,
+  loadHistory,
+  saveHistory,
+  withRecord,
+  type LoginHistory,
+} from "./history";
 import { resetLoginFormState } from "./formState";
 import { API_BASE, startSim, type SimHandle } from "../../test/sim";
 
@@ -150,6 +158,22 @@ describe("history rules", () => {
     reload();
 
     setup();
+    await waitFor(() => expect(passwordInput()).toHaveValue("demo1234"));
+  });
+
+  it("fills the saved password when the user leaves the user-name field, never on a blur no user made", async () => {
+    await builtInPasswordStore.save("demo", "admin", "demo1234");
+    saveHistory(withRecord(loadHistory(), "demo", "other"));
+    const { user } = setup();
+    const usernameInput = screen.getByLabelText("用户名", { selector: "input" });
+    await waitFor(() => expect(usernameInput).toHaveValue("other"));
+    await user.clear(usernameInput);
+    await user.type(usernameInput, "admin");
+    // A blur dispatched by a script is not the user leaving the field.
+    fireEvent.blur(usernameInput);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(passwordInput()).toHaveValue("");
+    await user.tab();
     await waitFor(() => expect(passwordInput()).toHaveValue("demo1234"));
   });
 

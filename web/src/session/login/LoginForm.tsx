@@ -1,7 +1,7 @@
 // Reusable sign-in form: company / user name / password, per-device history,
 // session-scoped saved passwords, single sign-on buttons and the enforcement
 // check. The console configures it in LoginPage.tsx.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type FocusEvent, type ReactNode } from "react";
 import { loginFormState, patchLoginForm, useLoginFormState } from "./formState";
 import { Autocomplete, AutocompleteItem, Button, Divider, Input, Link } from "@heroui/react";
 import { Eye, EyeOff, ShieldCheck } from "lucide-react";
@@ -211,7 +211,10 @@ export function LoginForm(props: LoginFormProps) {
     patchLoginForm({ username: value, password: "", fromStore: false });
   };
 
-  const onUsernameBlur = () => {
+  // Only the user leaving the field fills the password, never a blur that a
+  // script dispatched.
+  const onUsernameBlur = (e: FocusEvent<Element>) => {
+    if (!e.nativeEvent.isTrusted) return;
     if (!password && company.trim() && username.trim()) void fillSavedPassword(company.trim(), username.trim());
   };
 
