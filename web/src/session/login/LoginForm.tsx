@@ -34,6 +34,8 @@ export interface LoginFormProps {
   /** Waited for after onSubmit: a failed native write fails the sign-in. */
   waitForNativeWrite?: () => Promise<unknown>;
   onLoginSuccess(): void;
+  /** Shown above the fields (why the user is asked to sign in again). */
+  notice?: string | null;
   defaultCompany?: string;
   t?: Translate;
   ssoApiBase?: string;
@@ -73,6 +75,7 @@ export function LoginForm(props: LoginFormProps) {
     onSubmit,
     waitForNativeWrite,
     onLoginSuccess,
+    notice,
     defaultCompany,
     ssoApiBase,
     ssoProviders = [],
@@ -397,6 +400,11 @@ export function LoginForm(props: LoginFormProps) {
           {defaultCompany && (
             <p className="mb-3 text-sm text-white/70">
               {tr("login.enterprise")} <span className="font-medium text-white">{defaultCompany}</span>
+            </p>
+          )}
+          {notice && (
+            <p role="status" className="mb-4 rounded-md bg-warning-500/15 px-3 py-2 text-sm text-warning-300">
+              {notice}
             </p>
           )}
           <form

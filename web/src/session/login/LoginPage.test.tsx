@@ -4,7 +4,7 @@ import { I18nextProvider, initReactI18next } from "react-i18next";
 import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it } from "vitest";
 import { resetLoginFormState } from "./formState";
-import LoginPage from "./LoginPage";
+import LoginPage, { returnPath } from "./LoginPage";
 
 afterEach(() => resetLoginFormState());
 
@@ -26,5 +26,22 @@ describe("the sign-in page's texts", () => {
     expect(screen.getByRole("button", { name: "Sign in" })).toBeInTheDocument();
     expect(screen.getByLabelText("Company", { selector: "input" })).toBeInTheDocument();
     expect(screen.getByLabelText("用户名", { selector: "input" })).toBeInTheDocument();
+  });
+});
+
+describe("where a sign-in returns to", () => {
+  it.each([
+    [{ from: "/code-library?tab=all#top" }, "/code-library?tab=all#top"],
+    [{ from: "/codes/QR-1" }, "/codes/QR-1"],
+    [null, "/"],
+    [{ from: 7 }, "/"],
+    // Never another site, never the sign-in page itself.
+    [{ from: "https://elsewhere.example/" }, "/"],
+    [{ from: "//elsewhere.example/" }, "/"],
+    [{ from: "/\\elsewhere.example/" }, "/"],
+    [{ from: "/login" }, "/"],
+    [{ from: "/login?x=1" }, "/"],
+  ])("%j → %s", (state, path) => {
+    expect(returnPath(state)).toBe(path);
   });
 });
