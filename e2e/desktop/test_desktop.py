@@ -199,6 +199,13 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(stat.S_IMODE((c.runtime_dir / "pelkor-session.json").stat().st_mode), 0o600)
             self.assertEqual(stat.S_IMODE(c.runtime_dir.stat().st_mode), 0o700)
             self.assertFalse((c.runtime_dir / "pelkor-session.logout").exists())
+            # The page sees the view's keys in their documented order.
+            keys = c.s.execute_async("""
+                const done = arguments[0];
+                window.__PELKOR_BRIDGE__.invoke("read_session_credential", {}).then(v => done(Object.keys(v)));
+            """)
+            self.assertEqual(keys, ["loggedOut", "accessToken", "refreshToken", "idToken", "expiresAt", "orgId",
+                                    "userKey", "scopes", "updatedBy", "updatedAt"])
             wait_for(lambda: c.path() not in ("/login", ""), 10)
             c.shot("dashboard")
 

@@ -5,6 +5,7 @@
 #include "app_lib/commands.hpp"
 #include "app_lib/config.hpp"
 #include "app_lib/run.hpp"
+#include "runtime/bridge.hpp"
 #include "runtime/fake_window.hpp"
 
 using runtime::Json;
@@ -180,6 +181,13 @@ TEST(Commands, SessionRoundTripThroughTheHandler) {
   EXPECT_EQ(view["loggedOut"], false);
   EXPECT_EQ(view["userKey"], "u:org-1");
   EXPECT_EQ(view["idToken"], nullptr);
+  // What the page receives keeps the view's own key order, not sorted keys.
+  const std::string updated_at = std::to_string(view["updatedAt"].get<std::int64_t>());
+  EXPECT_EQ(runtime::bridge::reply_ok(view),
+            R"({"ok":true,"value":{"loggedOut":false,"accessToken":"a1","refreshToken":"r1","idToken":null,)"
+            R"("expiresAt":4102444800000,"orgId":"org-1","userKey":"u:org-1","scopes":["quorin:code:read"],)"
+            R"("updatedBy":"localhost","updatedAt":)" +
+                updated_at + "}}");
 
   // A guard that does not match the stored session is refused.
   Json guarded = write;
@@ -197,7 +205,9 @@ TEST(Commands, SessionRoundTripThroughTheHandler) {
   EXPECT_NE(call("write_session_credential", guarded).error().find("expectedSession"), std::string::npos);
 
   ASSERT_TRUE(call("clear_session_credential", Json::object()).has_value());
-  EXPECT_EQ((*call("read_session_credential", Json::object()))["loggedOut"], true);
+  EXPECT_EQ(runtime::bridge::reply_ok(*call("read_session_credential", Json::object())),
+            R"({"ok":true,"value":{"loggedOut":true,"accessToken":"","refreshToken":"","idToken":null,"expiresAt":0,)"
+            R"("orgId":null,"userKey":"","scopes":[],"updatedBy":"logout","updatedAt":0}})");
   unsetenv("PELKOR_SESSION_RUNTIME_DIR");
   std::filesystem::remove_all(dir);
 }

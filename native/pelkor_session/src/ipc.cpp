@@ -9,7 +9,8 @@ namespace pelkor_session::ipc {
 
 namespace {
 
-template <class J>
+using J = nlohmann::ordered_json;
+
 J view_json(const SessionReadView& v) {
   J j = J::object();
   j["loggedOut"] = v.logged_out;
@@ -73,8 +74,7 @@ SessionReadView SessionReadView::signed_out() {
   return v;
 }
 
-nlohmann::ordered_json SessionReadView::to_ordered_json() const { return view_json<nlohmann::ordered_json>(*this); }
-nlohmann::json SessionReadView::to_json() const { return view_json<nlohmann::json>(*this); }
+nlohmann::ordered_json SessionReadView::to_ordered_json() const { return view_json(*this); }
 
 bool guard_matches(const SessionWriteGuard& g, const std::optional<Session>& stored, bool marker_exists) {
   if (!stored) return g.all_none() && !marker_exists;
@@ -175,11 +175,11 @@ std::expected<std::optional<SessionReadView>, std::string> read_session_view() {
   return std::optional<SessionReadView>{};
 }
 
-std::expected<nlohmann::json, std::string> read_session_credential() {
+std::expected<nlohmann::ordered_json, std::string> read_session_credential() {
   auto v = read_session_view();
   if (!v) return std::unexpected(v.error());
-  if (!*v) return nlohmann::json(nullptr);
-  return (*v)->to_json();
+  if (!*v) return nlohmann::ordered_json(nullptr);
+  return (*v)->to_ordered_json();
 }
 
 namespace {

@@ -105,8 +105,8 @@ std::expected<Call, std::string> parse_call(std::string_view message, std::strin
   return call;
 }
 
-std::string reply_ok(const Json& value) {
-  return Json{{"ok", true}, {"value", value}}.dump(-1, ' ', true, Json::error_handler_t::replace);
+std::string reply_ok(const OrderedJson& value) {
+  return OrderedJson{{"ok", true}, {"value", value}}.dump(-1, ' ', true, OrderedJson::error_handler_t::replace);
 }
 
 std::string reply_error(const std::string& text) {

@@ -256,6 +256,11 @@ TEST(Bridge, DispatchOrderAndRefusals) {
 
 TEST(Bridge, RepliesAndEventScriptsAreSafeJson) {
   EXPECT_EQ(Json::parse(runtime::bridge::reply_ok(nullptr)), (Json{{"ok", true}, {"value", nullptr}}));
+  // A plain Json value goes out with sorted keys, an ordered one as built.
+  EXPECT_EQ(runtime::bridge::reply_ok(Json{{"width", 1}, {"height", 2}}),
+            R"({"ok":true,"value":{"height":2,"width":1}})");
+  EXPECT_EQ(runtime::bridge::reply_ok(runtime::OrderedJson{{"width", 1}, {"height", 2}}),
+            R"({"ok":true,"value":{"width":1,"height":2}})");
   EXPECT_EQ(Json::parse(runtime::bridge::reply_error("session changed")),
             (Json{{"ok", false}, {"error", "session changed"}}));
   // Line separators end a statement in older engines; they go out escaped.

@@ -12,6 +12,12 @@ import { resolveApiBase } from "./config";
 export interface CredentialSource {
   accessToken(): string | null | undefined | Promise<string | null | undefined>;
   orgId(): string | null | undefined | Promise<string | null | undefined>;
+  /**
+   * The platform answered 401 to a request that carried `token`. Resolves true
+   * when a newer token is in place (the request is sent once more with it),
+   * false when there is none (the 401 goes to the caller).
+   */
+  refused?(token: string): Promise<boolean>;
 }
 
 const NO_CREDENTIALS: CredentialSource = { accessToken: () => null, orgId: () => null };
@@ -156,28 +162,47 @@ function isPassThrough(body: unknown): body is BodyInit {
   );
 }
 
+/**
+ * Sends with the credentials of the moment; when the platform refuses the
+ * token (401) and the source renews it, sends once more with the new one. A
+ * 401 means the platform did not act on the request, so the second send is
+ * safe for writes too.
+ */
+export async function withRenewal(
+  send: (headers: Headers) => Promise<Response>,
+  init?: HeadersInit,
+  source: Partial<CredentialSource> = credentials,
+): Promise<Response> {
+  const headers = await credentialHeaders(init, source);
+  const res = await send(headers);
+  const token = headers.get("Authorization")?.replace(/^Bearer /, "");
+  if (res.status !== 401 || !token || !source.refused) return res;
+  const renewed = await source.refused(token).catch(() => false);
+  return renewed ? send(await credentialHeaders(init, source)) : res;
+}
+
 /** Sends one request and returns the raw response (no status check). */
 export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "policy" | "read" | "shape"> = {}) {
-  const headers = init.anonymous
-    ? new Headers(init.headers)
-    : await credentialHeaders(init.headers, init.credentials ?? credentials);
   let body: BodyInit | undefined;
+  let json = false;
   if (init.body !== undefined && init.body !== null) {
-    if (isPassThrough(init.body)) {
-      body = init.body;
-    } else {
-      body = JSON.stringify(init.body);
-      if (!headers.has("content-type")) headers.set("content-type", "application/json");
-    }
+    json = !isPassThrough(init.body);
+    body = json ? JSON.stringify(init.body) : (init.body as BodyInit);
   }
-  try {
-    return await fetch(resolveUrl(path, init.base), {
+  const send = (headers: Headers) => {
+    if (json && !headers.has("content-type")) headers.set("content-type", "application/json");
+    return fetch(resolveUrl(path, init.base), {
       method: init.method ?? "GET",
       credentials: "include",
       headers,
       body,
       signal: init.signal,
     });
+  };
+  try {
+    return init.anonymous
+      ? await send(new Headers(init.headers))
+      : await withRenewal(send, init.headers, init.credentials ?? credentials);
   } catch (error) {
     // The browser's own rejection goes on unchanged; it only learns how to read to people.
     if (error instanceof Error && error.name !== "AbortError") withReadable(error, UNREACHABLE_TEXT);

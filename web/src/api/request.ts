@@ -2,7 +2,7 @@
 // raw response and checks no status; the policies on the request core
 // interpret it.
 import { resolveApiBase, type ApiBaseOptions } from "./config";
-import { credentialHeaders, resolveUrl, sendRaw } from "./core";
+import { credentialHeaders, resolveUrl, sendRaw, withRenewal } from "./core";
 
 /** Absolute URL for a path: paths starting with "http" are used as they are. */
 export function apiUrl(path: string, options: ApiBaseOptions = {}): string {
@@ -13,9 +13,11 @@ export function apiUrl(path: string, options: ApiBaseOptions = {}): string {
 export const authHeaders = (init?: HeadersInit): Promise<Headers> => credentialHeaders(init);
 
 export async function request(path: string, init: RequestInit = {}, options: ApiBaseOptions = {}): Promise<Response> {
-  // Credentials are read now, so a request sent after a renewal carries the new token.
-  const headers = await credentialHeaders(init.headers);
-  return fetch(apiUrl(path, options), { credentials: "include", ...init, headers });
+  // Credentials are read at each send, so a request sent after a renewal carries the new token.
+  return withRenewal(
+    (headers) => fetch(apiUrl(path, options), { credentials: "include", ...init, headers }),
+    init.headers,
+  );
 }
 
 export { sendRaw };

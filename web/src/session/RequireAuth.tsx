@@ -1,7 +1,14 @@
 import type { ReactNode } from "react";
-import { Navigate } from "react-router";
+import { Navigate, useLocation } from "react-router";
 import { Spinner } from "@heroui/react";
 import { useAuth } from "./AuthProvider";
+import { sessionEndNotice } from "./client";
+
+/** What the guard hands the sign-in page: where to come back to, and why the session ended. */
+export interface SignInReturn {
+  from: string;
+  notice: string | null;
+}
 
 export interface RequireAuthProps {
   children?: ReactNode;
@@ -9,9 +16,13 @@ export interface RequireAuthProps {
   fallback?: ReactNode;
 }
 
-/** The sign-in guard: spinner while loading, /login when signed out, else the children. */
+/**
+ * The sign-in guard: spinner while loading, /login when signed out (telling
+ * the sign-in page where the user was), else the children.
+ */
 export function RequireAuth({ children, fallback }: RequireAuthProps) {
   const { isLoading, isAuthenticated, error } = useAuth();
+  const location = useLocation();
   if (isLoading) {
     return (
       fallback ?? (
@@ -27,6 +38,12 @@ export function RequireAuth({ children, fallback }: RequireAuthProps) {
       )
     );
   }
-  if (!isAuthenticated) return <Navigate to="/login" replace />;
+  if (!isAuthenticated) {
+    const back: SignInReturn = {
+      from: `${location.pathname}${location.search}${location.hash}`,
+      notice: sessionEndNotice(),
+    };
+    return <Navigate to="/login" replace state={back} />;
+  }
   return <>{children}</>;
 }

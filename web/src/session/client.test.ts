@@ -15,6 +15,7 @@ import {
   refreshSession,
   registerDefaultProduct,
   resetSessionClientForTesting,
+  sessionEndNotice,
   sessionGeneration,
   SessionUnknownError,
   setPageNavigator,
@@ -128,11 +129,17 @@ describe("in an ordinary browser", () => {
     storeTokens(localSet({ expiresAt: Date.now() - 10_000 }), undefined, false);
     expect(isSignedIn()).toBe(false);
     expect(currentAccessToken()).toBe(readStoredTokens()?.accessToken);
+    const sent = readStoredTokens()?.accessToken;
+    let headers = new Headers();
+    sim.before("GET", "/api/v1/users/me", () => void (headers = sim.lastHeaders()));
     await request("/users/me");
-    expect(sim.requests.at(-1)).toBe("GET /api/v1/users/me");
-    expect(sim.lastHeaders().get("authorization")).toBe(`Bearer ${readStoredTokens()?.accessToken}`);
-    expect(sim.lastHeaders().get("x-enterprise-id")).toBe("org_local");
+    expect(sim.requests[0]).toBe("GET /api/v1/users/me");
+    expect(headers.get("authorization")).toBe(`Bearer ${sent}`);
+    expect(headers.get("x-enterprise-id")).toBe("org_local");
 
+    // (The platform refused that made-up token and its renewal; store it again.)
+    storeTokens(localSet({ expiresAt: Date.now() - 10_000 }), undefined, false);
+    expect(currentAccessToken()).not.toBeNull();
     vi.advanceTimersByTime(21_000);
     expect(currentTokens()).toBeNull();
     expect(currentAccessToken()).toBeNull();
@@ -611,5 +618,62 @@ describe("API base", () => {
     await signIn(DEMO);
     expect(sim.requests).toEqual(["POST /api/v1/auth/headless-login"]);
     expect(API_BASE).toBe("http://127.0.0.1:4200/api/v1");
+  });
+});
+
+describe("a call the platform answers with 401", () => {
+  const ME = "/api/v1/users/me";
+
+  /** The platform refuses the next `times` requests to `path` with 401, then answers normally. */
+  function refuseNext(path: string, times = 1) {
+    const inner = globalThis.fetch;
+    vi.stubGlobal("fetch", async (input: RequestInfo | URL, init?: RequestInit) => {
+      const req = new Request(input, init);
+      if (times > 0 && new URL(req.url).pathname === path) {
+        times -= 1;
+        return new Response(JSON.stringify({ message: "token 无效" }), { status: 401 });
+      }
+      return inner(req);
+    });
+  }
+
+  it("renews the session and sends the call once more with the new token", async () => {
+    const first = await signedIn();
+    refuseNext(ME);
+    const res = await request("/users/me");
+    expect(res.status).toBe(200);
+    expect(sim.count("POST", REFRESH)).toBe(1);
+    expect(currentAccessToken()).not.toBe(first.accessToken);
+    expect(sim.lastHeaders().get("authorization")).toBe(`Bearer ${currentAccessToken()}`);
+    expect(sessionEndNotice()).toBeNull();
+  });
+
+  it("after a platform restart ends the session as expired (the 401 goes to the caller)", async () => {
+    await signedIn();
+    sim = await startSim(); // a restarted platform: new signing key, no refresh tokens
+    const res = await request("/users/me");
+    expect(res.status).toBe(401);
+    expect(sim.requests).toEqual([`GET ${ME}`, `POST ${REFRESH}`]);
+    expect(readStoredTokens()).toBeNull();
+    expect(sessionEndNotice()).toBe(TEXT_SESSION_EXPIRED);
+  });
+
+  it("in the desktop shell, never takes the refused session back from the native file", async () => {
+    const native = installFakeBridge();
+    const set = await signedIn();
+    sim = await startSim();
+    expect((await request("/users/me")).status).toBe(401);
+    expect(readStoredTokens()).toBeNull();
+    // The file still holds the session the platform refused.
+    expect(native.state.session?.refreshToken).toBe(set.refreshToken);
+    await expect(reconcileWithNative()).resolves.toBe(false);
+    expect(readStoredTokens()).toBeNull();
+
+    // A newer session from another process (a sign-in with the command-line tool) is taken.
+    const next = await signIn(DEMO);
+    native.externalWrite({ ...next, userKey: tokenUserKey(next) });
+    await expect(reconcileWithNative()).resolves.toBe(true);
+    expect(readStoredTokens()?.refreshToken).toBe(next.refreshToken);
+    expect(sessionEndNotice()).toBeNull();
   });
 });

@@ -101,6 +101,12 @@ const renewals = new Map<string, Promise<TokenSet>>();
 // rotated the refresh token, so it must not be lost), with the guard it is
 // written under and the generation at which it was stored locally.
 let writeBack: { set: TokenSet; guard: SessionWriteGuard; generation: number; timer: number | null } | null = null;
+// The refresh token the platform refused (401) when the session expired. The
+// native file may still hold it after a platform restart; adopting it again
+// would sign the page in with tokens the platform no longer knows.
+let refusedRefreshToken: string | null = null;
+// Why the last session ended without a sign-out (the sign-in page says it).
+let endNotice: string | null = null;
 const tokenListeners = new Set<TokensListener>();
 const userListeners = new Set<UserListener>();
 let defaultProduct: string | undefined;
@@ -141,6 +147,8 @@ export function resetSessionClientForTesting(): void {
   renewals.clear();
   if (writeBack?.timer != null) clearTimeout(writeBack.timer);
   writeBack = null;
+  refusedRefreshToken = null;
+  endNotice = null;
   tokenListeners.clear();
   userListeners.clear();
   defaultProduct = undefined;
@@ -232,7 +240,32 @@ export function isSignedIn(): boolean {
 export const sessionCredentials = {
   accessToken: (): string | null => currentAccessToken(),
   orgId: (): string | null => currentOrgId(),
+  refused: (token: string): Promise<boolean> => renewAfterRefusal(token),
 };
+
+/**
+ * The platform refused `token` (401 on a call): renew the session. True when a
+ * newer token is in place to send the call again with; false when the session
+ * could not be renewed (a refused renewal has then ended it as expired).
+ */
+export async function renewAfterRefusal(token: string): Promise<boolean> {
+  const stored = readStoredTokens();
+  if (!stored?.accessToken) return false;
+  // Renewed meanwhile (another call's 401, the keep-alive): use that.
+  if (stored.accessToken !== token) return true;
+  try {
+    await refreshSession(stored.orgId || undefined);
+  } catch {
+    return false;
+  }
+  const next = currentAccessToken();
+  return next !== null && next !== token;
+}
+
+/** Why the session ended without a sign-out ("会话已过期，请重新登录"), or null. */
+export function sessionEndNotice(): string | null {
+  return endNotice;
+}
 
 export function currentAccessToken(): string | null {
   return currentTokens()?.accessToken || null;
@@ -349,6 +382,7 @@ function clearLocal(): void {
  * of it. Returns the promise of that write, or a resolved one when none was queued.
  */
 export function storeTokens(set: TokenSet, displayName?: string, writeNative = true): Promise<unknown> {
+  if (set.accessToken) endNotice = null;
   writeLocal(set, displayName);
   let write: Promise<unknown> = Promise.resolve();
   if (writeNative && set.accessToken && set.refreshToken && Number.isFinite(set.expiresAt)) {
@@ -625,6 +659,8 @@ async function renewTokens(
       return refreshSession(org, options);
     }
     if (generation !== noted) fail(TEXT_RENEW_STALE_RESPONSE);
+    refusedRefreshToken = refreshToken || null;
+    endNotice = TEXT_SESSION_EXPIRED;
     clearLocalSession();
     storageRemove("local", KEYS.refreshToken);
     fail(TEXT_SESSION_EXPIRED);
@@ -717,7 +753,7 @@ async function adoptNativeSession(orgId: string): Promise<TokenSet | null> {
     const noted = generation;
     const view = await readNativeView();
     if (generation !== noted || !view || view.loggedOut) return null;
-    if (!view.accessToken || !view.refreshToken) return null;
+    if (!view.accessToken || !view.refreshToken || view.refreshToken === refusedRefreshToken) return null;
     if (viewUserKey(view) !== local || view.orgId !== orgId) return null;
     const stored = readStoredTokens();
     if (stored && view.expiresAt < stored.expiresAt) return null;
@@ -779,7 +815,9 @@ export async function reconcileWithNative(options: SessionOptions = {}): Promise
         if (stored) await writeNativeSession(stored, NULL_GUARD);
         return true;
       }
-      if (view && view.accessToken && view.refreshToken && view.orgId && Number.isFinite(view.expiresAt)) {
+      // The session the platform refused is no session to take back.
+      const refused = refusedRefreshToken !== null && view?.refreshToken === refusedRefreshToken;
+      if (view && !refused && view.accessToken && view.refreshToken && view.orgId && Number.isFinite(view.expiresAt)) {
         const stored = readStoredTokens();
         if (!sameAsStored(view, stored)) {
           if (viewUserKey(view) !== localUserKey()) clearLocalSession();
@@ -887,6 +925,7 @@ export function listenNativeChanges(options: SessionOptions = {}): () => void {
 
 export async function signOut(options: SignOutOptions = {}): Promise<void> {
   const started = ++generation;
+  endNotice = null;
   // A failed native clear leaves the local session in place.
   await nativeCall("clear_session_credential");
   if (generation !== started) return;

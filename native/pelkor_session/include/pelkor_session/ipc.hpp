@@ -38,7 +38,6 @@ struct SessionReadView {
   static SessionReadView signed_out();
   // Keys in the reply's documented order.
   nlohmann::ordered_json to_ordered_json() const;
-  nlohmann::json to_json() const;
   bool operator==(const SessionReadView&) const = default;
 };
 
@@ -85,7 +84,8 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
 // The view, or null when there is neither a session nor a logout marker (a
 // corrupt session file counts as none). A session file that is there but
 // cannot be read fails with "session io: " and the reason, naming the path.
-std::expected<nlohmann::json, std::string> read_session_credential();
+// The view's keys keep their documented order.
+std::expected<nlohmann::ordered_json, std::string> read_session_credential();
 std::expected<std::optional<SessionReadView>, std::string> read_session_view();
 
 // null on success (also when the no-regression rule skipped the write).

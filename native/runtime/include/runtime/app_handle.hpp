@@ -17,6 +17,8 @@
 namespace runtime {
 
 using Json = nlohmann::json;
+// Keeps members in insertion order; Json sorts them.
+using OrderedJson = nlohmann::ordered_json;
 
 // Letters and digits (Unicode), '-', '/', ':' and '_'. The empty name passes.
 bool is_valid_event_name(std::string_view name);

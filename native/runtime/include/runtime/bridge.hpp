@@ -25,7 +25,7 @@ struct Call {
 // anywhere in the message, and a non-object "args".
 std::expected<Call, std::string> parse_call(std::string_view message, std::string_view expected_key);
 
-std::string reply_ok(const Json& value);
+std::string reply_ok(const OrderedJson& value);
 std::string reply_error(const std::string& text);
 
 // The bridge's own script, injected at document start into trusted pages.

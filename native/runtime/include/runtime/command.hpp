@@ -16,8 +16,10 @@
 namespace runtime {
 
 // Success: any JSON value (null for "nothing"). Failure: the bare text the
-// page receives as the rejection reason.
-using CommandResult = std::expected<Json, std::string>;
+// page receives as the rejection reason. The value is ordered so that a reply
+// with a fixed key order reaches the page in that order; a Json value converts
+// with its keys sorted, as before.
+using CommandResult = std::expected<OrderedJson, std::string>;
 
 using CommandHandler =
     std::function<std::optional<CommandResult>(const std::string& command, const Json& args, const AppHandle& app)>;

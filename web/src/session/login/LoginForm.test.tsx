@@ -2,7 +2,15 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LoginForm, SSO_ENFORCE_DELAY_MS, type LoginFormProps } from "./LoginForm";
-import { ENC_KEY, HISTORY_KEY, loadHistory, withRecord, type LoginHistory } from "./history";
+import {
+  builtInPasswordStore,
+  ENC_KEY,
+  HISTORY_KEY,
+  loadHistory,
+  saveHistory,
+  withRecord,
+  type LoginHistory,
+} from "./history";
 import { resetLoginFormState } from "./formState";
 import { API_BASE, startSim, type SimHandle } from "../../test/sim";
 
@@ -125,6 +133,48 @@ describe("history rules", () => {
     expect(passwordInput()).toHaveValue("");
     expect(screen.queryByRole("button", { name: "已保存密码 · 点击清除" })).toBeNull();
     expect(hint).toBeDefined();
+  });
+
+  it("offers to save again when the saved entry can no longer be read", async () => {
+    const first = setup();
+    await first.user.type(companyInput(), "demo");
+    await first.user.type(screen.getByLabelText("用户名", { selector: "input" }), "admin");
+    await first.user.type(passwordInput()!, "demo1234{Enter}");
+    await first.user.click(await screen.findByRole("button", { name: "保存" }));
+    await waitFor(() => expect(first.props.onLoginSuccess).toHaveBeenCalled());
+    const sealed = loadHistory().savedPasswords["demo::admin"];
+    reload();
+
+    // A later browser session: the entry is still there but reads as absent.
+    sessionStorage.removeItem(ENC_KEY);
+    const second = setup();
+    expect(passwordInput()).toHaveValue("");
+    await second.user.type(passwordInput()!, "demo1234{Enter}");
+    await second.user.click(await screen.findByRole("button", { name: "保存" }));
+    await waitFor(() => expect(second.props.onLoginSuccess).toHaveBeenCalled());
+    const resealed = loadHistory().savedPasswords["demo::admin"];
+    expect(resealed).toBeTruthy();
+    expect(resealed).not.toBe(sealed);
+    reload();
+
+    setup();
+    await waitFor(() => expect(passwordInput()).toHaveValue("demo1234"));
+  });
+
+  it("fills the saved password when the user leaves the user-name field, never on a blur no user made", async () => {
+    await builtInPasswordStore.save("demo", "admin", "demo1234");
+    saveHistory(withRecord(loadHistory(), "demo", "other"));
+    const { user } = setup();
+    const usernameInput = screen.getByLabelText("用户名", { selector: "input" });
+    await waitFor(() => expect(usernameInput).toHaveValue("other"));
+    await user.clear(usernameInput);
+    await user.type(usernameInput, "admin");
+    // A blur dispatched by a script is not the user leaving the field.
+    fireEvent.blur(usernameInput);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(passwordInput()).toHaveValue("");
+    await user.tab();
+    await waitFor(() => expect(passwordInput()).toHaveValue("demo1234"));
   });
 
   it('deletes a company with its "×" button and clears the fields when it was current', async () => {

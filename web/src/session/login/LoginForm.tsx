@@ -1,7 +1,7 @@
 // Reusable sign-in form: company / user name / password, per-device history,
 // session-scoped saved passwords, single sign-on buttons and the enforcement
 // check. The console configures it in LoginPage.tsx.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type FocusEvent, type ReactNode } from "react";
 import { loginFormState, patchLoginForm, useLoginFormState } from "./formState";
 import { Autocomplete, AutocompleteItem, Button, Divider, Input, Link } from "@heroui/react";
 import { Eye, EyeOff, ShieldCheck } from "lucide-react";
@@ -9,7 +9,6 @@ import {
   builtInPasswordStore,
   clearHistory,
   deleteCompany,
-  hasSavedPassword,
   HISTORY_KEY,
   loadHistory,
   recordLogin,
@@ -35,6 +34,8 @@ export interface LoginFormProps {
   /** Waited for after onSubmit: a failed native write fails the sign-in. */
   waitForNativeWrite?: () => Promise<unknown>;
   onLoginSuccess(): void;
+  /** Shown above the fields (why the user is asked to sign in again). */
+  notice?: string | null;
   defaultCompany?: string;
   t?: Translate;
   ssoApiBase?: string;
@@ -74,6 +75,7 @@ export function LoginForm(props: LoginFormProps) {
     onSubmit,
     waitForNativeWrite,
     onLoginSuccess,
+    notice,
     defaultCompany,
     ssoApiBase,
     ssoProviders = [],
@@ -212,7 +214,10 @@ export function LoginForm(props: LoginFormProps) {
     patchLoginForm({ username: value, password: "", fromStore: false });
   };
 
-  const onUsernameBlur = () => {
+  // Only the user leaving the field fills the password, never a blur that a
+  // script dispatched.
+  const onUsernameBlur = (e: FocusEvent<Element>) => {
+    if (!e.nativeEvent.isTrusted) return;
     if (!password && company.trim() && username.trim()) void fillSavedPassword(company.trim(), username.trim());
   };
 
@@ -278,7 +283,10 @@ export function LoginForm(props: LoginFormProps) {
       setHistory(recordLogin(c, u).records);
       // The prompt comes before leaving the page: our own dialog cannot outlive
       // the full page load that onLoginSuccess starts.
-      if (!hasSavedPassword(c, u)) {
+      // An entry that can no longer be decrypted (a later browser session)
+      // counts as none: the offer comes back and a new entry replaces it.
+      const saved = await store.load(c, u).catch(() => null);
+      if (saved === null) {
         const typed = password;
         await askToSave(() => store.save(c, u, typed));
       }
@@ -392,6 +400,11 @@ export function LoginForm(props: LoginFormProps) {
           {defaultCompany && (
             <p className="mb-3 text-sm text-white/70">
               {tr("login.enterprise")} <span className="font-medium text-white">{defaultCompany}</span>
+            </p>
+          )}
+          {notice && (
+            <p role="status" className="mb-4 rounded-md bg-warning-500/15 px-3 py-2 text-sm text-warning-300">
+              {notice}
             </p>
           )}
           <form

@@ -1,7 +1,7 @@
 // The console's sign-in page at /login: the reusable form configured for Quorin.
-import i18next from "i18next";
 import { useMemo } from "react";
-import { useParams } from "react-router";
+import { useTranslation } from "react-i18next";
+import { useLocation, useParams } from "react-router";
 import { resolveApiBase } from "../../api/config";
 import { commitSignIn, pageNavigate, pendingNativeWrite, signIn } from "../client";
 import { KEYS, storageSet } from "../storage";
@@ -17,16 +17,30 @@ export async function consoleSignIn(company: string, username: string, password:
   storageSet("local", KEYS.companyName, company);
 }
 
-function authTranslate(): Translate {
-  // The "auth" namespace has no file: every text falls back to the built-in one.
-  if (!i18next.isInitialized) return (_key, defaultValue) => defaultValue;
-  const t = i18next.getFixedT(null, "auth");
-  return (key, defaultValue) => String(t(key, { defaultValue }));
+/**
+ * Where a sign-in goes afterwards: the console page the guard sent the user
+ * here from, only ever a path of this console, else "/".
+ */
+export function returnPath(state: unknown): string {
+  const from = state && typeof state === "object" ? (state as { from?: unknown }).from : undefined;
+  if (typeof from !== "string" || !from.startsWith("/") || from.startsWith("//") || from.startsWith("/\\")) return "/";
+  if (from === "/login" || from.startsWith("/login?") || from.startsWith("/login/")) return "/";
+  return from;
+}
+
+function noticeOf(state: unknown): string | null {
+  const notice = state && typeof state === "object" ? (state as { notice?: unknown }).notice : undefined;
+  return typeof notice === "string" && notice ? notice : null;
 }
 
 export default function LoginPage() {
   const { slug } = useParams();
-  const t = useMemo(authTranslate, []);
+  const { state } = useLocation();
+  const back = returnPath(state);
+  // The console's instance: the "auth" namespace ships no file, so every text
+  // falls back to the built-in one unless a translation is loaded.
+  const { t: authT } = useTranslation("auth");
+  const t = useMemo<Translate>(() => (key, defaultValue) => String(authT(key, { defaultValue })), [authT]);
   return (
     <LoginForm
       appName="Pelkor Quorin"
@@ -35,7 +49,8 @@ export default function LoginPage() {
       logo={<img src="/logo.svg" width={48} height={48} alt="Pelkor Quorin" />}
       onSubmit={consoleSignIn}
       waitForNativeWrite={pendingNativeWrite}
-      onLoginSuccess={() => pageNavigate("/")}
+      onLoginSuccess={() => pageNavigate(back)}
+      notice={noticeOf(state)}
       navigate={pageNavigate}
       defaultCompany={slug}
       t={t}

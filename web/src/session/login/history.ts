@@ -171,8 +171,3 @@ export const builtInPasswordStore: PasswordStore = {
     saveHistory(history);
   },
 };
-
-/** Whether a password is stored for the pair (readable or not). */
-export function hasSavedPassword(company: string, username: string): boolean {
-  return pairKey(company, username) in loadHistory().savedPasswords;
-}

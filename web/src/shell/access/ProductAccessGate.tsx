@@ -91,6 +91,12 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
     };
   }, [recheck]);
 
+  // A result belongs to one session: after a sign-out or an expiry, the next
+  // sign-in (even as the same user) is checked afresh, not judged by it.
+  useEffect(() => {
+    if (key === null) setLast(null);
+  }, [key]);
+
   useEffect(() => {
     if (!reconciled || key === null) return;
     inflight.current?.abort();
