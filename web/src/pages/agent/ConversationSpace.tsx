@@ -31,6 +31,12 @@ import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessa
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
 import { newUuid, useConversation } from "./space/useConversation";
+import { CommandMenu } from "./space/CommandMenu";
+import { CommandPalette } from "./space/CommandPalette";
+import { matchCommands, type ThinkLevel } from "./space/commands";
+import { paletteItems } from "./space/palette";
+import { runCommand } from "./space/runCommand";
+import { useCommands } from "./space/useCommands";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -120,11 +126,19 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [shutdown, setShutdown] = useState<string | null>(null);
   const [update, setUpdate] = useState<string | null>(null);
   const inputRef = useRef<HTMLTextAreaElement>(null);
+  const [think, setThink] = useState<ThinkLevel>(
+    () => (local.readText("openclaw:think") || local.readText("openclaw:default-think") || "medium") as ThinkLevel,
+  );
+  const [focusMode, setFocusMode] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [menuIndex, setMenuIndex] = useState(0);
 
   const agents = userConfig.agents;
   const agent = agents.find((a) => a.id === agentId) ?? null;
   const model =
     userConfig.models.find((m) => m.id === modelId) ?? defaultModel(userConfig.models, userConfig.roles) ?? null;
+
+  const commands = useCommands(client, agent?.id ?? null);
 
   // The stored agent when still offered, else the first one.
   useEffect(() => {
@@ -221,6 +235,9 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
   });
 
+  const menu = useMemo(() => matchCommands(commands, conv.input), [commands, conv.input]);
+  useEffect(() => setMenuIndex(0), [menu.length]);
+
   // Banners and quota.
   useEffect(() => {
     if (!client) return;
@@ -312,55 +329,41 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     setSessionKey(`agent:${agent.id.toLowerCase()}:direct:${newUuid()}`);
   };
 
-  const runCommand = (text: string): boolean => {
-    const [cmd] = text.split(/\s+/);
-    const needsGateway = (name: string) => {
-      if (status !== "open") {
-        conv.addSystem(`Cannot run \`${name}\`: Control UI is not connected to the Gateway.`);
-        return true;
-      }
-      if (!sessionKey) {
-        conv.addSystem(`Cannot run \`${name}\`: no active session.`);
-        return true;
-      }
-      return false;
-    };
-    switch (cmd) {
-      case "/new":
-        if (!agent) conv.addSystem("未授权任何 Agent,无法新建会话。请联系主管申请 Agent 权限。");
-        else newConversation();
-        return true;
-      case "/clear":
-        if (needsGateway(cmd)) return true;
-        client
-          ?.call("sessions.reset", { key: sessionKey })
-          .then(() => {
-            conv.clear();
-            conv.addSystem("Chat history cleared.");
-          })
-          .catch((e: unknown) => conv.addSystem(String(e instanceof Error ? e.message : e).slice(0, 100)));
-        return true;
-      case "/stop":
-      case "/abort":
-        if (!needsGateway(cmd)) conv.stop();
-        return true;
-      case "/export":
-      case "/export-session":
-        exportNow();
-        return true;
-      case "/help":
-      case "/commands":
-        conv.addSystem("/new /clear /stop /export /help");
-        return true;
-      default:
-        return false;
-    }
+  const commandEnv = {
+    commands,
+    client,
+    status,
+    sessionKey,
+    agent,
+    agents,
+    models: userConfig.models,
+    model,
+    skills: userConfig.skills,
+    think,
+    streaming: conv.streaming,
+    note: conv.addSystem,
+    setModel: (id: string) => {
+      setModelId(id);
+      local.writeText("openclaw:active-model", id);
+    },
+    setThink: (level: ThinkLevel) => {
+      setThink(level);
+      local.writeText("openclaw:think", level);
+    },
+    newConversation,
+    clearView: conv.clear,
+    stop: conv.stop,
+    exportNow,
+    setFocus: setFocusMode,
+    openView: (v: string) => setView(v as View),
+    placeholder: conv.addPlaceholder,
   };
+  const runCommandText = (text: string) => runCommand(text, commandEnv);
 
   const send = async () => {
     const text = conv.input.trim();
     if (!text) return;
-    if (text.startsWith("/") && runCommand(text)) {
+    if (text.startsWith("/") && runCommandText(text)) {
       conv.setInput("");
       return;
     }
@@ -369,6 +372,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.nativeEvent.isComposing) return;
+    if (menu.length > 0 && (e.key === "Tab" || e.key === "ArrowDown" || e.key === "ArrowUp")) {
+      e.preventDefault();
+      if (e.key === "Tab") conv.setInput(`${menu[menuIndex]?.name ?? menu[0]!.name} `);
+      else setMenuIndex((i) => (i + (e.key === "ArrowDown" ? 1 : menu.length - 1)) % menu.length);
+      return;
+    }
     if (e.key === "Enter" && !e.shiftKey) {
       e.preventDefault();
       void send();
@@ -381,6 +390,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       if ((e.metaKey || e.ctrlKey) && e.key.toLowerCase() === "f") {
         e.preventDefault();
         setSearchOpen((o) => !o);
+      }
+      if ((e.metaKey || e.ctrlKey) && e.key.toLowerCase() === "k") {
+        e.preventDefault();
+        setPaletteOpen((o) => !o);
       }
     };
     window.addEventListener("keydown", onKey);
@@ -463,7 +476,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const chat = (
     <div className="flex min-h-0 flex-1">
       <aside
-        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col lg:flex ${slot("sidebar", "border-r border-zinc-700")}`}
+        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
         aria-label="会话列表"
       >
         <button
@@ -647,7 +660,15 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             </div>
           )}
         </div>
-        <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
+        <div className={`relative flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
+          <CommandMenu
+            items={menu}
+            active={menuIndex}
+            onPick={(c) => {
+              conv.setInput(`${c.name} `);
+              inputRef.current?.focus();
+            }}
+          />
           <textarea
             ref={inputRef}
             aria-label="消息"
@@ -708,6 +729,19 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           ))}
         </nav>
         <div className="ml-auto flex items-center gap-2">
+          {focusMode ? (
+            <button type="button" className="text-xs text-default-500" onClick={() => setFocusMode(false)}>
+              退出专注
+            </button>
+          ) : null}
+          <button
+            type="button"
+            aria-label="命令面板"
+            className="rounded border border-default-200 px-1.5 py-0.5 font-mono text-xs text-default-500"
+            onClick={() => setPaletteOpen((o) => !o)}
+          >
+            ⌘K
+          </button>
           <Chip size="sm" color={pill.color} variant="dot" data-testid="gateway-status" data-status={status}>
             {pill.label}
           </Chip>
@@ -730,6 +764,27 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           </div>
         ) : null,
       )}
+      {paletteOpen ? (
+        <CommandPalette
+          onClose={() => setPaletteOpen(false)}
+          items={paletteItems({
+            views: VIEWS.map((v) => ({ id: v, label: t(VIEW_KEYS[v]) })),
+            sessions: sortedSessions.slice(0, 8).map((s) => ({ key: s.sessionKey, title: displayTitle(s) })),
+            commands,
+            openView: (v) => setView(v as View),
+            openSession: (key) => {
+              setView("chat");
+              setSessionKey(key);
+            },
+            newConversation: agent ? newConversation : null,
+            runCommand: (name, needsArgs) => {
+              setView("chat");
+              if (needsArgs || !runCommandText(name)) conv.setInput(`${name} `);
+              setTimeout(() => inputRef.current?.focus(), 0);
+            },
+          })}
+        />
+      ) : null}
       {view === "chat" ? (
         chat
       ) : (

@@ -330,6 +330,11 @@ export function useConversation(o: ConversationOptions) {
     [],
   );
   const clear = useCallback(() => dispatch({ type: "clear" }), []);
+  /** Shows the streamed answer of a run the page started another way (a steer). */
+  const addPlaceholder = useCallback(
+    (runId: string) => dispatch({ type: "placeholder", runId, now: Date.now(), modelId: opts.current.modelId }),
+    [],
+  );
   const streaming = useMemo(() => messages.some((m) => m.role === "assistant" && m.streaming), [messages]);
 
   return {
@@ -349,5 +354,6 @@ export function useConversation(o: ConversationOptions) {
     discard,
     addSystem,
     clear,
+    addPlaceholder,
   };
 }
