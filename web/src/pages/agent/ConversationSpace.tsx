@@ -4,19 +4,7 @@
 // gateway/; keeps the user's local state under keys of the user and
 // organisation.
 import { Chip } from "@heroui/react";
-import {
-  Download,
-  Loader2,
-  Menu,
-  MessageSquarePlus,
-  Pencil,
-  Pin,
-  RefreshCw,
-  Search,
-  Send,
-  Square,
-  Trash2,
-} from "lucide-react";
+import { Download, Loader2, Menu, MessageSquarePlus, Pencil, Pin, RefreshCw, Search, Send, Square } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Virtuoso } from "react-virtuoso";
 import { toast } from "sonner";
@@ -37,6 +25,11 @@ import { matchCommands, type ThinkLevel } from "./space/commands";
 import { paletteItems } from "./space/palette";
 import { runCommand } from "./space/runCommand";
 import { useCommands } from "./space/useCommands";
+import { FeedbackButtons, PinButton, type FeedbackEnv } from "./space/MessageExtras";
+import { pinnedMessages, pinsKey, readPins, togglePin } from "./space/pins";
+import { SessionRow } from "./space/SessionRow";
+import { SoulPicker } from "./space/SoulPicker";
+import { useAutoTitle } from "./space/useAutoTitle";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -68,6 +61,13 @@ interface SessionRef {
 const readLocal = (): Storage | null => {
   try {
     return window.localStorage;
+  } catch {
+    return null;
+  }
+};
+const readSession = (): Storage | null => {
+  try {
+    return window.sessionStorage;
   } catch {
     return null;
   }
@@ -110,6 +110,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const prefix = scopePrefix(tokenSubject(tokens?.accessToken), tokens?.orgId);
   const storage = useMemo(() => spaceStorage(readLocal(), prefix), [prefix]);
   const local = useMemo(() => spaceStorage(readLocal(), ""), []);
+  const windowStore = useMemo(() => spaceStorage(readSession(), prefix), [prefix]);
 
   const [view, setView] = useState<View>("chat");
   const [sidebarOpen, setSidebarOpen] = useState(false);
@@ -132,6 +133,9 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [focusMode, setFocusMode] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [menuIndex, setMenuIndex] = useState(0);
+  const [soulId, setSoulId] = useState<string | null>(() => local.readText("openclaw:active-soul") || null);
+  const [pins, setPins] = useState<string[]>([]);
+  const [reloadToken, setReloadToken] = useState(0);
 
   const agents = userConfig.agents;
   const agent = agents.find((a) => a.id === agentId) ?? null;
@@ -226,8 +230,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     ...(model ? { modelId: model.id } : {}),
     ensureSession,
     notify: (text) => toast.error(text),
+    reloadToken,
     onTitleHint: (key, title) => {
       if (titles()[key]) return;
+      autoTitle.noteHint(key, title);
       storeTitle(key, title);
       window.dispatchEvent(new CustomEvent("openclaw:conversation-title-hint", { detail: { sessionKey: key, title } }));
       setSessions((list) => list.map((s) => (s.sessionKey === key && !s.title ? { ...s, title } : s)));
@@ -236,6 +242,44 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   });
 
   const menu = useMemo(() => matchCommands(commands, conv.input), [commands, conv.input]);
+
+  // Titles: rename, and the automatic one once the first exchange is complete.
+  const setTitle = useCallback(
+    (key: string, title: string) => {
+      storeTitle(key, title);
+      setSessions((list) => list.map((s) => (s.sessionKey === key ? { ...s, title } : s)));
+      client?.call("sessions.patch", { key, label: title }).catch((e: unknown) => console.warn(e));
+    },
+    [client, storeTitle],
+  );
+  const autoTitle = useAutoTitle({
+    sessionKey,
+    messages: conv.messages,
+    title: sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "",
+    modelId: model?.id ?? null,
+    platform: host.coreBaseUrl,
+    credentials: () => {
+      const c = host.authTokens();
+      return { accessToken: c?.accessToken, orgId: c?.orgId ?? null };
+    },
+    onTitle: setTitle,
+  });
+
+  // Pinned messages of the conversation (window storage).
+  useEffect(() => setPins(sessionKey ? readPins(windowStore, sessionKey) : []), [sessionKey, windowStore]);
+  const togglePinned = (id: string) => {
+    if (!sessionKey) return;
+    const next = togglePin(pins, id);
+    setPins(next);
+    windowStore.writeJson(pinsKey(windowStore, sessionKey), next);
+  };
+  const pinnedMsgs = useMemo(() => pinnedMessages(conv.messages, pins), [conv.messages, pins]);
+  const feedbackEnv: FeedbackEnv = {
+    client,
+    sessionKey,
+    success: (text) => toast.success(text),
+    error: (text) => toast.error(text),
+  };
   useEffect(() => setMenuIndex(0), [menu.length]);
 
   // Banners and quota.
@@ -408,8 +452,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const pill = STATUS_TEXT[status];
   const banner = quotaBanner(quota);
 
-  const renderMessage = (m: ChatMessage, repeat: number) => (
-    <div key={m.id} className={`group my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}>
+  const renderMessage = (m: ChatMessage, repeat: number, pinnedCopy = false) => (
+    <div
+      key={m.id}
+      data-pinned-copy={pinnedCopy || undefined}
+      className={`group my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}
+    >
       <div
         data-role={m.role}
         data-testid="message"
@@ -456,7 +504,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         {m.aborted ? <span className="ml-1 text-xs opacity-60">(已中止)</span> : null}
         {repeat > 1 ? <span className="ml-1 text-xs opacity-60">×{repeat}</span> : null}
         {!m.streaming && editing?.id !== m.id ? (
-          <div className="mt-1 hidden gap-2 text-xs opacity-70 group-hover:flex group-focus-within:flex">
+          <div className="mt-1 hidden flex-wrap gap-2 text-xs opacity-70 group-hover:flex group-focus-within:flex">
             {m.role === "assistant" ? (
               <button type="button" aria-label="重新生成" onClick={() => void conv.regenerate(m.id)}>
                 <RefreshCw size={12} />
@@ -467,6 +515,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
                 <Pencil size={12} />
               </button>
             ) : null}
+            {m.role === "user" || m.role === "assistant" ? (
+              <PinButton pinned={pins.includes(m.id)} onToggle={() => togglePinned(m.id)} />
+            ) : null}
+            <FeedbackButtons message={m} env={feedbackEnv} />
           </div>
         ) : null}
       </div>
@@ -490,48 +542,41 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         </button>
         <ul className="flex-1 overflow-y-auto">
           {sortedSessions.map((s) => (
-            <li
+            <SessionRow
               key={s.sessionKey}
-              className={`group flex items-center gap-1 px-3 py-2 text-sm ${s.sessionKey === sessionKey ? "bg-pink-100/60" : ""}`}
-            >
-              <button
-                type="button"
-                className="min-w-0 flex-1 truncate text-left"
-                onClick={() => setSessionKey(s.sessionKey)}
-              >
-                {displayTitle(s)}
-              </button>
-              <button
-                type="button"
-                aria-label={s.pinned ? "取消置顶" : "置顶"}
-                className={s.pinned ? "" : "opacity-0 group-hover:opacity-100"}
-                onClick={() => {
-                  const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
-                  setPinned(next);
-                  local.writeJson("openclaw:pinned-sessions", next, false);
-                }}
-              >
-                <Pin size={12} />
-              </button>
-              <button
-                type="button"
-                aria-label="删除会话"
-                className="opacity-0 group-hover:opacity-100"
-                onClick={() => {
-                  if (!window.confirm("删除该会话?")) return;
-                  client
-                    ?.call("sessions.delete", { key: s.sessionKey })
-                    .then(() => {
-                      storeTitle(s.sessionKey, "");
-                      if (s.sessionKey === sessionKey) setSessionKey(null);
-                      loadSessions();
-                    })
-                    .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
-                }}
-              >
-                <Trash2 size={12} />
-              </button>
-            </li>
+              sessionKey={s.sessionKey}
+              title={displayTitle(s)}
+              active={s.sessionKey === sessionKey}
+              pinned={s.pinned}
+              client={client}
+              onOpen={() => setSessionKey(s.sessionKey)}
+              onRename={(title) => setTitle(s.sessionKey, title)}
+              onTogglePin={() => {
+                const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
+                setPinned(next);
+                local.writeJson("openclaw:pinned-sessions", next, false);
+              }}
+              onDelete={() => {
+                if (!window.confirm("删除该会话?")) return;
+                client
+                  ?.call("sessions.delete", { key: s.sessionKey })
+                  .then(() => {
+                    storeTitle(s.sessionKey, "");
+                    if (s.sessionKey === sessionKey) setSessionKey(null);
+                    loadSessions();
+                  })
+                  .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
+              }}
+              onBranched={(key) => {
+                loadSessions();
+                setSessionKey(key);
+              }}
+              onRestored={() => {
+                if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
+                else setSessionKey(s.sessionKey);
+              }}
+              notify={(text) => toast.error(text)}
+            />
           ))}
         </ul>
         <div className="border-t border-default-200 p-2 text-xs text-default-500">
@@ -581,7 +626,28 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </option>
             ))}
           </select>
+          <SoulPicker
+            souls={userConfig.souls}
+            value={soulId}
+            onChange={(id) => {
+              setSoulId(id);
+              if (id) local.writeText("openclaw:active-soul", id);
+              else local.writeText("openclaw:active-soul", "");
+              if (sessionKey)
+                client
+                  ?.call("sessions.patch", { key: sessionKey, soulId: id })
+                  .catch((err: unknown) =>
+                    toast.error(`切换 Soul 失败: ${String(err instanceof Error ? err.message : err).slice(0, 100)}`),
+                  );
+            }}
+          />
           <div className="ml-auto flex items-center gap-2 text-xs">
+            {pins.length > 0 ? (
+              <span aria-label="固定消息数" className="flex items-center gap-0.5">
+                <Pin size={12} />
+                {pins.length}
+              </span>
+            ) : null}
             <button type="button" aria-label="搜索消息" onClick={() => setSearchOpen((o) => !o)}>
               <Search size={14} />
             </button>
@@ -628,6 +694,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </div>
             ))}
             {conv.dead.length > 3 ? <div>…还有 {conv.dead.length - 3} 条</div> : null}
+          </div>
+        ) : null}
+        {pinnedMsgs.length > 0 ? (
+          <div className="mx-4 max-h-40 overflow-y-auto border-b border-default-200" aria-label="固定消息">
+            {pinnedMsgs.map((m) => renderMessage({ ...m, id: m.id }, 1, true))}
+            <p className="py-1 text-center text-xs text-default-400">↑ 固定消息 / 历史 ↓</p>
           </div>
         ) : null}
         <div className="flex min-h-0 flex-1 flex-col px-4" role="log" aria-label="对话消息">

@@ -28,10 +28,12 @@ export interface ConversationOptions {
   ensureSession: () => string | null;
   onTitleHint: (sessionKey: string, title: string) => void;
   notify: (text: string) => void;
+  /** A change reloads the history (after a checkpoint restore). */
+  reloadToken?: number;
 }
 
 export function useConversation(o: ConversationOptions) {
-  const { client, status, sessionKey, storage } = o;
+  const { client, status, sessionKey, storage, reloadToken } = o;
   const [messages, dispatch] = useReducer(messagesReducer, []);
   const [queue, setQueue] = useState<QueuedMessage[]>([]);
   const [dead, setDead] = useState<QueuedMessage[]>([]);
@@ -124,7 +126,7 @@ export function useConversation(o: ConversationOptions) {
       offChat();
       offEdited();
     };
-  }, [client, sessionKey]);
+  }, [client, sessionKey, reloadToken]);
 
   const flush = useCallback(async () => {
     const key = opts.current.sessionKey;
