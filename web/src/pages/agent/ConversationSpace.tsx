@@ -4,7 +4,19 @@
 // gateway/; keeps the user's local state under keys of the user and
 // organisation.
 import { Chip } from "@heroui/react";
-import { Download, Loader2, Menu, MessageSquarePlus, Pencil, Pin, RefreshCw, Search, Send, Square } from "lucide-react";
+import {
+  Download,
+  Loader2,
+  Menu,
+  MessageSquarePlus,
+  Paperclip,
+  Pencil,
+  Pin,
+  RefreshCw,
+  Search,
+  Send,
+  Square,
+} from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Virtuoso } from "react-virtuoso";
 import { toast } from "sonner";
@@ -29,6 +41,11 @@ import { FeedbackButtons, PinButton, type FeedbackEnv } from "./space/MessageExt
 import { pinnedMessages, pinsKey, readPins, togglePin } from "./space/pins";
 import { SessionRow } from "./space/SessionRow";
 import { SoulPicker } from "./space/SoulPicker";
+import { uploadedTokens } from "./space/attachments";
+import { AttachmentTray, MentionMenu } from "./space/InputExtras";
+import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./space/mentions";
+import { droppedText } from "./space/storage";
+import { useAttachments } from "./space/useAttachments";
 import { useAutoTitle } from "./space/useAutoTitle";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
@@ -242,6 +259,39 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   });
 
   const menu = useMemo(() => matchCommands(commands, conv.input), [commands, conv.input]);
+  const attachments = useAttachments(client);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const [cursor, setCursor] = useState(0);
+  const [mentionIndex, setMentionIndex] = useState(0);
+  const [mentionClosed, setMentionClosed] = useState(false);
+  const mentionText = mentionQuery(conv.input, cursor);
+  const mentions = useMemo(
+    () => (mentionText === null || mentionClosed ? [] : mentionCandidates(agents, userConfig.skills, mentionText)),
+    [mentionText, mentionClosed, agents, userConfig.skills],
+  );
+  useEffect(() => setMentionIndex(0), [mentionText]);
+  const setInputText = conv.setInput;
+  /** Puts text at the input's cursor (window event, dropped text). */
+  const insertText = useCallback(
+    (text: string) => {
+      const el = inputRef.current;
+      const value = el?.value ?? "";
+      const r = insertAt(value, el?.selectionStart ?? value.length, el?.selectionEnd ?? value.length, text);
+      setInputText(r.text);
+      setCursor(r.cursor);
+      setTimeout(() => {
+        inputRef.current?.focus();
+        inputRef.current?.setSelectionRange(r.cursor, r.cursor);
+      }, 0);
+    },
+    [setInputText],
+  );
+  const pickMention = (id: string) => {
+    const r = insertMention(conv.input, cursor, id);
+    conv.setInput(r.text);
+    setCursor(r.cursor);
+    setTimeout(() => inputRef.current?.setSelectionRange(r.cursor, r.cursor), 0);
+  };
 
   // Titles: rename, and the automatic one once the first exchange is complete.
   const setTitle = useCallback(
@@ -329,15 +379,23 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       }, 1500);
     };
     const installed = () => setTimeout(() => void refreshUserConfig(), 1200);
+    const insert = (e: Event) => {
+      const text = (e as CustomEvent<{ text?: unknown }>).detail?.text;
+      if (typeof text !== "string") return;
+      setView("chat");
+      insertText(text);
+    };
+    window.addEventListener("openclaw:insert-input", insert);
     window.addEventListener("openclaw:fill-input", fill);
     window.addEventListener("openclaw:agent-added", added);
     window.addEventListener("openclaw:skill-installed", installed);
     return () => {
+      window.removeEventListener("openclaw:insert-input", insert);
       window.removeEventListener("openclaw:fill-input", fill);
       window.removeEventListener("openclaw:agent-added", added);
       window.removeEventListener("openclaw:skill-installed", installed);
     };
-  }, [setInput, refreshUserConfig]);
+  }, [setInput, refreshUserConfig, insertText]);
 
   const marketEnv: MarketEnv = useMemo(
     () => ({
@@ -411,11 +469,30 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       conv.setInput("");
       return;
     }
-    await conv.sendText(text);
+    const open = client?.status === "open";
+    const sent = await conv.sendText(text, open ? uploadedTokens(attachments.list) : []);
+    if (sent && open) attachments.clear();
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.nativeEvent.isComposing) return;
+    if (mentions.length > 0) {
+      if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+        e.preventDefault();
+        setMentionIndex((i) => (i + (e.key === "ArrowDown" ? 1 : mentions.length - 1)) % mentions.length);
+        return;
+      }
+      if (e.key === "Enter" || e.key === "Tab") {
+        e.preventDefault();
+        pickMention(mentions[mentionIndex]?.id ?? mentions[0]!.id);
+        return;
+      }
+      if (e.key === "Escape") {
+        e.preventDefault();
+        setMentionClosed(true);
+        return;
+      }
+    }
     if (menu.length > 0 && (e.key === "Tab" || e.key === "ArrowDown" || e.key === "ArrowUp")) {
       e.preventDefault();
       if (e.key === "Tab") conv.setInput(`${menu[menuIndex]?.name ?? menu[0]!.name} `);
@@ -732,7 +809,19 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             </div>
           )}
         </div>
-        <div className={`relative flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
+        <AttachmentTray items={attachments.list} onRemove={attachments.remove} />
+        <div
+          className={`relative flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}
+          onDragOver={(e) => e.preventDefault()}
+          onDrop={(e) => {
+            e.preventDefault();
+            const files = [...e.dataTransfer.files];
+            if (files.length > 0) return attachments.add(files);
+            const text = droppedText(e.dataTransfer.getData("text/uri-list") || e.dataTransfer.getData("text/plain"));
+            if (text) insertText(text);
+          }}
+        >
+          <MentionMenu items={mentions} active={mentionIndex} onPick={(c) => pickMention(c.id)} />
           <CommandMenu
             items={menu}
             active={menuIndex}
@@ -748,9 +837,39 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             rows={1}
             className="max-h-[200px] flex-1 resize-none rounded-lg border border-default-200 p-2 text-sm outline-none"
             value={conv.input}
-            onChange={(e) => conv.setInput(e.target.value)}
+            onChange={(e) => {
+              conv.setInput(e.target.value);
+              setCursor(e.target.selectionStart);
+              setMentionClosed(false);
+            }}
+            onSelect={(e) => setCursor(e.currentTarget.selectionStart)}
             onKeyDown={onKeyDown}
+            onPaste={(e) => {
+              const files = [...e.clipboardData.files];
+              if (files.length === 0) return;
+              e.preventDefault();
+              attachments.add(files);
+            }}
           />
+          <input
+            ref={fileInput}
+            type="file"
+            multiple
+            hidden
+            aria-label="选择附件"
+            onChange={(e) => {
+              attachments.add([...(e.target.files ?? [])]);
+              e.target.value = "";
+            }}
+          />
+          <button
+            type="button"
+            aria-label="添加附件"
+            className="rounded-full p-2 text-default-500"
+            onClick={() => fileInput.current?.click()}
+          >
+            <Paperclip size={16} />
+          </button>
           {conv.queue.length > 0 ? (
             <Chip size="sm" color="warning" variant="flat" aria-label="待发送">
               {conv.queue.length} 待发送

@@ -165,9 +165,9 @@ export function useConversation(o: ConversationOptions) {
     return () => clearInterval(t);
   }, [sessionKey, flush]);
 
-  /** Sends the text; false when it stays in the input. */
+  /** Sends the text (with the upload tokens of its attachments); false when it stays in the input. */
   const sendText = useCallback(
-    async (raw: string): Promise<boolean> => {
+    async (raw: string, attachments: readonly string[] = []): Promise<boolean> => {
       const text = raw.trim();
       if (!text || sending) return false;
       const c = opts.current.client;
@@ -201,7 +201,13 @@ export function useConversation(o: ConversationOptions) {
       dispatch({ type: "placeholder", runId, now: Date.now(), modelId: opts.current.modelId });
       setSending(true);
       try {
-        await c.call("chat.send", { sessionKey: key, message: text, deliver: false, idempotencyKey: runId });
+        await c.call("chat.send", {
+          sessionKey: key,
+          message: text,
+          deliver: false,
+          idempotencyKey: runId,
+          ...(attachments.length ? { attachments: [...attachments] } : {}),
+        });
         if (!titled.current.has(key)) {
           titled.current.add(key);
           const hint = titleHint(text);
