@@ -3,6 +3,7 @@
 // feedback, attachments and mentions.
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { Toaster } from "sonner";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { signedInSim, renderPage, type PageSim } from "@/test/renderPage";
 import { startStandInGateway } from "@/test/standInGateway";
@@ -33,6 +34,7 @@ async function openSpace() {
     <OpenclawHostContextProvider value={pageHostContext}>
       <OpenclawHostBridgeProvider value={bridge}>
         <ConversationSpace endpoint={gateway.endpoint} />
+        <Toaster />
       </OpenclawHostBridgeProvider>
     </OpenclawHostContextProvider>,
     "/agent",
@@ -116,5 +118,112 @@ describe("slash commands and the palette", () => {
       expect(notes()).toContain("Cannot run `/compact`: Control UI is not connected to the Gateway."),
     );
     expect(input()).toHaveValue("");
+  });
+});
+
+describe("titles, pins and feedback", () => {
+  it("titles a conversation from the platform LLM after its first exchange, and a rename wins over it", async () => {
+    const { user } = await openSpace();
+    await user.click(screen.getByRole("button", { name: "新对话" }));
+    await send(user, "复述:现在有多少批次?");
+    const sidebar = screen.getByRole("complementary", { name: "会话列表" });
+    // The first line is the stopgap title; the model's (cleaned of its quotes) replaces it.
+    await waitFor(() => expect(within(sidebar).getByText("复述现在有多少批次")).toBeInTheDocument());
+    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(1);
+    const c = await peer();
+    const labels = async () =>
+      (await c.call<{ sessions: { key: string; label?: string }[] }>("sessions.list", {})).sessions.map((s) => s.label);
+    await waitFor(async () => expect(await labels()).toContain("复述现在有多少批次"));
+
+    const row = within(sidebar).getByText("复述现在有多少批次").closest("li")!;
+    await user.click(within(row as HTMLElement).getByRole("button", { name: "重命名" }));
+    const field = within(row as HTMLElement).getByRole("textbox", { name: "会话名称" });
+    await user.clear(field);
+    await user.type(field, "批次盘点{Escape}");
+    expect(within(sidebar).getByText("复述现在有多少批次")).toBeInTheDocument();
+    await user.click(within(row as HTMLElement).getByRole("button", { name: "重命名" }));
+    await user.clear(within(row as HTMLElement).getByRole("textbox", { name: "会话名称" }));
+    await user.type(within(row as HTMLElement).getByRole("textbox", { name: "会话名称" }), "批次盘点{Enter}");
+    expect(await within(sidebar).findByText("批次盘点")).toBeInTheDocument();
+    await waitFor(async () => expect(await labels()).toContain("批次盘点"));
+    // A second answer asks the model no more.
+    await send(user, "复述:再来");
+    await waitFor(() => expect(within(log()).getAllByText("再来").length).toBeGreaterThan(0));
+    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(1);
+  });
+
+  it("pins a message above the list and sends feedback on an answer", async () => {
+    const { user } = await openSpace();
+    await send(user, "复述:要固定的回答");
+    const answer = await waitFor(() => {
+      const m = within(log())
+        .getAllByTestId("message")
+        .find((x) => x.dataset.role === "assistant" && x.textContent?.includes("要固定的回答"));
+      expect(m).toBeDefined();
+      return m!;
+    });
+    await user.click(within(answer).getByRole("button", { name: "固定" }));
+    const pinned = screen.getByLabelText("固定消息");
+    expect(pinned).toHaveTextContent("要固定的回答");
+    expect(pinned).toHaveTextContent("↑ 固定消息 / 历史 ↓");
+    expect(screen.getByLabelText("固定消息数")).toHaveTextContent("1");
+
+    await user.click(within(answer).getByRole("button", { name: "没帮助" }));
+    const form = within(answer).getByRole("group", { name: "反馈" });
+    await user.click(within(form).getByLabelText("不准确"));
+    await user.type(within(form).getByRole("textbox", { name: "反馈说明" }), "数字不对");
+    await user.click(within(form).getByRole("button", { name: "提交" }));
+    expect(await screen.findByText("已记录反馈")).toBeInTheDocument();
+    const c = await peer();
+    const fb = await c.call<{ feedback: unknown[] }>("chat.feedback.list", { sessionKey: "agent:quorin-ops:main" });
+    expect(fb.feedback).toEqual([
+      expect.objectContaining({ rating: "down", comment: "数字不对", categories: ["inaccurate"] }),
+    ]);
+    await user.click(within(answer).getByRole("button", { name: "取消固定" }));
+    expect(screen.queryByLabelText("固定消息")).not.toBeInTheDocument();
+  });
+});
+
+describe("attachments and mentions", () => {
+  it("refuses a file over 50 MB or of another type without uploading it, and sends an uploaded one with the message", async () => {
+    const { user } = await openSpace();
+    const big = new File(["x"], "huge.png", { type: "image/png" });
+    Object.defineProperty(big, "size", { value: 60 * 1024 * 1024 });
+    const zip = new File(["PK"], "a.zip", { type: "application/zip" });
+    const text = new File(["批次清单"], "list.txt", { type: "text/plain" });
+    await user.upload(screen.getByLabelText("选择附件"), [big, zip, text]);
+    const tray = screen.getByRole("list", { name: "附件" });
+    const item = (name: string) => within(tray).getByText(name).closest("li")!;
+    expect(item("huge.png")).toHaveTextContent("超过 50 MB 上限");
+    expect(item("a.zip")).toHaveTextContent("不支持的 MIME: application/zip");
+    await waitFor(() => expect(item("list.txt")).toHaveAttribute("data-status", "uploaded"));
+    expect(item("huge.png")).toHaveAttribute("data-status", "failed");
+
+    await send(user, "复述:看附件");
+    await waitFor(() =>
+      expect(
+        within(log())
+          .getAllByTestId("message")
+          .some((m) => m.dataset.role === "assistant" && m.textContent?.includes("已收到附件:list.txt")),
+      ).toBe(true),
+    );
+    // Sent attachments leave the tray.
+    expect(screen.queryByRole("list", { name: "附件" })).not.toBeInTheDocument();
+  });
+
+  it("completes a mention of a skill with the keyboard", async () => {
+    const { user } = await openSpace();
+    await user.type(input(), "请用 @quorin-c");
+    const list = await screen.findByRole("listbox", { name: "提及" });
+    expect(
+      within(list)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual([expect.stringContaining("@quorin-codes")]);
+    await user.keyboard("{Enter}");
+    expect(input()).toHaveValue("请用 @quorin-codes ");
+    expect(screen.queryByRole("listbox", { name: "提及" })).not.toBeInTheDocument();
+    // Nothing was sent by that Enter.
+    expect(within(log()).queryAllByTestId("message")).toHaveLength(0);
   });
 });
