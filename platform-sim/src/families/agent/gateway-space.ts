@@ -11,7 +11,6 @@ import type { Caller } from "./tools.ts";
 
 type Json = Record<string, unknown>;
 type Who = { caller: Caller };
-type Method = (p: Json, who: Who) => unknown;
 
 export class SpaceRpcError extends Error {}
 
@@ -94,7 +93,10 @@ export function attachmentsOf(ctx: SimContext, tokens: unknown): Upload[] {
  * The space's methods; `base` holds the gateway's own (sessions.patch and
  * sessions.list are extended, chat.send starts a steered run).
  */
-export function spaceMethods(ctx: SimContext, base: Record<string, Method>): Record<string, Method> {
+export function spaceMethods<W extends Who>(
+  ctx: SimContext,
+  base: Record<string, (p: Json, who: W) => unknown>,
+): Record<string, (p: Json, who: W) => unknown> {
   const mine = (who: Who) => conversationsOf(ctx, who.caller.orgId, who.caller.userId);
   const existing = (p: Json, who: Who) => {
     const conv = mine(who).get(String(p.key ?? ""));

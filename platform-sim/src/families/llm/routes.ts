@@ -32,7 +32,9 @@ export function register(api: SimApp, ctx: SimContext): void {
       id: `chatcmpl-${ctx.store.nextId("llm")}`,
       object: "chat.completion",
       model: body.model,
-      choices: [{ index: 0, message: { role: "assistant", content: standInTitle(user.content) }, finish_reason: "stop" }],
+      choices: [
+        { index: 0, message: { role: "assistant", content: standInTitle(user.content) }, finish_reason: "stop" },
+      ],
     });
   });
 }
