@@ -123,14 +123,23 @@ describe("slash commands and the palette", () => {
 
 describe("titles, pins and feedback", () => {
   it("titles a conversation from the platform LLM after its first exchange, and a rename wins over it", async () => {
+    // The default conversation already holds an exchange: it is titled on open.
+    const before = await peer();
+    await before.call("chat.send", {
+      sessionKey: "agent:quorin-ops:main",
+      message: "复述:旧问题",
+      idempotencyKey: "r0",
+    });
     const { user } = await openSpace();
+    const sidebar = screen.getByRole("complementary", { name: "会话列表" });
+    expect(await within(sidebar).findByText("复述旧问题")).toBeInTheDocument();
+    // A new conversation is titled from its own exchange, not the previous one's.
     await user.click(screen.getByRole("button", { name: "新对话" }));
     await send(user, "复述:现在有多少批次?");
-    const sidebar = screen.getByRole("complementary", { name: "会话列表" });
     // The first line is the stopgap title; the model's (cleaned of its quotes) replaces it.
     await waitFor(() => expect(within(sidebar).getByText("复述现在有多少批次")).toBeInTheDocument());
-    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(1);
-    const c = await peer();
+    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(2);
+    const c = before;
     const labels = async () =>
       (await c.call<{ sessions: { key: string; label?: string }[] }>("sessions.list", {})).sessions.map((s) => s.label);
     await waitFor(async () => expect(await labels()).toContain("复述现在有多少批次"));
@@ -149,7 +158,7 @@ describe("titles, pins and feedback", () => {
     // A second answer asks the model no more.
     await send(user, "复述:再来");
     await waitFor(() => expect(within(log()).getAllByText("再来").length).toBeGreaterThan(0));
-    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(1);
+    expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(2);
   });
 
   it("pins a message above the list and sends feedback on an answer", async () => {

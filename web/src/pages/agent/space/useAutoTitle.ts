@@ -22,26 +22,40 @@ export function useAutoTitle(o: AutoTitleOptions) {
   const hints = useRef(new Map<string, string>());
   const opts = useRef(o);
   opts.current = o;
-  const exchange = firstExchange(o.messages);
+  // Right after a switch the list still holds the previous conversation's
+  // messages (it is cleared in an effect): they never title the new one.
+  const seen = useRef<{ key: string | null; stale: readonly ChatMessage[] | null }>({ key: null, stale: null });
+  if (seen.current.key !== o.sessionKey) seen.current = { key: o.sessionKey, stale: o.messages };
+  const exchange = o.messages !== seen.current.stale ? firstExchange(o.messages) : null;
+  const exchangeRef = useRef(exchange);
+  exchangeRef.current = exchange;
   const ready = !!exchange && !!o.sessionKey && !!o.modelId;
   const eligible = ready && mayAutoTitle(o.title, o.sessionKey!, hints.current.get(o.sessionKey!));
 
   useEffect(() => {
     const key = opts.current.sessionKey;
-    const ex = firstExchange(opts.current.messages);
+    const ex = exchangeRef.current;
     const model = opts.current.modelId;
     if (!eligible || !key || !ex || !model || asked.current.has(key)) return;
     asked.current.add(key);
     const abort = new AbortController();
+    let done = false;
     requestTitle(opts.current.platform, opts.current.credentials, titleRequest(model, ex.user, ex.answer), abort.signal)
       .then((reply) => {
+        done = true;
         const title = cleanTitle(reply);
         if (title && !abort.signal.aborted) opts.current.onTitle(key, title);
       })
       .catch((e: unknown) => {
-        if (!abort.signal.aborted) console.warn("[openclaw] auto title failed:", e);
+        if (abort.signal.aborted) return;
+        done = true;
+        console.warn("[openclaw] auto title failed:", e);
       });
-    return () => abort.abort();
+    return () => {
+      // Cancelled by a switch: asked again when the conversation is back.
+      abort.abort();
+      if (!done) asked.current.delete(key);
+    };
   }, [eligible, o.sessionKey]);
 
   /** The page's own first-line hint for a key (an automatic title may replace it). */
