@@ -126,9 +126,10 @@ export function spaceMethods<W extends Who>(
     "sessions.list": (p, who) => {
       const out = base["sessions.list"]!(p, who) as { sessions: Json[] };
       const convs = mine(who);
+      const limit = typeof p.limit === "number" && p.limit > 0 ? p.limit : undefined;
       return {
         ...out,
-        sessions: out.sessions.map((s) => {
+        sessions: out.sessions.slice(0, limit).map((s) => {
           const conv = convs.get(String(s.key));
           if (!conv) return s;
           const input = tokensOf(conv.messages.filter((m) => m.role === "user"));

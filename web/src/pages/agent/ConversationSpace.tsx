@@ -41,6 +41,7 @@ import { FeedbackButtons, PinButton, type FeedbackEnv } from "./space/MessageExt
 import { pinnedMessages, pinsKey, readPins, togglePin } from "./space/pins";
 import { SessionRow } from "./space/SessionRow";
 import { SoulPicker } from "./space/SoulPicker";
+import { ConversationPicker } from "./space/ConversationPicker";
 import { uploadedTokens } from "./space/attachments";
 import { AttachmentTray, MentionMenu } from "./space/InputExtras";
 import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./space/mentions";
@@ -681,6 +682,21 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </option>
             ))}
           </select>
+          <SoulPicker
+            souls={userConfig.souls}
+            value={soulId}
+            onChange={(id) => {
+              setSoulId(id);
+              if (id) local.writeText("openclaw:active-soul", id);
+              else local.writeText("openclaw:active-soul", "");
+              if (sessionKey)
+                client
+                  ?.call("sessions.patch", { key: sessionKey, soulId: id })
+                  .catch((err: unknown) =>
+                    toast.error(`切换 Soul 失败: ${String(err instanceof Error ? err.message : err).slice(0, 100)}`),
+                  );
+            }}
+          />
           <select
             aria-label="Model"
             className="rounded border border-default-200 px-2 py-1 text-sm"
@@ -703,20 +719,13 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </option>
             ))}
           </select>
-          <SoulPicker
-            souls={userConfig.souls}
-            value={soulId}
-            onChange={(id) => {
-              setSoulId(id);
-              if (id) local.writeText("openclaw:active-soul", id);
-              else local.writeText("openclaw:active-soul", "");
-              if (sessionKey)
-                client
-                  ?.call("sessions.patch", { key: sessionKey, soulId: id })
-                  .catch((err: unknown) =>
-                    toast.error(`切换 Soul 失败: ${String(err instanceof Error ? err.message : err).slice(0, 100)}`),
-                  );
-            }}
+          <ConversationPicker
+            client={client}
+            current={displayTitle(
+              sortedSessions.find((x) => x.sessionKey === sessionKey) ?? { sessionKey: sessionKey ?? "", title: "" },
+            )}
+            titleOf={(key, label) => displayTitle({ sessionKey: key, title: label || titles()[key] || "" })}
+            onPick={setSessionKey}
           />
           <div className="ml-auto flex items-center gap-2 text-xs">
             {pins.length > 0 ? (

@@ -159,6 +159,18 @@ describe("titles, pins and feedback", () => {
     await send(user, "复述:再来");
     await waitFor(() => expect(within(log()).getAllByText("再来").length).toBeGreaterThan(0));
     expect(sim.count("POST", "/api/v1/platform/llm/openai/v1/chat/completions")).toBe(2);
+
+    // The picker row's menu lists the latest conversations and switches to one.
+    await user.click(screen.getByRole("button", { name: "选择会话" }));
+    const recent = await screen.findByRole("menu", { name: "最近会话" });
+    expect(
+      within(recent)
+        .getAllByRole("menuitem")
+        .map((m) => m.textContent),
+    ).toEqual(["批次盘点", "复述旧问题"]);
+    await user.click(within(recent).getByRole("menuitem", { name: "复述旧问题" }));
+    expect(screen.getByRole("button", { name: "选择会话" })).toHaveTextContent("复述旧问题");
+    await waitFor(() => expect(within(log()).getAllByText("旧问题").length).toBeGreaterThan(0));
   });
 
   it("pins a message above the list and sends feedback on an answer", async () => {

@@ -15,6 +15,7 @@ import {
 import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./mentions";
 import { pinnedMessages, togglePin } from "./pins";
 import { checkpointsOf } from "./SessionRow";
+import { pickerEntries } from "./ConversationPicker";
 import { cleanTitle, firstExchange, mayAutoTitle, titleRequest } from "./titles";
 import type { ChatMessage } from "./messages";
 
@@ -219,6 +220,16 @@ describe("mentions, palette, pins and checkpoints", () => {
       { id: "b", role: "assistant", content: "B" },
     ];
     expect(pinnedMessages(list, ["b", "gone", "a"]).map((m) => m.id)).toEqual(["b", "a"]);
+  });
+
+  it("lists at most 8 conversations in the picker, newest first", () => {
+    const sessions = Array.from({ length: 12 }, (_, i) => ({ key: `k${i}`, updatedAt: i, label: ` L${i} ` }));
+    const entries = pickerEntries({
+      sessions: [...sessions, { label: "no key" }, { sessionKey: "s", updatedAt: "2020-01-01" }],
+    });
+    expect(entries.map((e) => e.key)).toEqual(["s", "k11", "k10", "k9", "k8", "k7", "k6", "k5"]);
+    expect(entries[1]!.label).toBe("L11");
+    expect(pickerEntries(null)).toEqual([]);
   });
 
   it("reads checkpoints, skipping entries without an id", () => {
