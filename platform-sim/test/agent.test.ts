@@ -444,14 +444,15 @@ describe("gateway methods of the conversation space", () => {
     assert.ok(compacted.result.tokensBefore > compacted.result.tokensAfter);
     const history = async (k: string) =>
       (await peer.call("chat.history", { sessionKey: k })).payload.messages.map((m: any) => m.content[0].text);
-    assert.deepEqual(await history(key), ["复述:三", "三"]);
+    assert.deepEqual(await history(key), ["", "复述:三", "三"]);
+    assert.equal((await peer.call("chat.history", { sessionKey: key })).payload.messages[0].role, "compaction");
 
     const [cp] = (await peer.call("sessions.compaction.list", { key })).payload.checkpoints;
     assert.equal(cp.messageCount, 6);
     const branch = (await peer.call("sessions.compaction.branch", { key, checkpointId: cp.id })).payload.key;
     assert.match(branch, /^agent:quorin-ops:direct:/);
     assert.equal((await history(branch)).length, 6);
-    assert.equal((await history(key)).length, 2);
+    assert.equal((await history(key)).length, 3);
     assert.equal((await peer.call("sessions.compaction.restore", { key, checkpointId: cp.id })).ok, true);
     assert.equal((await history(key)).length, 6);
     assert.equal((await peer.call("sessions.compaction.restore", { key, checkpointId: "nope" })).ok, false);

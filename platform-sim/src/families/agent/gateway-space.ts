@@ -145,7 +145,7 @@ export function spaceMethods<W extends Who>(
       };
     },
 
-    // Keeps the last two messages; the rest is kept in a checkpoint.
+    // Keeps the last two messages after a compaction record; all of them are kept in a checkpoint.
     "sessions.compact": (p, who) => {
       const conv = existing(p, who);
       if (conv.messages.length < 4) return { compacted: false, reason: "too few messages to compact" };
@@ -156,7 +156,10 @@ export function spaceMethods<W extends Who>(
         messages: conv.messages.map((m) => ({ ...m })),
         tokensBefore,
       });
-      conv.messages = conv.messages.slice(-2);
+      conv.messages = [
+        { id: ctx.store.nextId("compaction"), role: "compaction", text: "", ts: ctx.now() },
+        ...conv.messages.slice(-2),
+      ];
       conv.updatedAt = ctx.now();
       return { compacted: true, result: { tokensBefore, tokensAfter: tokensOf(conv.messages) } };
     },

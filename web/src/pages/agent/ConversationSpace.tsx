@@ -42,6 +42,7 @@ import { pinnedMessages, pinsKey, readPins, togglePin } from "./space/pins";
 import { SessionRow } from "./space/SessionRow";
 import { SoulPicker } from "./space/SoulPicker";
 import { ConversationPicker } from "./space/ConversationPicker";
+import { CompactionDivider } from "./space/CompactionDivider";
 import { uploadedTokens } from "./space/attachments";
 import { AttachmentTray, MentionMenu } from "./space/InputExtras";
 import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./space/mentions";
@@ -603,6 +604,9 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     </div>
   );
 
+  const renderEntry = (m: ChatMessage, repeat: number) =>
+    m.compaction ? <CompactionDivider key={m.id} /> : renderMessage(m, repeat);
+
   const chat = (
     <div className="flex min-h-0 flex-1">
       <aside
@@ -806,14 +810,14 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               increaseViewportBy={600}
               initialTopMostItemIndex={visible.entries.length - 1}
               computeItemKey={(_i, e) => e.message.id}
-              itemContent={(_i, e) => renderMessage(e.message, e.repeat)}
+              itemContent={(_i, e) => renderEntry(e.message, e.repeat)}
             />
           ) : (
             <div className="flex-1 overflow-y-auto py-3">
               {visible.hiddenCount > 0 ? (
                 <p className="text-center text-xs">{hiddenNote(visible.hiddenCount)}</p>
               ) : null}
-              {visible.entries.map((e) => renderMessage(e.message, e.repeat))}
+              {visible.entries.map((e) => renderEntry(e.message, e.repeat))}
               <ScrollEnd dep={conv.messages} />
             </div>
           )}

@@ -4,7 +4,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Toaster } from "sonner";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim, renderPage, type PageSim } from "@/test/renderPage";
 import { startStandInGateway } from "@/test/standInGateway";
 import { currentAccessToken } from "@/session";
@@ -202,6 +202,44 @@ describe("titles, pins and feedback", () => {
     ]);
     await user.click(within(answer).getByRole("button", { name: "取消固定" }));
     expect(screen.queryByLabelText("固定消息")).not.toBeInTheDocument();
+  });
+});
+
+describe("checkpoints", () => {
+  it("shows where the history was compacted, and restores the checkpoint after confirmation", async () => {
+    const c = await peer();
+    const key = "agent:quorin-ops:main";
+    for (const [i, word] of ["甲", "乙", "丙"].entries()) {
+      await c.call("chat.send", { sessionKey: key, message: `复述:${word}`, idempotencyKey: `ck${i}` });
+      await new Promise<void>((resolve) => {
+        const off = c.subscribe("chat", (p) => {
+          const e = p as { runId?: string; state?: string };
+          if (e.runId === `ck${i}` && e.state === "final") (off(), resolve());
+        });
+      });
+    }
+    await c.call("sessions.compact", { key });
+    const { user } = await openSpace();
+    const divider = await screen.findByRole("separator", { name: "已压缩历史" });
+    expect(divider).toHaveAttribute("title", expect.stringContaining("更早的对话已折叠到压缩 checkpoint"));
+    const userTexts = () =>
+      within(log())
+        .queryAllByTestId("message")
+        .filter((m) => m.dataset.role === "user")
+        .map((m) => m.textContent);
+    await waitFor(() => expect(userTexts()).toEqual(["复述:丙"]));
+
+    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const row = screen.getByRole("complementary", { name: "会话列表" }).querySelector(`li[data-session="${key}"]`)!;
+    await user.click(within(row as HTMLElement).getByRole("button", { name: "checkpoints" }));
+    const list = await within(row as HTMLElement).findByRole("list", { name: "压缩 checkpoint" });
+    expect(list).toHaveTextContent("6 条");
+    await user.click(within(list).getByRole("button", { name: "恢复" }));
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(userTexts()).toEqual(["复述:丙"]);
+    await user.click(within(list).getByRole("button", { name: "恢复" }));
+    await waitFor(() => expect(userTexts()).toEqual(["复述:甲", "复述:乙", "复述:丙"]));
+    expect(screen.queryByRole("separator", { name: "已压缩历史" })).not.toBeInTheDocument();
   });
 });
 
