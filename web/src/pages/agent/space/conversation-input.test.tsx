@@ -214,7 +214,9 @@ describe("checkpoints", () => {
       await new Promise<void>((resolve) => {
         const off = c.subscribe("chat", (p) => {
           const e = p as { runId?: string; state?: string };
-          if (e.runId === `ck${i}` && e.state === "final") (off(), resolve());
+          if (e.runId !== `ck${i}` || e.state !== "final") return;
+          off();
+          resolve();
         });
       });
     }

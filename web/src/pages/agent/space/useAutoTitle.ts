@@ -36,8 +36,9 @@ export function useAutoTitle(o: AutoTitleOptions) {
     const key = opts.current.sessionKey;
     const ex = exchangeRef.current;
     const model = opts.current.modelId;
-    if (!eligible || !key || !ex || !model || asked.current.has(key)) return;
-    asked.current.add(key);
+    const askedKeys = asked.current;
+    if (!eligible || !key || !ex || !model || askedKeys.has(key)) return;
+    askedKeys.add(key);
     const abort = new AbortController();
     let done = false;
     requestTitle(opts.current.platform, opts.current.credentials, titleRequest(model, ex.user, ex.answer), abort.signal)
@@ -54,7 +55,7 @@ export function useAutoTitle(o: AutoTitleOptions) {
     return () => {
       // Cancelled by a switch: asked again when the conversation is back.
       abort.abort();
-      if (!done) asked.current.delete(key);
+      if (!done) askedKeys.delete(key);
     };
   }, [eligible, o.sessionKey]);
 
