@@ -43,6 +43,7 @@ import { SessionRow } from "./space/SessionRow";
 import { SoulPicker } from "./space/SoulPicker";
 import { ConversationPicker } from "./space/ConversationPicker";
 import { CompactionDivider } from "./space/CompactionDivider";
+import { useInputSync } from "./space/useInputSync";
 import { uploadedTokens } from "./space/attachments";
 import { AttachmentTray, MentionMenu } from "./space/InputExtras";
 import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./space/mentions";
@@ -273,6 +274,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   );
   useEffect(() => setMentionIndex(0), [mentionText]);
   const setInputText = conv.setInput;
+  useInputSync(inputRef, conv.input, sessionKey ? storage.key("draft", sessionKey) : null, setInputText);
   /** Puts text at the input's cursor (window event, dropped text). */
   const insertText = useCallback(
     (text: string) => {

@@ -7,7 +7,8 @@ import { Toaster } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signedInSim, renderPage, type PageSim } from "@/test/renderPage";
 import { startStandInGateway } from "@/test/standInGateway";
-import { currentAccessToken } from "@/session";
+import { currentAccessToken, currentOrgId } from "@/session";
+import { scopePrefix, tokenSubject } from "./storage";
 import { ConversationSpace } from "../ConversationSpace";
 import { GatewayClient, type GatewayEndpoint } from "../gateway/client";
 import { deviceIdentity } from "../gateway/device";
@@ -270,6 +271,20 @@ describe("attachments and mentions", () => {
     );
     // Sent attachments leave the tray.
     expect(screen.queryByRole("list", { name: "附件" })).not.toBeInTheDocument();
+  });
+
+  it("adopts a draft another window saved only while the input is empty", async () => {
+    await openSpace();
+    // The default conversation is active.
+    await waitFor(() => expect(screen.getByRole("button", { name: "选择会话" })).toHaveTextContent("新对话"));
+    const draftKey = Object.keys(window.localStorage).find((k) => k.endsWith("openclaw:draft:agent:quorin-ops:main"));
+    const key =
+      draftKey ??
+      `${scopePrefix(tokenSubject(currentAccessToken()), currentOrgId())}openclaw:draft:agent:quorin-ops:main`;
+    act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "另一窗口写的" })));
+    await waitFor(() => expect(input()).toHaveValue("另一窗口写的"));
+    act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "又改了" })));
+    expect(input()).toHaveValue("另一窗口写的");
   });
 
   it("completes a mention of a skill with the keyboard", async () => {

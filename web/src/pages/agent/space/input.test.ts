@@ -16,6 +16,7 @@ import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./ment
 import { pinnedMessages, togglePin } from "./pins";
 import { checkpointsOf } from "./SessionRow";
 import { pickerEntries } from "./ConversationPicker";
+import { adoptedDraft } from "./useInputSync";
 import { cleanTitle, firstExchange, mayAutoTitle, titleRequest } from "./titles";
 import type { ChatMessage } from "./messages";
 
@@ -220,6 +221,15 @@ describe("mentions, palette, pins and checkpoints", () => {
       { id: "b", role: "assistant", content: "B" },
     ];
     expect(pinnedMessages(list, ["b", "gone", "a"]).map((m) => m.id)).toEqual(["b", "a"]);
+  });
+
+  it.each<[string | null, string | null, string, string | null]>([
+    ["k", "另一窗口的草稿", "", "另一窗口的草稿"],
+    ["k", "另一窗口的草稿", "正在输入", null],
+    ["other", "x", "", null],
+    ["k", null, "", null],
+  ])("a storage change of %j to %j with the input %j adopts %j", (key, newValue, input, want) => {
+    expect(adoptedDraft({ key, newValue }, "k", input)).toBe(want);
   });
 
   it("lists at most 8 conversations in the picker, newest first", () => {
