@@ -277,10 +277,8 @@ describe("attachments and mentions", () => {
     await openSpace();
     // The default conversation is active.
     await waitFor(() => expect(screen.getByRole("button", { name: "选择会话" })).toHaveTextContent("新对话"));
-    const draftKey = Object.keys(window.localStorage).find((k) => k.endsWith("openclaw:draft:agent:quorin-ops:main"));
-    const key =
-      draftKey ??
-      `${scopePrefix(tokenSubject(currentAccessToken()), currentOrgId())}openclaw:draft:agent:quorin-ops:main`;
+    // The local key of this user, organisation and conversation.
+    const key = `${scopePrefix(tokenSubject(currentAccessToken()), currentOrgId())}openclaw:draft:agent:quorin-ops:main`;
     act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "另一窗口写的" })));
     await waitFor(() => expect(input()).toHaveValue("另一窗口写的"));
     act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "又改了" })));
