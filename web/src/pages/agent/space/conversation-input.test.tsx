@@ -119,6 +119,10 @@ describe("slash commands and the palette", () => {
       expect(notes()).toContain("Cannot run `/compact`: Control UI is not connected to the Gateway."),
     );
     expect(input()).toHaveValue("");
+    // /new needs no gateway: a new conversation, with the note in it.
+    await send(user, "/new");
+    await waitFor(() => expect(notes()).toEqual(["Starting new session..."]));
+    expect(screen.getByRole("button", { name: "选择会话" })).toHaveTextContent(/^未命名 · #/);
   });
 });
 

@@ -78,7 +78,8 @@ export function runCommand(text: string, env: CommandEnv): boolean {
       if (!env.agent) env.note("未授权任何 Agent,无法新建会话。请联系主管申请 Agent 权限。");
       else {
         env.newConversation();
-        env.note("Starting new session...");
+        // After the switch has emptied the list.
+        setTimeout(() => env.note("Starting new session..."), 0);
       }
       return true;
     case "/clear":
