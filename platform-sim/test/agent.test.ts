@@ -402,3 +402,122 @@ describe("agent market and the conversation methods the space uses", () => {
     peer.ws.close();
   });
 });
+
+describe("gateway methods of the conversation space", () => {
+  it("reports text commands, keeps session settings and counters, and refuses settings it does not know", async () => {
+    const { admin, connect, ask } = await setup();
+    const peer = await connect(admin);
+    const key = "agent:quorin-ops:main";
+    const commands = (await peer.call("commands.list", { agentId: "quorin-ops", includeArgs: true, scope: "text" }))
+      .payload.commands;
+    assert.ok(commands.some((c: any) => c.name === "summary" && c.category === "session"));
+    await ask(peer, "复述:你好");
+    for (const [patch, ok] of [
+      [{ thinkingLevel: "high" }, true],
+      [{ thinkingLevel: "extreme" }, false],
+      [{ fastMode: true }, true],
+      [{ fastMode: "yes" }, false],
+      [{ verboseLevel: "full" }, true],
+      [{ model: "sim-lite" }, true],
+      [{ soulId: "calm" }, true],
+    ] as const)
+      assert.equal((await peer.call("sessions.patch", { key, ...patch })).ok, ok, JSON.stringify(patch));
+    const s = (await peer.call("sessions.list")).payload.sessions.find((x: any) => x.key === key);
+    assert.deepEqual(
+      [s.thinkingLevel, s.fastMode, s.verboseLevel, s.model, s.soulId],
+      ["high", true, "full", "sim-lite", "calm"],
+    );
+    assert.ok(s.totalTokens > 0 && s.totalTokens === s.inputTokens + s.outputTokens);
+    peer.ws.close();
+  });
+
+  it("compacts into a checkpoint that can be branched from and restored", async () => {
+    const { admin, connect, ask } = await setup();
+    const peer = await connect(admin);
+    const key = "agent:quorin-ops:direct:ck";
+    await ask(peer, "复述:一", key);
+    assert.equal((await peer.call("sessions.compact", { key })).payload.compacted, false);
+    await ask(peer, "复述:二", key);
+    await ask(peer, "复述:三", key);
+    const compacted = (await peer.call("sessions.compact", { key })).payload;
+    assert.equal(compacted.compacted, true);
+    assert.ok(compacted.result.tokensBefore > compacted.result.tokensAfter);
+    const history = async (k: string) =>
+      (await peer.call("chat.history", { sessionKey: k })).payload.messages.map((m: any) => m.content[0].text);
+    assert.deepEqual(await history(key), ["", "复述:三", "三"]);
+    assert.equal((await peer.call("chat.history", { sessionKey: key })).payload.messages[0].role, "compaction");
+
+    const [cp] = (await peer.call("sessions.compaction.list", { key })).payload.checkpoints;
+    assert.equal(cp.messageCount, 6);
+    const branch = (await peer.call("sessions.compaction.branch", { key, checkpointId: cp.id })).payload.key;
+    assert.match(branch, /^agent:quorin-ops:direct:/);
+    assert.equal((await history(branch)).length, 6);
+    assert.equal((await history(key)).length, 3);
+    assert.equal((await peer.call("sessions.compaction.restore", { key, checkpointId: cp.id })).ok, true);
+    assert.equal((await history(key)).length, 6);
+    assert.equal((await peer.call("sessions.compaction.restore", { key, checkpointId: "nope" })).ok, false);
+    peer.ws.close();
+  });
+
+  it("takes feedback on answers, steers a run, and answers only with attachments it issued", async () => {
+    const { sim, admin, connect, ask } = await setup();
+    const peer = await connect(admin);
+    const sessionKey = "agent:quorin-ops:main";
+    await ask(peer, "复述:好的");
+    const history = (await peer.call("chat.history", { sessionKey })).payload.messages;
+    const runId = history.find((m: any) => m.role === "assistant").runId;
+    const fb = { sessionKey, runId, rating: "down", comment: "太慢", categories: ["slow"] };
+    assert.equal((await peer.call("chat.feedback", fb)).ok, true);
+    assert.equal((await peer.call("chat.feedback", { ...fb, runId: "nope" })).ok, false);
+    assert.equal((await peer.call("chat.feedback", { ...fb, rating: "meh" })).ok, false);
+    assert.deepEqual((await peer.call("chat.feedback.list", { sessionKey })).payload.feedback, [
+      { runId, rating: "down", comment: "太慢", categories: ["slow"] },
+    ]);
+
+    const steer = (await peer.call("sessions.steer", { key: sessionKey, message: "复述:改道" })).payload;
+    const final = await peer.event("chat", (p) => p.runId === steer.runId && p.state === "final");
+    assert.equal(final.payload.message.content[0].text, "改道");
+
+    const content = Buffer.from("批次清单");
+    const upload = await peer.call("attachments.upload", {
+      filename: "list.txt",
+      mime: "text/plain",
+      size: content.length,
+      base64: content.toString("base64"),
+    });
+    assert.equal(upload.ok, true);
+    const bad = await peer.call("attachments.upload", { filename: "x.txt", mime: "text/plain", size: 99, base64: "" });
+    assert.equal(bad.ok, false);
+    const idempotencyKey = "with-file";
+    await peer.call("chat.send", {
+      sessionKey,
+      message: "复述:看附件",
+      deliver: false,
+      idempotencyKey,
+      attachments: [upload.payload.token],
+    });
+    const answer = await peer.event("chat", (p) => p.runId === idempotencyKey && p.state === "final");
+    assert.equal(answer.payload.message.content[0].text, "看附件\n\n已收到附件:list.txt");
+    const forged = await peer.call("chat.send", {
+      sessionKey,
+      message: "x",
+      deliver: false,
+      idempotencyKey: "forged",
+      attachments: ["att-forged"],
+    });
+    assert.equal(forged.ok, false);
+
+    // The platform's LLM endpoint titles a conversation (quoted, as models do).
+    const titled = await sim.call("POST", "/platform/llm/openai/v1/chat/completions", {
+      token: admin,
+      body: { model: "sim-pro", messages: [{ role: "user", content: "用户:现在有多少批次?\n\n助手:共 3 个" }] },
+    });
+    assert.equal(titled.json.choices[0].message.content, "「现在有多少批次」");
+    assert.equal(
+      (await sim.call("POST", "/platform/llm/openai/v1/chat/completions", { body: { model: "m", messages: [] } }))
+        .status,
+      401,
+    );
+    peer.ws.close();
+  });
+});

@@ -159,3 +159,66 @@ test.describe("assistant conversation space", () => {
     expect(await page.evaluate(() => (window as unknown as { __pwned?: unknown }).__pwned)).toBeUndefined();
   });
 });
+
+test.describe("conversation space: commands, checkpoints, attachments and titles", () => {
+  test("runs commands from the / menu and the ⌘K palette, and branches from a compaction checkpoint", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    await page.getByRole("button", { name: "新对话" }).first().click();
+    for (const word of ["一", "二", "三"]) {
+      await ask(page, `复述:第${word}问`);
+      await expect(messages(page, "assistant").filter({ hasText: new RegExp(`^第${word}问`) })).toHaveCount(1);
+    }
+    const input = page.getByRole("textbox", { name: "消息" });
+    await input.fill("/comp");
+    await expect(page.getByRole("listbox", { name: "命令" }).getByRole("option")).toHaveText([/\/compact/]);
+    await input.press("Tab");
+    await expect(input).toHaveValue("/compact ");
+    await input.press("Enter");
+    await expect(
+      messages(page, "system").filter({ hasText: /^Context compacted successfully \(\d+ → \d+ tokens\)/ }),
+    ).toHaveCount(1);
+
+    // The active conversation's checkpoint: a branch holds all six messages again.
+    const sidebar = page.getByRole("complementary", { name: "会话列表" });
+    const active = sidebar.locator("li.bg-pink-100\\/60");
+    await active.hover();
+    await active.getByRole("button", { name: "checkpoints" }).click();
+    await active.getByRole("list", { name: "压缩 checkpoint" }).getByRole("button", { name: "分支" }).click();
+    await expect(sidebar.getByText(/· 分支$/)).toBeVisible();
+    await expect(messages(page, "user")).toHaveCount(3);
+    await expect(messages(page, "assistant")).toHaveCount(3);
+
+    await page.keyboard.press("Control+k");
+    const palette = page.getByRole("dialog", { name: "命令面板" });
+    await palette.getByRole("textbox", { name: "搜索命令" }).fill("/status");
+    await page.keyboard.press("Enter");
+    await expect(palette).toHaveCount(0);
+    await expect(messages(page, "system").last()).toContainText("连接: open");
+  });
+
+  test("sends an attached file with the message, refuses other types, and titles the conversation", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    await page.getByRole("button", { name: "新对话" }).first().click();
+    await page.getByLabel("选择附件").setInputFiles([
+      { name: "批次.md", mimeType: "text/markdown", buffer: Buffer.from("# 批次清单\n- A1") },
+      { name: "tool.exe", mimeType: "application/x-msdownload", buffer: Buffer.from("MZ") },
+    ]);
+    const tray = page.getByRole("list", { name: "附件" });
+    await expect(tray.locator("li", { hasText: "批次.md" })).toHaveAttribute("data-status", "uploaded");
+    await expect(tray.locator("li", { hasText: "tool.exe" })).toContainText("不支持的 MIME: application/x-msdownload");
+
+    await ask(page, "复述:请看附件里的批次");
+    await expect(messages(page, "assistant").last()).toContainText("已收到附件:批次.md");
+    await expect(tray).toHaveCount(0);
+    // The platform LLM's title, cleaned of its brackets, replaces the first-line hint.
+    await expect(page.getByRole("complementary", { name: "会话列表" }).getByText("复述请看附件里的批次")).toBeVisible();
+  });
+});

@@ -24,6 +24,7 @@ export * as effectivePermissions from "./effective-permissions/routes.ts";
 export * as experiences from "./experiences/routes.ts";
 export * as imIntegrations from "./im-integrations/routes.ts";
 export * as integrations from "./integrations/routes.ts";
+export * as llm from "./llm/routes.ts";
 export * as loyalty from "./loyalty/routes.ts";
 export * as market from "./market/routes.ts";
 export * as members from "./members/routes.ts";

@@ -132,3 +132,25 @@ export function marketClient(platform: string, credentials: () => { accessToken?
   };
 }
 export type MarketClient = ReturnType<typeof marketClient>;
+
+/** POST /platform/llm/openai/v1/chat/completions on the market's base (a conversation title). */
+export function requestTitle(
+  platform: string,
+  credentials: () => { accessToken?: string; orgId?: string | null },
+  body: Record<string, unknown>,
+  signal?: AbortSignal,
+): Promise<unknown> {
+  const p = "/platform/llm/openai/v1/chat/completions";
+  return send<unknown>(p, {
+    method: "POST",
+    base: marketBase(platform),
+    body,
+    read: "auto",
+    signal,
+    credentials: {
+      accessToken: () => credentials().accessToken ?? null,
+      orgId: () => credentials().orgId ?? null,
+    },
+    policy: marketPolicy("POST", p),
+  });
+}

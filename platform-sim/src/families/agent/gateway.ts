@@ -20,6 +20,7 @@ import { WebSocketServer, type WebSocket } from "ws";
 import type { SimContext } from "../../context.ts";
 import { AGENTS, MODELS, agentHub, answer, type AgentNote } from "./assistant.ts";
 import { loadedSkills } from "../market/routes.ts";
+import { attachmentsOf, spaceMethods, SpaceRpcError } from "./gateway-space.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
 import { conversation, conversationsOf, type ChatEntry } from "./store.ts";
@@ -217,13 +218,17 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       const runId =
         typeof p.idempotencyKey === "string" && p.idempotencyKey ? p.idempotencyKey : ctx.store.nextId("run");
       if (!sessionKey || !message.trim()) throw new RpcError("sessionKey and message required");
+      const files = attachmentsOf(ctx, p.attachments);
       const conv = conversation(ctx, who.caller.orgId, who.caller.userId, sessionKey);
       // A retried send with the same key is the same message.
       if (conv.messages.some((m) => m.runId === runId && m.role === "user")) return { runId, status: "duplicate" };
       conv.messages.push({ id: `u_${runId}`, role: "user", text: message, ts: ctx.now(), runId });
       conv.updatedAt = ctx.now();
       const slow = /长回答|long answer/i.test(message);
-      const reply = echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message));
+      const reply = withFiles(
+        echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message)),
+        files,
+      );
       const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId };
       conv.messages.push(stored);
       // Stream after the response frame has gone out; a long answer streams
@@ -274,7 +279,6 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       perUserDailyUsed: 300,
       perUserDailyLimit: 50_000,
     }),
-    "commands.list": () => ({ commands: [] }),
     "cron.list": (_p, who) => ({ jobs: jobsOf(ctx, who) }),
     "cron.add": (p, who) => {
       const name = typeof p.name === "string" ? p.name.trim() : "";
@@ -294,6 +298,8 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       return {};
     },
   };
+
+  Object.assign(methods, spaceMethods(ctx, { ...methods }));
 
   ws.on("message", (data, isBinary) => {
     if (isBinary) return;
@@ -337,11 +343,16 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
     try {
       reply(true, handler(params, connected));
     } catch (e) {
-      if (e instanceof RpcError) return reply(false, e.message);
+      if (e instanceof RpcError || e instanceof SpaceRpcError) return reply(false, e.message);
       reply(false, "internal error");
       console.error(`[platform-sim] gateway ${method} failed: ${e instanceof Error ? e.stack : String(e)}`);
     }
   });
+}
+
+/** The answer notes the attachments it received. */
+function withFiles(reply: { text: string }, files: readonly { filename: string }[]): { text: string } {
+  return files.length ? { text: `${reply.text}\n\n已收到附件:${files.map((f) => f.filename).join("、")}` } : reply;
 }
 
 /** "复述:" / "echo:" asks the agent to answer with the rest verbatim (the console's rendering tests). */

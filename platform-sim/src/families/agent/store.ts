@@ -17,7 +17,8 @@ export interface ApprovalRecord extends ApprovalItem {
 
 export interface ChatEntry {
   id: string;
-  role: "user" | "assistant";
+  /** "compaction": where older messages were folded into a checkpoint. */
+  role: "user" | "assistant" | "compaction";
   text: string;
   ts: number;
   runId?: string;

@@ -9,13 +9,13 @@ import {
   Loader2,
   Menu,
   MessageSquarePlus,
+  Paperclip,
   Pencil,
   Pin,
   RefreshCw,
   Search,
   Send,
   Square,
-  Trash2,
 } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Virtuoso } from "react-virtuoso";
@@ -31,6 +31,25 @@ import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessa
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
 import { newUuid, useConversation } from "./space/useConversation";
+import { CommandMenu } from "./space/CommandMenu";
+import { CommandPalette } from "./space/CommandPalette";
+import { matchCommands, type ThinkLevel } from "./space/commands";
+import { paletteItems } from "./space/palette";
+import { runCommand } from "./space/runCommand";
+import { useCommands } from "./space/useCommands";
+import { FeedbackButtons, PinButton, type FeedbackEnv } from "./space/MessageExtras";
+import { pinnedMessages, pinsKey, readPins, togglePin } from "./space/pins";
+import { SessionRow } from "./space/SessionRow";
+import { SoulPicker } from "./space/SoulPicker";
+import { ConversationPicker } from "./space/ConversationPicker";
+import { CompactionDivider } from "./space/CompactionDivider";
+import { useInputSync } from "./space/useInputSync";
+import { uploadedTokens } from "./space/attachments";
+import { AttachmentTray, MentionMenu } from "./space/InputExtras";
+import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./space/mentions";
+import { droppedText } from "./space/storage";
+import { useAttachments } from "./space/useAttachments";
+import { useAutoTitle } from "./space/useAutoTitle";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -62,6 +81,13 @@ interface SessionRef {
 const readLocal = (): Storage | null => {
   try {
     return window.localStorage;
+  } catch {
+    return null;
+  }
+};
+const readSession = (): Storage | null => {
+  try {
+    return window.sessionStorage;
   } catch {
     return null;
   }
@@ -104,6 +130,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const prefix = scopePrefix(tokenSubject(tokens?.accessToken), tokens?.orgId);
   const storage = useMemo(() => spaceStorage(readLocal(), prefix), [prefix]);
   const local = useMemo(() => spaceStorage(readLocal(), ""), []);
+  const windowStore = useMemo(() => spaceStorage(readSession(), prefix), [prefix]);
 
   const [view, setView] = useState<View>("chat");
   const [sidebarOpen, setSidebarOpen] = useState(false);
@@ -120,11 +147,22 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [shutdown, setShutdown] = useState<string | null>(null);
   const [update, setUpdate] = useState<string | null>(null);
   const inputRef = useRef<HTMLTextAreaElement>(null);
+  const [think, setThink] = useState<ThinkLevel>(
+    () => (local.readText("openclaw:think") || local.readText("openclaw:default-think") || "medium") as ThinkLevel,
+  );
+  const [focusMode, setFocusMode] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [menuIndex, setMenuIndex] = useState(0);
+  const [soulId, setSoulId] = useState<string | null>(() => local.readText("openclaw:active-soul") || null);
+  const [pins, setPins] = useState<string[]>([]);
+  const [reloadToken, setReloadToken] = useState(0);
 
   const agents = userConfig.agents;
   const agent = agents.find((a) => a.id === agentId) ?? null;
   const model =
     userConfig.models.find((m) => m.id === modelId) ?? defaultModel(userConfig.models, userConfig.roles) ?? null;
+
+  const commands = useCommands(client, agent?.id ?? null);
 
   // The stored agent when still offered, else the first one.
   useEffect(() => {
@@ -212,14 +250,91 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     ...(model ? { modelId: model.id } : {}),
     ensureSession,
     notify: (text) => toast.error(text),
+    reloadToken,
     onTitleHint: (key, title) => {
       if (titles()[key]) return;
+      autoTitle.noteHint(key, title);
       storeTitle(key, title);
       window.dispatchEvent(new CustomEvent("openclaw:conversation-title-hint", { detail: { sessionKey: key, title } }));
       setSessions((list) => list.map((s) => (s.sessionKey === key && !s.title ? { ...s, title } : s)));
       client?.call("sessions.patch", { key, label: title }).catch((e: unknown) => console.warn(e));
     },
   });
+
+  const menu = useMemo(() => matchCommands(commands, conv.input), [commands, conv.input]);
+  const attachments = useAttachments(client);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const [cursor, setCursor] = useState(0);
+  const [mentionIndex, setMentionIndex] = useState(0);
+  const [mentionClosed, setMentionClosed] = useState(false);
+  const mentionText = mentionQuery(conv.input, cursor);
+  const mentions = useMemo(
+    () => (mentionText === null || mentionClosed ? [] : mentionCandidates(agents, userConfig.skills, mentionText)),
+    [mentionText, mentionClosed, agents, userConfig.skills],
+  );
+  useEffect(() => setMentionIndex(0), [mentionText]);
+  const setInputText = conv.setInput;
+  useInputSync(inputRef, conv.input, sessionKey ? storage.key("draft", sessionKey) : null, setInputText);
+  /** Puts text at the input's cursor (window event, dropped text). */
+  const insertText = useCallback(
+    (text: string) => {
+      const el = inputRef.current;
+      const value = el?.value ?? "";
+      const r = insertAt(value, el?.selectionStart ?? value.length, el?.selectionEnd ?? value.length, text);
+      setInputText(r.text);
+      setCursor(r.cursor);
+      setTimeout(() => {
+        inputRef.current?.focus();
+        inputRef.current?.setSelectionRange(r.cursor, r.cursor);
+      }, 0);
+    },
+    [setInputText],
+  );
+  const pickMention = (id: string) => {
+    const r = insertMention(conv.input, cursor, id);
+    conv.setInput(r.text);
+    setCursor(r.cursor);
+    setTimeout(() => inputRef.current?.setSelectionRange(r.cursor, r.cursor), 0);
+  };
+
+  // Titles: rename, and the automatic one once the first exchange is complete.
+  const setTitle = useCallback(
+    (key: string, title: string) => {
+      storeTitle(key, title);
+      setSessions((list) => list.map((s) => (s.sessionKey === key ? { ...s, title } : s)));
+      client?.call("sessions.patch", { key, label: title }).catch((e: unknown) => console.warn(e));
+    },
+    [client, storeTitle],
+  );
+  const autoTitle = useAutoTitle({
+    sessionKey,
+    messages: conv.messages,
+    title: sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "",
+    modelId: model?.id ?? null,
+    platform: host.coreBaseUrl,
+    credentials: () => {
+      const c = host.authTokens();
+      return { accessToken: c?.accessToken, orgId: c?.orgId ?? null };
+    },
+    onTitle: setTitle,
+  });
+
+  // Pinned messages of the conversation (window storage).
+  useEffect(() => setPins(sessionKey ? readPins(windowStore, sessionKey) : []), [sessionKey, windowStore]);
+  const togglePinned = (id: string) => {
+    if (!sessionKey) return;
+    const next = togglePin(pins, id);
+    setPins(next);
+    windowStore.writeJson(pinsKey(windowStore, sessionKey), next);
+  };
+  const pinnedMsgs = useMemo(() => pinnedMessages(conv.messages, pins), [conv.messages, pins]);
+  const feedbackEnv: FeedbackEnv = {
+    client,
+    sessionKey,
+    success: (text) => toast.success(text),
+    error: (text) => toast.error(text),
+  };
+  useEffect(() => setMenuIndex(0), [menu.length]);
 
   // Banners and quota.
   useEffect(() => {
@@ -268,15 +383,23 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       }, 1500);
     };
     const installed = () => setTimeout(() => void refreshUserConfig(), 1200);
+    const insert = (e: Event) => {
+      const text = (e as CustomEvent<{ text?: unknown }>).detail?.text;
+      if (typeof text !== "string") return;
+      setView("chat");
+      insertText(text);
+    };
+    window.addEventListener("openclaw:insert-input", insert);
     window.addEventListener("openclaw:fill-input", fill);
     window.addEventListener("openclaw:agent-added", added);
     window.addEventListener("openclaw:skill-installed", installed);
     return () => {
+      window.removeEventListener("openclaw:insert-input", insert);
       window.removeEventListener("openclaw:fill-input", fill);
       window.removeEventListener("openclaw:agent-added", added);
       window.removeEventListener("openclaw:skill-installed", installed);
     };
-  }, [setInput, refreshUserConfig]);
+  }, [setInput, refreshUserConfig, insertText]);
 
   const marketEnv: MarketEnv = useMemo(
     () => ({
@@ -312,63 +435,74 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     setSessionKey(`agent:${agent.id.toLowerCase()}:direct:${newUuid()}`);
   };
 
-  const runCommand = (text: string): boolean => {
-    const [cmd] = text.split(/\s+/);
-    const needsGateway = (name: string) => {
-      if (status !== "open") {
-        conv.addSystem(`Cannot run \`${name}\`: Control UI is not connected to the Gateway.`);
-        return true;
-      }
-      if (!sessionKey) {
-        conv.addSystem(`Cannot run \`${name}\`: no active session.`);
-        return true;
-      }
-      return false;
-    };
-    switch (cmd) {
-      case "/new":
-        if (!agent) conv.addSystem("未授权任何 Agent,无法新建会话。请联系主管申请 Agent 权限。");
-        else newConversation();
-        return true;
-      case "/clear":
-        if (needsGateway(cmd)) return true;
-        client
-          ?.call("sessions.reset", { key: sessionKey })
-          .then(() => {
-            conv.clear();
-            conv.addSystem("Chat history cleared.");
-          })
-          .catch((e: unknown) => conv.addSystem(String(e instanceof Error ? e.message : e).slice(0, 100)));
-        return true;
-      case "/stop":
-      case "/abort":
-        if (!needsGateway(cmd)) conv.stop();
-        return true;
-      case "/export":
-      case "/export-session":
-        exportNow();
-        return true;
-      case "/help":
-      case "/commands":
-        conv.addSystem("/new /clear /stop /export /help");
-        return true;
-      default:
-        return false;
-    }
+  const commandEnv = {
+    commands,
+    client,
+    status,
+    sessionKey,
+    agent,
+    agents,
+    models: userConfig.models,
+    model,
+    skills: userConfig.skills,
+    think,
+    streaming: conv.streaming,
+    note: conv.addSystem,
+    setModel: (id: string) => {
+      setModelId(id);
+      local.writeText("openclaw:active-model", id);
+    },
+    setThink: (level: ThinkLevel) => {
+      setThink(level);
+      local.writeText("openclaw:think", level);
+    },
+    newConversation,
+    clearView: conv.clear,
+    stop: conv.stop,
+    exportNow,
+    setFocus: setFocusMode,
+    openView: (v: string) => setView(v as View),
+    placeholder: conv.addPlaceholder,
   };
+  const runCommandText = (text: string) => runCommand(text, commandEnv);
 
   const send = async () => {
     const text = conv.input.trim();
     if (!text) return;
-    if (text.startsWith("/") && runCommand(text)) {
+    if (text.startsWith("/") && runCommandText(text)) {
       conv.setInput("");
       return;
     }
-    await conv.sendText(text);
+    const open = client?.status === "open";
+    const sent = await conv.sendText(text, open ? uploadedTokens(attachments.list) : []);
+    if (sent && open) attachments.clear();
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.nativeEvent.isComposing) return;
+    if (mentions.length > 0) {
+      if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+        e.preventDefault();
+        setMentionIndex((i) => (i + (e.key === "ArrowDown" ? 1 : mentions.length - 1)) % mentions.length);
+        return;
+      }
+      if (e.key === "Enter" || e.key === "Tab") {
+        e.preventDefault();
+        pickMention(mentions[mentionIndex]?.id ?? mentions[0]!.id);
+        return;
+      }
+      if (e.key === "Escape") {
+        e.preventDefault();
+        setMentionClosed(true);
+        return;
+      }
+    }
+    if (menu.length > 0 && (e.key === "Tab" || e.key === "ArrowDown" || e.key === "ArrowUp")) {
+      e.preventDefault();
+      if (e.key === "Tab") conv.setInput(`${menu[menuIndex]?.name ?? menu[0]!.name} `);
+      else setMenuIndex((i) => (i + (e.key === "ArrowDown" ? 1 : menu.length - 1)) % menu.length);
+      return;
+    }
     if (e.key === "Enter" && !e.shiftKey) {
       e.preventDefault();
       void send();
@@ -381,6 +515,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       if ((e.metaKey || e.ctrlKey) && e.key.toLowerCase() === "f") {
         e.preventDefault();
         setSearchOpen((o) => !o);
+      }
+      if ((e.metaKey || e.ctrlKey) && e.key.toLowerCase() === "k") {
+        e.preventDefault();
+        setPaletteOpen((o) => !o);
       }
     };
     window.addEventListener("keydown", onKey);
@@ -395,8 +533,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const pill = STATUS_TEXT[status];
   const banner = quotaBanner(quota);
 
-  const renderMessage = (m: ChatMessage, repeat: number) => (
-    <div key={m.id} className={`group my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}>
+  const renderMessage = (m: ChatMessage, repeat: number, pinnedCopy = false) => (
+    <div
+      key={m.id}
+      data-pinned-copy={pinnedCopy || undefined}
+      className={`group my-2 flex ${m.role === "user" ? "justify-end" : "justify-start"}`}
+    >
       <div
         data-role={m.role}
         data-testid="message"
@@ -443,7 +585,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         {m.aborted ? <span className="ml-1 text-xs opacity-60">(已中止)</span> : null}
         {repeat > 1 ? <span className="ml-1 text-xs opacity-60">×{repeat}</span> : null}
         {!m.streaming && editing?.id !== m.id ? (
-          <div className="mt-1 hidden gap-2 text-xs opacity-70 group-hover:flex group-focus-within:flex">
+          <div className="mt-1 hidden flex-wrap gap-2 text-xs opacity-70 group-hover:flex group-focus-within:flex">
             {m.role === "assistant" ? (
               <button type="button" aria-label="重新生成" onClick={() => void conv.regenerate(m.id)}>
                 <RefreshCw size={12} />
@@ -454,16 +596,23 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
                 <Pencil size={12} />
               </button>
             ) : null}
+            {m.role === "user" || m.role === "assistant" ? (
+              <PinButton pinned={pins.includes(m.id)} onToggle={() => togglePinned(m.id)} />
+            ) : null}
+            <FeedbackButtons message={m} env={feedbackEnv} />
           </div>
         ) : null}
       </div>
     </div>
   );
 
+  const renderEntry = (m: ChatMessage, repeat: number) =>
+    m.compaction ? <CompactionDivider key={m.id} /> : renderMessage(m, repeat);
+
   const chat = (
     <div className="flex min-h-0 flex-1">
       <aside
-        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col lg:flex ${slot("sidebar", "border-r border-zinc-700")}`}
+        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
         aria-label="会话列表"
       >
         <button
@@ -477,48 +626,41 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
         </button>
         <ul className="flex-1 overflow-y-auto">
           {sortedSessions.map((s) => (
-            <li
+            <SessionRow
               key={s.sessionKey}
-              className={`group flex items-center gap-1 px-3 py-2 text-sm ${s.sessionKey === sessionKey ? "bg-pink-100/60" : ""}`}
-            >
-              <button
-                type="button"
-                className="min-w-0 flex-1 truncate text-left"
-                onClick={() => setSessionKey(s.sessionKey)}
-              >
-                {displayTitle(s)}
-              </button>
-              <button
-                type="button"
-                aria-label={s.pinned ? "取消置顶" : "置顶"}
-                className={s.pinned ? "" : "opacity-0 group-hover:opacity-100"}
-                onClick={() => {
-                  const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
-                  setPinned(next);
-                  local.writeJson("openclaw:pinned-sessions", next, false);
-                }}
-              >
-                <Pin size={12} />
-              </button>
-              <button
-                type="button"
-                aria-label="删除会话"
-                className="opacity-0 group-hover:opacity-100"
-                onClick={() => {
-                  if (!window.confirm("删除该会话?")) return;
-                  client
-                    ?.call("sessions.delete", { key: s.sessionKey })
-                    .then(() => {
-                      storeTitle(s.sessionKey, "");
-                      if (s.sessionKey === sessionKey) setSessionKey(null);
-                      loadSessions();
-                    })
-                    .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
-                }}
-              >
-                <Trash2 size={12} />
-              </button>
-            </li>
+              sessionKey={s.sessionKey}
+              title={displayTitle(s)}
+              active={s.sessionKey === sessionKey}
+              pinned={s.pinned}
+              client={client}
+              onOpen={() => setSessionKey(s.sessionKey)}
+              onRename={(title) => setTitle(s.sessionKey, title)}
+              onTogglePin={() => {
+                const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
+                setPinned(next);
+                local.writeJson("openclaw:pinned-sessions", next, false);
+              }}
+              onDelete={() => {
+                if (!window.confirm("删除该会话?")) return;
+                client
+                  ?.call("sessions.delete", { key: s.sessionKey })
+                  .then(() => {
+                    storeTitle(s.sessionKey, "");
+                    if (s.sessionKey === sessionKey) setSessionKey(null);
+                    loadSessions();
+                  })
+                  .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
+              }}
+              onBranched={(key) => {
+                loadSessions();
+                setSessionKey(key);
+              }}
+              onRestored={() => {
+                if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
+                else setSessionKey(s.sessionKey);
+              }}
+              notify={(text) => toast.error(text)}
+            />
           ))}
         </ul>
         <div className="border-t border-default-200 p-2 text-xs text-default-500">
@@ -546,6 +688,21 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </option>
             ))}
           </select>
+          <SoulPicker
+            souls={userConfig.souls}
+            value={soulId}
+            onChange={(id) => {
+              setSoulId(id);
+              if (id) local.writeText("openclaw:active-soul", id);
+              else local.writeText("openclaw:active-soul", "");
+              if (sessionKey)
+                client
+                  ?.call("sessions.patch", { key: sessionKey, soulId: id })
+                  .catch((err: unknown) =>
+                    toast.error(`切换 Soul 失败: ${String(err instanceof Error ? err.message : err).slice(0, 100)}`),
+                  );
+            }}
+          />
           <select
             aria-label="Model"
             className="rounded border border-default-200 px-2 py-1 text-sm"
@@ -568,7 +725,21 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               </option>
             ))}
           </select>
+          <ConversationPicker
+            client={client}
+            current={displayTitle(
+              sortedSessions.find((x) => x.sessionKey === sessionKey) ?? { sessionKey: sessionKey ?? "", title: "" },
+            )}
+            titleOf={(key, label) => displayTitle({ sessionKey: key, title: label || titles()[key] || "" })}
+            onPick={setSessionKey}
+          />
           <div className="ml-auto flex items-center gap-2 text-xs">
+            {pins.length > 0 ? (
+              <span aria-label="固定消息数" className="flex items-center gap-0.5">
+                <Pin size={12} />
+                {pins.length}
+              </span>
+            ) : null}
             <button type="button" aria-label="搜索消息" onClick={() => setSearchOpen((o) => !o)}>
               <Search size={14} />
             </button>
@@ -617,6 +788,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             {conv.dead.length > 3 ? <div>…还有 {conv.dead.length - 3} 条</div> : null}
           </div>
         ) : null}
+        {pinnedMsgs.length > 0 ? (
+          <div className="mx-4 max-h-40 overflow-y-auto border-b border-default-200" aria-label="固定消息">
+            {pinnedMsgs.map((m) => renderMessage({ ...m, id: m.id }, 1, true))}
+            <p className="py-1 text-center text-xs text-default-400">↑ 固定消息 / 历史 ↓</p>
+          </div>
+        ) : null}
         <div className="flex min-h-0 flex-1 flex-col px-4" role="log" aria-label="对话消息">
           {visible.entries.length === 0 ? (
             <p className="mt-8 text-center text-sm text-default-400">
@@ -635,19 +812,39 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               increaseViewportBy={600}
               initialTopMostItemIndex={visible.entries.length - 1}
               computeItemKey={(_i, e) => e.message.id}
-              itemContent={(_i, e) => renderMessage(e.message, e.repeat)}
+              itemContent={(_i, e) => renderEntry(e.message, e.repeat)}
             />
           ) : (
             <div className="flex-1 overflow-y-auto py-3">
               {visible.hiddenCount > 0 ? (
                 <p className="text-center text-xs">{hiddenNote(visible.hiddenCount)}</p>
               ) : null}
-              {visible.entries.map((e) => renderMessage(e.message, e.repeat))}
+              {visible.entries.map((e) => renderEntry(e.message, e.repeat))}
               <ScrollEnd dep={conv.messages} />
             </div>
           )}
         </div>
-        <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
+        <AttachmentTray items={attachments.list} onRemove={attachments.remove} />
+        <div
+          className={`relative flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}
+          onDragOver={(e) => e.preventDefault()}
+          onDrop={(e) => {
+            e.preventDefault();
+            const files = [...e.dataTransfer.files];
+            if (files.length > 0) return attachments.add(files);
+            const text = droppedText(e.dataTransfer.getData("text/uri-list") || e.dataTransfer.getData("text/plain"));
+            if (text) insertText(text);
+          }}
+        >
+          <MentionMenu items={mentions} active={mentionIndex} onPick={(c) => pickMention(c.id)} />
+          <CommandMenu
+            items={menu}
+            active={menuIndex}
+            onPick={(c) => {
+              conv.setInput(`${c.name} `);
+              inputRef.current?.focus();
+            }}
+          />
           <textarea
             ref={inputRef}
             aria-label="消息"
@@ -655,9 +852,39 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             rows={1}
             className="max-h-[200px] flex-1 resize-none rounded-lg border border-default-200 p-2 text-sm outline-none"
             value={conv.input}
-            onChange={(e) => conv.setInput(e.target.value)}
+            onChange={(e) => {
+              conv.setInput(e.target.value);
+              setCursor(e.target.selectionStart);
+              setMentionClosed(false);
+            }}
+            onSelect={(e) => setCursor(e.currentTarget.selectionStart)}
             onKeyDown={onKeyDown}
+            onPaste={(e) => {
+              const files = [...e.clipboardData.files];
+              if (files.length === 0) return;
+              e.preventDefault();
+              attachments.add(files);
+            }}
           />
+          <input
+            ref={fileInput}
+            type="file"
+            multiple
+            hidden
+            aria-label="选择附件"
+            onChange={(e) => {
+              attachments.add([...(e.target.files ?? [])]);
+              e.target.value = "";
+            }}
+          />
+          <button
+            type="button"
+            aria-label="添加附件"
+            className="rounded-full p-2 text-default-500"
+            onClick={() => fileInput.current?.click()}
+          >
+            <Paperclip size={16} />
+          </button>
           {conv.queue.length > 0 ? (
             <Chip size="sm" color="warning" variant="flat" aria-label="待发送">
               {conv.queue.length} 待发送
@@ -708,6 +935,19 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           ))}
         </nav>
         <div className="ml-auto flex items-center gap-2">
+          {focusMode ? (
+            <button type="button" className="text-xs text-default-500" onClick={() => setFocusMode(false)}>
+              退出专注
+            </button>
+          ) : null}
+          <button
+            type="button"
+            aria-label="命令面板"
+            className="rounded border border-default-200 px-1.5 py-0.5 font-mono text-xs text-default-500"
+            onClick={() => setPaletteOpen((o) => !o)}
+          >
+            ⌘K
+          </button>
           <Chip size="sm" color={pill.color} variant="dot" data-testid="gateway-status" data-status={status}>
             {pill.label}
           </Chip>
@@ -730,6 +970,27 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           </div>
         ) : null,
       )}
+      {paletteOpen ? (
+        <CommandPalette
+          onClose={() => setPaletteOpen(false)}
+          items={paletteItems({
+            views: VIEWS.map((v) => ({ id: v, label: t(VIEW_KEYS[v]) })),
+            sessions: sortedSessions.slice(0, 8).map((s) => ({ key: s.sessionKey, title: displayTitle(s) })),
+            commands,
+            openView: (v) => setView(v as View),
+            openSession: (key) => {
+              setView("chat");
+              setSessionKey(key);
+            },
+            newConversation: agent ? newConversation : null,
+            runCommand: (name, needsArgs) => {
+              setView("chat");
+              if (needsArgs || !runCommandText(name)) conv.setInput(`${name} `);
+              setTimeout(() => inputRef.current?.focus(), 0);
+            },
+          })}
+        />
+      ) : null}
       {view === "chat" ? (
         chat
       ) : (

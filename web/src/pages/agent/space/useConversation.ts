@@ -28,10 +28,12 @@ export interface ConversationOptions {
   ensureSession: () => string | null;
   onTitleHint: (sessionKey: string, title: string) => void;
   notify: (text: string) => void;
+  /** A change reloads the history (after a checkpoint restore). */
+  reloadToken?: number;
 }
 
 export function useConversation(o: ConversationOptions) {
-  const { client, status, sessionKey, storage } = o;
+  const { client, status, sessionKey, storage, reloadToken } = o;
   const [messages, dispatch] = useReducer(messagesReducer, []);
   const [queue, setQueue] = useState<QueuedMessage[]>([]);
   const [dead, setDead] = useState<QueuedMessage[]>([]);
@@ -124,7 +126,7 @@ export function useConversation(o: ConversationOptions) {
       offChat();
       offEdited();
     };
-  }, [client, sessionKey]);
+  }, [client, sessionKey, reloadToken]);
 
   const flush = useCallback(async () => {
     const key = opts.current.sessionKey;
@@ -163,9 +165,9 @@ export function useConversation(o: ConversationOptions) {
     return () => clearInterval(t);
   }, [sessionKey, flush]);
 
-  /** Sends the text; false when it stays in the input. */
+  /** Sends the text (with the upload tokens of its attachments); false when it stays in the input. */
   const sendText = useCallback(
-    async (raw: string): Promise<boolean> => {
+    async (raw: string, attachments: readonly string[] = []): Promise<boolean> => {
       const text = raw.trim();
       if (!text || sending) return false;
       const c = opts.current.client;
@@ -199,7 +201,13 @@ export function useConversation(o: ConversationOptions) {
       dispatch({ type: "placeholder", runId, now: Date.now(), modelId: opts.current.modelId });
       setSending(true);
       try {
-        await c.call("chat.send", { sessionKey: key, message: text, deliver: false, idempotencyKey: runId });
+        await c.call("chat.send", {
+          sessionKey: key,
+          message: text,
+          deliver: false,
+          idempotencyKey: runId,
+          ...(attachments.length ? { attachments: [...attachments] } : {}),
+        });
         if (!titled.current.has(key)) {
           titled.current.add(key);
           const hint = titleHint(text);
@@ -330,6 +338,11 @@ export function useConversation(o: ConversationOptions) {
     [],
   );
   const clear = useCallback(() => dispatch({ type: "clear" }), []);
+  /** Shows the streamed answer of a run the page started another way (a steer). */
+  const addPlaceholder = useCallback(
+    (runId: string) => dispatch({ type: "placeholder", runId, now: Date.now(), modelId: opts.current.modelId }),
+    [],
+  );
   const streaming = useMemo(() => messages.some((m) => m.role === "assistant" && m.streaming), [messages]);
 
   return {
@@ -349,5 +362,6 @@ export function useConversation(o: ConversationOptions) {
     discard,
     addSystem,
     clear,
+    addPlaceholder,
   };
 }
