@@ -1,4 +1,5 @@
 import { ChevronRight } from "lucide-react";
+import type { MouseEvent } from "react";
 import { Link, useLocation } from "react-router";
 import { matchesLocation } from "../nav/match";
 import { isDivider, type NavGroup } from "../nav/types";
@@ -6,7 +7,7 @@ import { isDivider, type NavGroup } from "../nav/types";
 export interface GroupMenuProps {
   group: NavGroup;
   t(key: string): string;
-  onNavigate(): void;
+  onNavigate(event: MouseEvent): void;
 }
 
 /** Entries of one rail group: items as links, dividers as small headings. */
