@@ -5,9 +5,9 @@
 //
 // World features are named by the English region name the dashboard computes
 // for a platform region code (Intl region names plus the fixed names below),
-// so ECharts matches them without a lookup table at run time. US and CN
-// features are named by their ISO 3166-2 code ("US-CA", "CN-ZJ"), which is the
-// code the platform gives for regions; `label` carries a readable name.
+// so ECharts matches them without a lookup table at run time. US features are
+// named by their ISO 3166-2 code ("US-CA"), which is the code the platform
+// gives for regions; `label` carries a readable name.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -32,43 +32,6 @@ const NAME_OVERRIDES = {
 };
 const english = new Intl.DisplayNames(["en"], { type: "region" });
 const worldName = (cc) => NAME_OVERRIDES[cc] ?? english.of(cc) ?? cc;
-
-const CN_NAMES = {
-  AH: "安徽",
-  BJ: "北京",
-  CQ: "重庆",
-  FJ: "福建",
-  GD: "广东",
-  GS: "甘肃",
-  GX: "广西",
-  GZ: "贵州",
-  HA: "河南",
-  HB: "湖北",
-  HE: "河北",
-  HI: "海南",
-  HK: "香港",
-  HL: "黑龙江",
-  HN: "湖南",
-  JL: "吉林",
-  JS: "江苏",
-  JX: "江西",
-  LN: "辽宁",
-  MO: "澳门",
-  NM: "内蒙古",
-  NX: "宁夏",
-  QH: "青海",
-  SC: "四川",
-  SD: "山东",
-  SH: "上海",
-  SN: "陕西",
-  SX: "山西",
-  TJ: "天津",
-  TW: "台湾",
-  XJ: "新疆",
-  XZ: "西藏",
-  YN: "云南",
-  ZJ: "浙江",
-};
 
 /** Segments of a GMT dump: { hole, name, points: [[lon, lat], ...] }. */
 function readSegments(text) {
@@ -219,10 +182,4 @@ write(
     (code, label) => ({ name: `US-${code}`, label }),
   ),
 );
-write(
-  "cn.json",
-  build("cn", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({
-    name: `CN-${code}`,
-    label: CN_NAMES[code] ?? label,
-  })),
-);
+// cn.json comes from build-cn-outline.sh: the China map has to be drawn as maps published in China are.
