@@ -208,4 +208,34 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await page.keyboard.press("Enter");
     await expect(dialog).toHaveCount(0);
   });
+
+  test("in English, no rail or menu label is cut off", async ({ page, signIn }) => {
+    await start(page, signIn);
+    await page.getByRole("radio", { name: "English" }).click();
+    const rail = page.getByRole("navigation", { name: "主导航" });
+    await expect(rail.locator('button[data-group="dashboard"]')).toContainText("Overview");
+    // A label is cut off when its text (measured unrounded) needs more room than its box gives it.
+    const clipped = (scope: Locator) =>
+      scope.evaluate((root) =>
+        Array.from(root.querySelectorAll<HTMLElement>("[data-nav-label]"))
+          .filter((el) => {
+            const range = document.createRange();
+            range.selectNodeContents(el);
+            const text = range.getBoundingClientRect();
+            return text.width > el.clientWidth || el.scrollHeight > el.clientHeight;
+          })
+          .map((el) => el.textContent),
+      );
+    expect(await clipped(rail)).toEqual([]);
+    const groups = rail.locator("button[data-group][aria-expanded]");
+    for (let i = 0; i < (await groups.count()); i++) {
+      await groups.nth(i).focus();
+      await page.keyboard.press("ArrowRight");
+      const menu = page.locator("#pelkor-rail-menu");
+      await expect(menu.getByRole("link").first()).toBeFocused();
+      expect(await clipped(menu)).toEqual([]);
+      await page.keyboard.press("Escape");
+      await expect(menu).toHaveCount(0);
+    }
+  });
 });

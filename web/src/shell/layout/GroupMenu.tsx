@@ -49,7 +49,9 @@ export function GroupMenu({ group, t, onNavigate }: GroupMenuProps) {
                 />
               ) : null}
               {Icon ? <Icon size={14} /> : null}
-              <span className="min-w-0 flex-1 truncate">{t(entry.labelKey)}</span>
+              <span data-nav-label className="min-w-0 flex-1 truncate">
+                {t(entry.labelKey)}
+              </span>
               {entry.count && entry.count > 0 ? (
                 <span className="text-xs tabular-nums text-default-500">{entry.count}</span>
               ) : null}

@@ -1,6 +1,7 @@
 import {
   useCallback,
   useEffect,
+  useLayoutEffect,
   useRef,
   useState,
   type KeyboardEvent as ReactKeyboardEvent,
@@ -232,7 +233,7 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                     </span>
                   ) : null}
                 </span>
-                <span className="max-w-full truncate px-0.5 text-[11px] leading-none">{label}</span>
+                <RailLabel text={label} />
               </button>
             </div>
           );
@@ -277,5 +278,29 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
           )
         : null}
     </>
+  );
+}
+
+const LABEL_PX = 11;
+const LABEL_MIN_PX = 9;
+
+/** A rail button's label: 11 px, a step smaller for each pixel it would not fit (longer English words). */
+function RailLabel({ text }: { text: string }) {
+  const ref = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    // The text's own width, unrounded: scrollWidth rounds a 56.4-pixel word down into a 56-pixel box.
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const tooWide = () => range.getBoundingClientRect().width > el.clientWidth;
+    let px = LABEL_PX;
+    el.style.fontSize = `${px}px`;
+    while (px > LABEL_MIN_PX && tooWide()) el.style.fontSize = `${--px}px`;
+  }, [text]);
+  return (
+    <span ref={ref} data-nav-label className="max-w-full truncate leading-4" style={{ fontSize: LABEL_PX }}>
+      {text}
+    </span>
   );
 }
