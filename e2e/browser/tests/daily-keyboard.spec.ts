@@ -2,7 +2,7 @@
 // page, through a form and its submit button, with an accessibility scan of
 // each page reached.
 import type { Locator, Page } from "@playwright/test";
-import { expect, test, uniqueLabel } from "./support";
+import { expect, issueCodes, test, uniqueLabel } from "./support";
 
 type Builder = Awaited<ReturnType<Parameters<Parameters<typeof test>[2]>[0]["axe"]>>;
 
@@ -10,7 +10,10 @@ async function serious(builder: Builder, where: string) {
   const result = await builder.analyze();
   return result.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${where}: ${v.id} ${v.nodes.map((n) => `${n.target.join(" ")} ${n.html.slice(0, 100)}`).slice(0, 3)}`);
+    .map(
+      (v) =>
+        `${where}: ${v.id} ${v.nodes.map((n) => `${n.target.join(" ")} ${n.html.slice(0, 100)} ${n.failureSummary ?? ""}`).slice(0, 3)}`,
+    );
 }
 
 // Short waits: a locator hidden behind a dialog counts as not focused rather than stalling the poll.
@@ -49,7 +52,7 @@ async function menuTo(page: Page, menuName: string, item: string) {
   await page.keyboard.press("Enter");
   await expect(menu).toHaveCount(0);
   // The page has the focus: the next Tab goes into it, not back to the rail.
-  await expect(page.locator("main")).toBeFocused();
+  await expect(page.locator("#pelkor-main")).toBeFocused();
 }
 
 async function start(page: Page, signIn: (p: Page) => Promise<void>) {
@@ -105,7 +108,7 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await tabTo(page, week, 6);
     await page.keyboard.press("Enter");
     await expect(page.getByRole("dialog")).toHaveCount(0);
-    await expect(page.locator("main").getByRole("button", { name: "近 7 天" })).toBeFocused();
+    await expect(page.locator("#pelkor-main").getByRole("button", { name: "近 7 天" })).toBeFocused();
     await expect(page.getByText("本期 vs 前 7 天", { exact: false })).toBeVisible();
     expect(await serious(await axe(page), "/dashboard")).toEqual([]);
   });
@@ -116,7 +119,7 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await menuTo(page, "赋码", "发码");
     await expect(page).toHaveURL(/\/issue$/);
     expect(await serious(await axe(page), "/issue")).toEqual([]);
-    await tabTo(page, page.locator("main").getByRole("radio").first());
+    await tabTo(page, page.locator("#pelkor-main").getByRole("radio").first());
     const blank = page.getByRole("radio", { name: /空白码/ });
     for (let i = 0; i < 6 && !(await blank.isChecked()); i++) await page.keyboard.press("ArrowRight");
     await expect(blank).toBeChecked();
@@ -185,7 +188,7 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await tabTo(page, submit);
     await page.keyboard.press("Enter");
     await expect(page.getByRole("alert").filter({ hasText: "已加入黑名单。" })).toBeVisible();
-    await focusStaysOrMovesTo(submit, page.locator("main"));
+    await focusStaysOrMovesTo(submit, page.locator("#pelkor-main"));
   });
 
   test("settings: rail → menu → API key form → issue", async ({ page, signIn, axe }) => {
@@ -207,6 +210,74 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await tabTo(page, dialog.getByRole("button", { name: "我已复制并保存" }), 10);
     await page.keyboard.press("Enter");
     await expect(dialog).toHaveCount(0);
+  });
+
+  test("trace: rail → menu → token form → look up", async ({ page, signIn, axe }) => {
+    const { tokens } = await issueCodes(1);
+    await start(page, signIn);
+    await railTo(page, "code");
+    await menuTo(page, "赋码", "溯源中心");
+    await expect(page.getByText("查任意 token 的生产链")).toBeVisible();
+    expect(await serious(await axe(page), "/trace")).toEqual([]);
+    await tabTo(page, page.getByLabel("token", { exact: true }));
+    await page.keyboard.type(tokens[0]!);
+    const submit = page.getByRole("button", { name: "查链" });
+    await tabTo(page, submit);
+    await page.keyboard.press("Enter");
+    await expect(page.getByText("该 token 暂无溯源节点")).toBeVisible();
+    await focusStaysOrMovesTo(submit, page.locator("#pelkor-main"));
+  });
+
+  test("loyalty: rail → menu → repurchase code form → issue", async ({ page, signIn, axe }) => {
+    await start(page, signIn);
+    await railTo(page, "campaign");
+    await menuTo(page, "营销", "复购折扣码");
+    await expect(page.getByRole("heading", { name: "复购折扣码" })).toBeVisible();
+    expect(await serious(await axe(page), "/round-trip")).toEqual([]);
+    await tabTo(page, page.getByLabel("折扣力度"));
+    await page.keyboard.press("ControlOrMeta+a");
+    await page.keyboard.type("15");
+    const submit = page.getByRole("button", { name: "签发并推店" });
+    await tabTo(page, submit);
+    await page.keyboard.press("Enter");
+    await expect(page.getByText(/^已签发 RT-[A-Z0-9]+\(已推店\)$/)).toBeVisible();
+    await focusStaysOrMovesTo(submit, page.locator("#pelkor-main"));
+  });
+
+  test("compliance: rail → menu → opt-out form → add", async ({ page, signIn, axe }) => {
+    await start(page, signIn);
+    await railTo(page, "settings");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("End"); // the last entry of the settings menu
+    await expect(page.getByRole("link", { name: "退订/合规" })).toBeFocused();
+    await page.keyboard.press("Enter");
+    await expect(page.getByText("加载抑制名单…")).toHaveCount(0);
+    expect(await serious(await axe(page), "/compliance")).toEqual([]);
+    const email = page.getByRole("textbox", { name: "邮箱", exact: true });
+    await tabTo(page, email);
+    await page.keyboard.type(`kbd.${Date.now()}@example.com`);
+    const submit = page.getByRole("button", { name: "加入抑制名单" });
+    await tabTo(page, submit);
+    await page.keyboard.press("Enter");
+    await expect(page.getByText("已退订 1 个标识(此后回灌/触达将跳过)")).toBeVisible();
+    // The form is emptied for the next request: its button is disabled and the focus is on the e-mail field.
+    await expect(submit).toBeDisabled();
+    await expect(email).toBeFocused();
+  });
+
+  test("administration and assistant: rail → menu → page, scanned", async ({ page, signIn, axe }) => {
+    await start(page, signIn);
+    await railTo(page, "settings");
+    await menuTo(page, "设置", "成员与角色");
+    await expect(page).toHaveURL(/\/members/);
+    await expect(page.getByRole("heading", { level: 1 }).first()).toBeVisible();
+    expect(await serious(await axe(page), "/members")).toEqual([]);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await railTo(page, "agent");
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(/\/agent$/);
+    await expect(page.getByRole("heading", { level: 1 }).first()).toBeVisible();
+    expect(await serious(await axe(page), "/agent")).toEqual([]);
   });
 
   test("in English, no rail or menu label is cut off", async ({ page, signIn }) => {

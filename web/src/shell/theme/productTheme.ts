@@ -100,6 +100,9 @@ export function palette(row: ProductThemeRow, variant: Variant): [string, string
   }
   const neutral = light ? NEUTRAL_LIGHT : NEUTRAL_DARK;
   SHADE_STEPS.forEach((step, i) => entries.push([`default-${step}`, neutral[i] ?? ""]));
+  // The UI kit's muted text (field labels, placeholders) reads foreground-500: from the same neutral
+  // scale, so it keeps its contrast on the kit's grey fields (its own grey falls short of 4.5:1 there).
+  SHADE_STEPS.forEach((step, i) => entries.push([`foreground-${step}`, neutral[i] ?? ""]));
   entries.push(["default", neutral[1] ?? ""]);
   entries.push(["default-foreground", base.foreground]);
   return entries;
