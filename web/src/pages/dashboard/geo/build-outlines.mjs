@@ -3,11 +3,8 @@
 //
 //   node build-outlines.mjs <dump dir> <out dir>
 //
-// World features are named by the English region name the dashboard computes
-// for a platform region code (Intl region names plus the fixed names below),
-// so ECharts matches them without a lookup table at run time. US features are
-// named by their ISO 3166-2 code ("US-CA"), which is the code the platform
-// gives for regions; `label` carries a readable name.
+// US features are named by their ISO 3166-2 code ("US-CA"), which is the code
+// the platform gives for regions; `label` carries a readable name.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -16,22 +13,6 @@ if (!dumpDir || !outDir) {
   console.error("usage: node build-outlines.mjs <dump dir> <out dir>");
   process.exit(2);
 }
-
-// Keep in step with MAP_NAME_OVERRIDES in ../mapNames.ts.
-const NAME_OVERRIDES = {
-  CN: "China",
-  KR: "Korea",
-  RU: "Russia",
-  VN: "Vietnam",
-  LA: "Lao PDR",
-  TZ: "Tanzania",
-  CD: "Dem. Rep. Congo",
-  CZ: "Czech Rep.",
-  SY: "Syria",
-  BO: "Bolivia",
-};
-const english = new Intl.DisplayNames(["en"], { type: "region" });
-const worldName = (cc) => NAME_OVERRIDES[cc] ?? english.of(cc) ?? cc;
 
 /** Segments of a GMT dump: { hole, name, points: [[lon, lat], ...] }. */
 function readSegments(text) {
@@ -169,10 +150,8 @@ function write(name, collection) {
 }
 
 // Antarctica would take a fifth of the map's height for no scans at all.
-write(
-  "world.json",
-  build("world", { eps: 0.3, decimals: 1, minArea: 2, skip: ["AQ"] }, (cc) => ({ name: worldName(cc), code: cc })),
-);
+// world.json and cn.json have scripts of their own (build-world-outline.sh, build-cn-outline.sh): both
+// have to be drawn as maps published in China are.
 write(
   "us.json",
   // The western Aleutians lie past the date line: left out so Alaska stays one block.
@@ -182,4 +161,3 @@ write(
     (code, label) => ({ name: `US-${code}`, label }),
   ),
 );
-// cn.json comes from build-cn-outline.sh: the China map has to be drawn as maps published in China are.
