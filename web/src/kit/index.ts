@@ -69,3 +69,4 @@ export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";
 export { usePrivateAction, type PrivateActionOptions } from "./usePrivateAction";
 export { CopySnippet, type CopySnippetProps } from "./CopySnippet";
 export { httpUrl, isLoopbackBase } from "./urls";
+export { installFocusKeeper } from "./focusKeeper";

@@ -5,6 +5,7 @@ import { I18nextProvider } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
 import { Toaster } from "sonner";
 import { setCredentialSource } from "../api";
+import { installFocusKeeper } from "../kit/focusKeeper";
 import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
@@ -67,6 +68,7 @@ export function boot(root: HTMLElement): void {
   const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
   applyProductTheme(PRODUCT_ID);
+  installFocusKeeper();
   // Before the first paint, so the access screens already wear the right theme.
   applyResolvedTheme(
     resolveTheme(readPreference(), window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false),

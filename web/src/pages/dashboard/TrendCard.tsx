@@ -2,7 +2,7 @@ import { Button } from "@heroui/react";
 import { ChartColumn, Download } from "lucide-react";
 import type { DayCount } from "../../api/reports";
 import { Card } from "../../kit";
-import { grouped, trendView } from "./logic";
+import { grouped, percentText, trendView } from "./logic";
 
 export function TrendCard({
   days,
@@ -35,7 +35,7 @@ export function TrendCard({
             <span className="font-mono">本期 {grouped(v.sum)}</span>
             {v.changePct !== undefined ? (
               <span className={v.changePct >= 0 ? "text-success" : "text-danger"}>
-                {v.changePct >= 0 ? "↑" : "↓"} {Math.abs(v.changePct)}% vs 上期 {grouped(v.previousSum)}
+                {v.changePct >= 0 ? "↑" : "↓"} {percentText(Math.abs(v.changePct))} vs 上期 {grouped(v.previousSum)}
               </span>
             ) : null}
             {v.peak ? (

@@ -8,6 +8,7 @@ import {
   foldTrend,
   mapCountryName,
   mapFor,
+  percentText,
   previousPeriod,
   trendView,
   VERDICT_ORDER,
@@ -86,6 +87,16 @@ describe("change chips", () => {
 });
 
 describe("trend", () => {
+  it.each([
+    [0, "0%"],
+    [42.4, "42%"],
+    [999, "999%"],
+    [999.4, ">999%"],
+    [333267, ">999%"],
+  ])("the header's change of %d%% reads %s", (magnitude, text) => {
+    expect(percentText(magnitude)).toBe(text);
+  });
+
   it.each([
     [45, false, 45],
     [46, true, 7],

@@ -35,6 +35,11 @@ export interface ChangeOptions {
 /** Relative changes beyond this read as noise (a tiny previous period), so they are capped. */
 export const CHANGE_CAP_PCT = 999;
 
+/** A relative change's magnitude as shown: whole percent, capped. */
+export function percentText(magnitude: number): string {
+  return magnitude > CHANGE_CAP_PCT ? `>${CHANGE_CAP_PCT}%` : `${magnitude.toFixed(0)}%`;
+}
+
 export function changeChip(current: number, previous: number, opts: ChangeOptions = {}): Change {
   if (!opts.absolute && previous === 0) {
     return current === 0
@@ -43,11 +48,7 @@ export function changeChip(current: number, previous: number, opts: ChangeOption
   }
   const delta = opts.absolute ? current - previous : ((current - previous) / previous) * 100;
   const magnitude = Math.abs(delta);
-  const text = opts.absolute
-    ? `${magnitude.toFixed(1)}${opts.unit ?? ""}`
-    : magnitude > CHANGE_CAP_PCT
-      ? `>${CHANGE_CAP_PCT}%`
-      : `${magnitude.toFixed(0)}%`;
+  const text = opts.absolute ? `${magnitude.toFixed(1)}${opts.unit ?? ""}` : percentText(magnitude);
   if (magnitude < 0.5) return { kind: "flat", color: "default", text };
   const up = delta > 0;
   const good = opts.inverted ? !up : up;

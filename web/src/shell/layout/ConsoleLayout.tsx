@@ -18,7 +18,7 @@ import { activeGroupId as computeActiveGroup, breadcrumbs } from "../nav/match";
 import { AvatarMenu } from "./AvatarMenu";
 import { Breadcrumbs } from "./Breadcrumbs";
 import "./layout.css";
-import { Rail } from "./Rail";
+import { MAIN_ID, Rail } from "./Rail";
 import { LanguageSwitch } from "./LanguageSwitch";
 import { ThemeSwitch } from "./ThemeSwitch";
 import type { AvatarMenuActions, ConsoleLayoutOptions } from "./types";
@@ -150,7 +150,7 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
             {options.showThemeSwitch !== false ? <ThemeSwitch ns={i18nNs} /> : null}
           </div>
         </header>
-        <main className="min-h-0 flex-1 overflow-y-auto bg-background p-6">
+        <main id={MAIN_ID} tabIndex={-1} className="min-h-0 flex-1 overflow-y-auto bg-background p-6 outline-none">
           <Suspense
             fallback={
               <div className="flex justify-center py-16">

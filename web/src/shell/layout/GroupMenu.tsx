@@ -1,4 +1,5 @@
 import { ChevronRight } from "lucide-react";
+import type { MouseEvent } from "react";
 import { Link, useLocation } from "react-router";
 import { matchesLocation } from "../nav/match";
 import { isDivider, type NavGroup } from "../nav/types";
@@ -6,7 +7,7 @@ import { isDivider, type NavGroup } from "../nav/types";
 export interface GroupMenuProps {
   group: NavGroup;
   t(key: string): string;
-  onNavigate(): void;
+  onNavigate(event: MouseEvent): void;
 }
 
 /** Entries of one rail group: items as links, dividers as small headings. */
@@ -48,7 +49,9 @@ export function GroupMenu({ group, t, onNavigate }: GroupMenuProps) {
                 />
               ) : null}
               {Icon ? <Icon size={14} /> : null}
-              <span className="min-w-0 flex-1 truncate">{t(entry.labelKey)}</span>
+              <span data-nav-label className="min-w-0 flex-1 truncate">
+                {t(entry.labelKey)}
+              </span>
               {entry.count && entry.count > 0 ? (
                 <span className="text-xs tabular-nums text-default-500">{entry.count}</span>
               ) : null}

@@ -1,4 +1,13 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+  type ReactNode,
+} from "react";
 import { createPortal } from "react-dom";
 import { useNavigate } from "react-router";
 import { opensMenu } from "../nav/filter";
@@ -8,6 +17,11 @@ import { GroupMenu } from "./GroupMenu";
 import { MENU_WIDTH, menuAnchor, type MenuAnchor } from "./menuAnchor";
 
 export const OPEN_DELAY_MS = 60;
+const MENU_ID = "pelkor-rail-menu";
+/** The content area; a menu entry chosen with the keyboard hands it the focus. */
+export const MAIN_ID = "pelkor-main";
+
+const menuLinks = (menu: HTMLElement | null) => Array.from(menu?.querySelectorAll<HTMLAnchorElement>("a[href]") ?? []);
 export const CLOSE_DELAY_MS = 220;
 
 export interface RailProps {
@@ -31,6 +45,9 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
   const openTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const buttons = useRef(new Map<string, HTMLButtonElement>());
+  const menuRef = useRef<HTMLDivElement>(null);
+  // Set when the keyboard opened the menu: its current (or first) item takes the focus.
+  const focusMenu = useRef(false);
 
   const clearTimers = () => {
     if (openTimer.current) clearTimeout(openTimer.current);
@@ -79,7 +96,25 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
   };
 
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close();
+    if (!open || !focusMenu.current) return;
+    focusMenu.current = false;
+    const links = menuLinks(menuRef.current);
+    (links.find((a) => a.getAttribute("aria-current") === "page") ?? links[0])?.focus();
+  }, [open]);
+
+  /** Closes the menu and puts the focus back on its rail button (keyboard closes). */
+  const closeToButton = useCallback(() => {
+    const id = open?.groupId;
+    close();
+    if (id) buttons.current.get(id)?.focus();
+  }, [open, close]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      if (menuRef.current?.contains(document.activeElement)) closeToButton();
+      else close();
+    };
     window.addEventListener("keydown", onKey);
     window.addEventListener("resize", close);
     return () => {
@@ -87,8 +122,48 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
       window.removeEventListener("resize", close);
       clearTimers();
     };
-  }, [close]);
+  }, [close, closeToButton]);
   useEffect(close, [panelMode, close]);
+
+  const onButtonKey = (e: ReactKeyboardEvent<HTMLButtonElement>, group: NavGroup) => {
+    const ids = groups.map((g) => g.id);
+    const at = ids.indexOf(group.id);
+    if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      e.preventDefault();
+      const next = ids[(at + (e.key === "ArrowDown" ? 1 : ids.length - 1)) % ids.length];
+      if (next) buttons.current.get(next)?.focus();
+    } else if (e.key === "ArrowRight" && panelMode === "popover" && opensMenu(group)) {
+      e.preventDefault();
+      focusMenu.current = true;
+      openNow(group);
+    }
+  };
+
+  const onMenuKey = (e: ReactKeyboardEvent<HTMLDivElement>) => {
+    const links = menuLinks(menuRef.current);
+    const at = links.indexOf(document.activeElement as HTMLAnchorElement);
+    const move = (i: number) => {
+      e.preventDefault();
+      links[(i + links.length) % links.length]?.focus();
+    };
+    if (e.key === "ArrowDown") move(at + 1);
+    else if (e.key === "ArrowUp") move(at < 0 ? -1 : at - 1);
+    else if (e.key === "Home") move(0);
+    else if (e.key === "End") move(-1);
+    else if (e.key === "ArrowLeft") {
+      e.preventDefault();
+      closeToButton();
+    } else if (e.key === "Tab") {
+      // Back on the rail button first, so Tab goes on from there (the menu sits at the end of the document).
+      closeToButton();
+    }
+  };
+
+  /** A menu entry was chosen: with the keyboard, the page takes the focus. */
+  const onNavigate = (e: ReactMouseEvent) => {
+    close();
+    if (e.detail === 0) document.getElementById(MAIN_ID)?.focus({ preventScroll: true });
+  };
 
   const onClick = (group: NavGroup) => {
     openNow(group);
@@ -139,9 +214,11 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                 data-group={group.id}
                 aria-current={active ? "true" : undefined}
                 aria-expanded={opensMenu(group) ? open?.groupId === group.id : undefined}
+                aria-controls={open?.groupId === group.id ? MENU_ID : undefined}
                 onMouseEnter={() => onEnter(group)}
                 onMouseLeave={scheduleClose}
                 onClick={() => onClick(group)}
+                onKeyDown={(e) => onButtonKey(e, group)}
                 className={`relative flex h-14 w-14 flex-col items-center justify-center gap-1 rounded-xl transition-colors ${
                   active
                     ? "bg-primary text-primary-foreground"
@@ -156,7 +233,7 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                     </span>
                   ) : null}
                 </span>
-                <span className="max-w-full truncate px-0.5 text-[11px] leading-none">{label}</span>
+                <RailLabel text={label} />
               </button>
             </div>
           );
@@ -171,8 +248,15 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
       {open && openGroup
         ? createPortal(
             <div
+              ref={menuRef}
+              id={MENU_ID}
               role="region"
               aria-label={t(openGroup.labelKey)}
+              onKeyDown={onMenuKey}
+              onBlur={(e) => {
+                const to = e.relatedTarget as Node | null;
+                if (to && !e.currentTarget.contains(to) && to !== buttons.current.get(openGroup.id)) close();
+              }}
               onMouseEnter={cancelClose}
               onMouseLeave={scheduleClose}
               className="pelkor-rail-menu fixed z-40 overflow-y-auto rounded-xl shadow-xl ring-1 ring-divider"
@@ -188,11 +272,35 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
                 WebkitBackdropFilter: "blur(14px) saturate(1.4)",
               }}
             >
-              <GroupMenu group={openGroup} t={t} onNavigate={close} />
+              <GroupMenu group={openGroup} t={t} onNavigate={onNavigate} />
             </div>,
             document.body,
           )
         : null}
     </>
+  );
+}
+
+const LABEL_PX = 11;
+const LABEL_MIN_PX = 9;
+
+/** A rail button's label: 11 px, a step smaller for each pixel it would not fit (longer English words). */
+function RailLabel({ text }: { text: string }) {
+  const ref = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    // The text's own width, unrounded: scrollWidth rounds a 56.4-pixel word down into a 56-pixel box.
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const tooWide = () => range.getBoundingClientRect().width > el.clientWidth;
+    let px = LABEL_PX;
+    el.style.fontSize = `${px}px`;
+    while (px > LABEL_MIN_PX && tooWide()) el.style.fontSize = `${--px}px`;
+  }, [text]);
+  return (
+    <span ref={ref} data-nav-label className="max-w-full truncate leading-4" style={{ fontSize: LABEL_PX }}>
+      {text}
+    </span>
   );
 }

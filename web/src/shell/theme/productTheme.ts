@@ -100,6 +100,9 @@ export function palette(row: ProductThemeRow, variant: Variant): [string, string
   }
   const neutral = light ? NEUTRAL_LIGHT : NEUTRAL_DARK;
   SHADE_STEPS.forEach((step, i) => entries.push([`default-${step}`, neutral[i] ?? ""]));
+  // The UI kit's muted text (field labels, placeholders) reads foreground-500: from the same neutral
+  // scale, so it keeps its contrast on the kit's grey fields (its own grey falls short of 4.5:1 there).
+  SHADE_STEPS.forEach((step, i) => entries.push([`foreground-${step}`, neutral[i] ?? ""]));
   entries.push(["default", neutral[1] ?? ""]);
   entries.push(["default-foreground", base.foreground]);
   return entries;
@@ -140,7 +143,9 @@ export function productThemeSheet(themeId: string, row: ProductThemeRow | undefi
     block(`${attr}:not(.dark)`, productVariables(row, "light")),
     block(`${attr}.dark`, productVariables(row, "dark")),
     `${attr} body {\n  background: var(--product-canvas);\n  color: var(--product-ink);\n  font-family: ${FONT_STACK};\n}`,
-    `${attr} :focus-visible {\n  outline: 2px solid var(--product-action);\n  outline-offset: 3px;\n}`,
+    // In the base layer, under the utilities: a UI-kit field draws its ring on its wrapper and
+    // clears the inner input's outline, which an unlayered rule would draw back through the label.
+    `@layer base {\n  ${attr} :focus-visible {\n    outline: 2px solid var(--product-action);\n    outline-offset: 3px;\n  }\n}`,
     `${attr} td, ${attr} th {\n  font-variant-numeric: tabular-nums;\n}`,
     `${attr} .pelkor-card {\n  border: 1px solid var(--product-border);\n}`,
     `@media (prefers-reduced-motion: reduce) {\n  ${attr} *, ${attr} *::before, ${attr} *::after {\n    animation-duration: 0.01ms !important;\n    transition-duration: 0.01ms !important;\n  }\n}`,

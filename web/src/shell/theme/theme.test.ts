@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hexToHslTriplet, mixHex } from "./color";
+import { hexToHslTriplet, hexToRgb, mixHex } from "./color";
 import { nextPreference, parsePreference, resolveTheme } from "./preference";
 import { PRODUCT_THEMES, applyProductTheme, productThemeSheet, productVariables, shades } from "./productTheme";
 
@@ -63,6 +63,26 @@ describe("product theme variables", () => {
     expect(dark["--product-surface"]).toBe("#1C2127");
     expect(dark["--color-default-900"]).toBe("#FFFFFF");
     expect(dark["--color-success-foreground"]).toBe("#14181D");
+  });
+
+  it.each([
+    ["light", light],
+    ["dark", dark],
+  ])("%s: the kit's muted label text keeps 4.5:1 on its grey fields and on cards", (_name, vars) => {
+    const luminance = (hex: string) => {
+      const [r, g, b] = hexToRgb(hex).map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      }) as [number, number, number];
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a: string, b: string) => {
+      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p) as [number, number];
+      return (x + 0.05) / (y + 0.05);
+    };
+    const muted = vars["--color-foreground-500"]!;
+    expect(contrast(muted, vars["--color-default-100"]!)).toBeGreaterThanOrEqual(4.5);
+    expect(contrast(muted, vars["--color-content1"]!)).toBeGreaterThanOrEqual(4.5);
   });
 
   it("every colour variable has its UI-kit twin", () => {

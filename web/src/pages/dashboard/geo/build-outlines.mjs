@@ -3,11 +3,8 @@
 //
 //   node build-outlines.mjs <dump dir> <out dir>
 //
-// World features are named by the English region name the dashboard computes
-// for a platform region code (Intl region names plus the fixed names below),
-// so ECharts matches them without a lookup table at run time. US and CN
-// features are named by their ISO 3166-2 code ("US-CA", "CN-ZJ"), which is the
-// code the platform gives for regions; `label` carries a readable name.
+// US features are named by their ISO 3166-2 code ("US-CA"), which is the code
+// the platform gives for regions; `label` carries a readable name.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -16,59 +13,6 @@ if (!dumpDir || !outDir) {
   console.error("usage: node build-outlines.mjs <dump dir> <out dir>");
   process.exit(2);
 }
-
-// Keep in step with MAP_NAME_OVERRIDES in ../mapNames.ts.
-const NAME_OVERRIDES = {
-  CN: "China",
-  KR: "Korea",
-  RU: "Russia",
-  VN: "Vietnam",
-  LA: "Lao PDR",
-  TZ: "Tanzania",
-  CD: "Dem. Rep. Congo",
-  CZ: "Czech Rep.",
-  SY: "Syria",
-  BO: "Bolivia",
-};
-const english = new Intl.DisplayNames(["en"], { type: "region" });
-const worldName = (cc) => NAME_OVERRIDES[cc] ?? english.of(cc) ?? cc;
-
-const CN_NAMES = {
-  AH: "安徽",
-  BJ: "北京",
-  CQ: "重庆",
-  FJ: "福建",
-  GD: "广东",
-  GS: "甘肃",
-  GX: "广西",
-  GZ: "贵州",
-  HA: "河南",
-  HB: "湖北",
-  HE: "河北",
-  HI: "海南",
-  HK: "香港",
-  HL: "黑龙江",
-  HN: "湖南",
-  JL: "吉林",
-  JS: "江苏",
-  JX: "江西",
-  LN: "辽宁",
-  MO: "澳门",
-  NM: "内蒙古",
-  NX: "宁夏",
-  QH: "青海",
-  SC: "四川",
-  SD: "山东",
-  SH: "上海",
-  SN: "陕西",
-  SX: "山西",
-  TJ: "天津",
-  TW: "台湾",
-  XJ: "新疆",
-  XZ: "西藏",
-  YN: "云南",
-  ZJ: "浙江",
-};
 
 /** Segments of a GMT dump: { hole, name, points: [[lon, lat], ...] }. */
 function readSegments(text) {
@@ -206,10 +150,8 @@ function write(name, collection) {
 }
 
 // Antarctica would take a fifth of the map's height for no scans at all.
-write(
-  "world.json",
-  build("world", { eps: 0.3, decimals: 1, minArea: 2, skip: ["AQ"] }, (cc) => ({ name: worldName(cc), code: cc })),
-);
+// world.json and cn.json have scripts of their own (build-world-outline.sh, build-cn-outline.sh): both
+// have to be drawn as maps published in China are.
 write(
   "us.json",
   // The western Aleutians lie past the date line: left out so Alaska stays one block.
@@ -218,11 +160,4 @@ write(
     { eps: 0.07, decimals: 2, minArea: 0.1, keepRing: (ring) => ring.some(([x]) => x < 0) },
     (code, label) => ({ name: `US-${code}`, label }),
   ),
-);
-write(
-  "cn.json",
-  build("cn", { eps: 0.07, decimals: 2, minArea: 0.1 }, (code, label) => ({
-    name: `CN-${code}`,
-    label: CN_NAMES[code] ?? label,
-  })),
 );

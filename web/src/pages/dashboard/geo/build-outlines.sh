@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Regenerates the dashboard's map outlines (world.json, us.json, cn.json) from
+# Regenerates the dashboard's United States outline (us.json) from
 # the Digital Chart of the World as shipped for GMT (Debian: gmt gmt-dcw).
+# The world and China outlines have their own scripts (build-world-outline.sh,
+# build-cn-outline.sh).
 # The console bundles the simplified result; nothing is fetched at run time.
 #
 #   apt-get install gmt gmt-dcw && bash build-outlines.sh
@@ -15,13 +17,9 @@ work=${DUMP_DIR:-$(mktemp -d)}
 mkdir -p "$work" && cd "$work" # gmt writes a history file into the working directory
 
 if [ ! -s "$work/countries.txt" ]; then
-mkdir -p "$work/world" "$work/us" "$work/cn"
-# Country codes: two upper-case letters at the start of a listing line.
-gmt coast -E+l 2>&1 | awk '$1 ~ /^[A-Z][A-Z]$/ { print $1 }' | sort -u >"$work/countries.txt"
-while read -r cc; do
-  gmt coast -E"$cc" -M >"$work/world/$cc.txt" 2>/dev/null || rm -f "$work/world/$cc.txt"
-done <"$work/countries.txt"
-for country in US CN; do
+mkdir -p "$work/us"
+touch "$work/countries.txt"
+for country in US; do
   lower=$(echo "$country" | tr 'A-Z' 'a-z')
   gmt coast -E+L 2>&1 | awk -v p="$country." 'index($1, p) == 1 { print $1 }' | while read -r code; do
     gmt coast -E"$code" -M >"$work/$lower/${code#"$country".}.txt" 2>/dev/null || true

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
 import { Card, StateView, errorText } from "../../../kit";
 import { countryDisplayName, type DayRangeLike } from "../logic";
-import type { MapLevel, MapView } from "./mapChart";
+import type { MapLevel, MapTheme, MapView } from "./mapChart";
 import { useChartModule, useScanMap, type MapTarget } from "./useScanMap";
 
 const HINTS: Record<MapLevel, string> = {
@@ -42,6 +42,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
       title="扫码热点地图"
       icon={<MapPinned size={16} />}
       className="lg:col-span-2"
+      fill
       actions={<span className="text-xs text-default-500">{HINTS[target.level]}</span>}
     >
       <nav aria-label="地图层级" className="mb-3 flex flex-wrap items-center gap-1 text-sm">
@@ -60,8 +61,8 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
           </span>
         ))}
       </nav>
-      <div className="grid gap-4 md:grid-cols-3" style={{ height: 540 - 90 }}>
-        <div className="relative md:col-span-2">
+      <div className="grid min-h-[450px] flex-1 gap-4 md:grid-cols-[minmax(0,1fr)_15rem]">
+        <div className="relative min-h-[320px]">
           <MapCanvas view={view} onPick={drill} />
           {loading ? <Skeleton className="absolute inset-0 rounded-lg" data-testid="map-skeleton" /> : null}
         </div>
@@ -126,6 +127,7 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
   const viewRef = useRef<MapView | null>(view);
   const pick = useRef(onPick);
   const [painted, setPainted] = useState<string>("");
+  const theme = useDocumentTheme();
 
   useEffect(() => {
     pick.current = onPick;
@@ -158,11 +160,32 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
 
   useEffect(() => {
     if (!mod || !chart || !view) return;
-    const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}`;
+    const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}:${theme}`;
     if (box.current) box.current.dataset.pending = key;
-    chart.setOption(mod.mapOption(view), { notMerge: true });
+    chart.setOption(mod.mapOption(view, theme), { notMerge: true });
     setPainted(key);
-  }, [mod, chart, view]);
+  }, [mod, chart, view, theme]);
 
-  return <div ref={box} className="h-full w-full" data-testid="scan-map" data-level={painted.split(":")[0] ?? ""} />;
+  return (
+    <div
+      ref={box}
+      className="absolute inset-0"
+      data-testid="scan-map"
+      data-level={painted.split(":")[0] ?? ""}
+      data-theme={painted.split(":")[3] ?? ""}
+    />
+  );
+}
+
+const currentTheme = (): MapTheme => (document.documentElement.classList.contains("dark") ? "dark" : "light");
+
+/** The console's resolved theme, followed as the theme switch (or the system) changes it. */
+function useDocumentTheme(): MapTheme {
+  const [theme, setTheme] = useState<MapTheme>(currentTheme);
+  useEffect(() => {
+    const observer = new MutationObserver(() => setTheme(currentTheme()));
+    observer.observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
+    return () => observer.disconnect();
+  }, []);
+  return theme;
 }

@@ -25,13 +25,55 @@ const US_INSETS = {
   "US-PR": { left: -76, top: 26, width: 2 },
 };
 
+// Under the name "china" the chart adds the South China Sea islands inset and the Diaoyu
+// islands to the outline, as maps published in China must show them.
+const CHART_MAP: Record<MapName, string> = { world: "world", US: "US", CN: "china" };
+
+// The China outline names provinces in Chinese; the platform's region codes are ISO 3166-2.
+export const CN_REGIONS: Record<string, string> = {
+  安徽: "CN-AH",
+  北京: "CN-BJ",
+  重庆: "CN-CQ",
+  福建: "CN-FJ",
+  广东: "CN-GD",
+  甘肃: "CN-GS",
+  广西: "CN-GX",
+  贵州: "CN-GZ",
+  河南: "CN-HA",
+  湖北: "CN-HB",
+  河北: "CN-HE",
+  海南: "CN-HI",
+  香港: "CN-HK",
+  黑龙江: "CN-HL",
+  湖南: "CN-HN",
+  吉林: "CN-JL",
+  江苏: "CN-JS",
+  江西: "CN-JX",
+  辽宁: "CN-LN",
+  澳门: "CN-MO",
+  内蒙古: "CN-NM",
+  宁夏: "CN-NX",
+  青海: "CN-QH",
+  四川: "CN-SC",
+  山东: "CN-SD",
+  上海: "CN-SH",
+  陕西: "CN-SN",
+  山西: "CN-SX",
+  天津: "CN-TJ",
+  台湾: "CN-TW",
+  新疆: "CN-XJ",
+  西藏: "CN-XZ",
+  云南: "CN-YN",
+  浙江: "CN-ZJ",
+};
+
 const loaded = new Map<MapName, Promise<void>>();
 
 export function loadOutline(name: MapName): Promise<void> {
   let p = loaded.get(name);
   if (!p) {
     p = OUTLINES[name]().then((m) => {
-      echarts.registerMap(name, m.default as never, name === "US" ? (US_INSETS as never) : undefined);
+      echarts.registerMap(CHART_MAP[name], m.default as never, name === "US" ? (US_INSETS as never) : undefined);
     });
     // A failed load may be tried again on the next visit.
     p.catch(() => loaded.delete(name));
@@ -48,9 +90,27 @@ export interface MapView {
   buckets: GeoBucket[];
 }
 
-const LEGEND_COLORS = ["#fce7f3", "#f9a8d4", "#ec4899", "#be185d"];
-const AREA = { areaColor: "#f1f5f9", borderColor: "#e2e8f0", borderWidth: 0.6 };
-const HOVER = { itemStyle: { areaColor: "#f472b6" }, label: { show: false } };
+/** Colours of one theme: the light ones are the dashboard's own, the dark ones keep their order on a dark card. */
+const PALETTES = {
+  light: {
+    legend: ["#fce7f3", "#f9a8d4", "#ec4899", "#be185d"],
+    area: { areaColor: "#f1f5f9", borderColor: "#e2e8f0", borderWidth: 0.6 },
+    hover: "#f472b6",
+    text: "#5E6C79",
+    tooltip: { backgroundColor: "#FFFFFF", borderColor: "#DBE0E4", textStyle: { color: "#242C35" } },
+  },
+  dark: {
+    legend: ["#4a2236", "#9d174d", "#ec4899", "#f9a8d4"],
+    area: { areaColor: "#2C343D", borderColor: "#3A4550", borderWidth: 0.6 },
+    hover: "#db2777",
+    text: "#A3AFBA",
+    tooltip: { backgroundColor: "#222930", borderColor: "#3A4550", textStyle: { color: "#E7EBEF" } },
+  },
+};
+export type MapTheme = keyof typeof PALETTES;
+
+// The outline uses the whole box (the legend sits over the sea at the bottom left).
+const BOX = { left: 8, right: 8, top: 8, bottom: 8 };
 
 interface AreaDatum {
   name: string;
@@ -64,11 +124,17 @@ function escapeHtml(s: string): string {
 }
 
 /** The chart option of one level; applied with notMerge so levels never mix. */
-export function mapOption(view: MapView): echarts.EChartsCoreOption {
-  const map = mapFor(view.level, view.country);
+export function mapOption(view: MapView, theme: MapTheme = "light"): echarts.EChartsCoreOption {
+  const name = mapFor(view.level, view.country);
+  const map = CHART_MAP[name];
+  const palette = PALETTES[theme];
+  const area = palette.area;
+  const hover = { itemStyle: { areaColor: palette.hover }, label: { show: false } };
   const max = Math.max(1, ...view.buckets.map((b) => b.count));
+  const nameMap = name === "CN" ? CN_REGIONS : undefined;
   const tooltip = {
     trigger: "item",
+    ...palette.tooltip,
     formatter: (p: { data?: { display?: string; value?: number | number[]; count?: number }; name: string }) => {
       const d = p.data;
       const count = d?.count ?? (typeof d?.value === "number" ? d.value : 0);
@@ -78,8 +144,9 @@ export function mapOption(view: MapView): echarts.EChartsCoreOption {
 
   if (view.level === "city") {
     return {
+      backgroundColor: "transparent",
       tooltip,
-      geo: { map, roam: true, itemStyle: AREA, emphasis: HOVER, label: { show: false } },
+      geo: { map, nameMap, roam: true, ...BOX, itemStyle: area, emphasis: hover, label: { show: false } },
       series: [
         {
           type: "effectScatter",
@@ -102,7 +169,7 @@ export function mapOption(view: MapView): echarts.EChartsCoreOption {
   }
 
   // A country without an outline of its own: the world, empty, no legend.
-  const emptyWorld = view.level === "region" && map === "world";
+  const emptyWorld = view.level === "region" && name === "world";
   const data: AreaDatum[] = emptyWorld
     ? []
     : view.buckets.map((b) =>
@@ -111,6 +178,7 @@ export function mapOption(view: MapView): echarts.EChartsCoreOption {
           : { name: b.code, value: b.count, code: b.code, display: b.name },
       );
   return {
+    backgroundColor: "transparent",
     tooltip,
     ...(emptyWorld
       ? {}
@@ -123,16 +191,22 @@ export function mapOption(view: MapView): echarts.EChartsCoreOption {
             bottom: 8,
             calculable: false,
             itemHeight: 90,
-            inRange: { color: LEGEND_COLORS },
+            // The two ends of the scale, in numbers.
+            text: [max.toLocaleString("zh-CN"), "0"],
+            textGap: 6,
+            textStyle: { color: palette.text, fontSize: 11 },
+            inRange: { color: palette.legend },
           },
         }),
     series: [
       {
         type: "map",
         map,
+        nameMap,
         roam: true,
-        itemStyle: AREA,
-        emphasis: HOVER,
+        ...BOX,
+        itemStyle: area,
+        emphasis: hover,
         select: { disabled: true },
         label: { show: false },
         data,
