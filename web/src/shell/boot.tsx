@@ -1,10 +1,11 @@
 import { HeroUIProvider, Spinner } from "@heroui/react";
 import { StrictMode, Suspense, lazy, useMemo, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
+import { I18nextProvider, getI18n } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
-import { Toaster } from "sonner";
-import { setCredentialSource } from "../api";
+// By file, not the api index: the index also brings the query layer, which
+// only the signed-in console needs.
+import { setCredentialSource } from "../api/core";
 import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
@@ -14,7 +15,7 @@ import Placeholder from "./Placeholder";
 import { consoleRoutes } from "./routes";
 import { applyProductTheme } from "./theme/productTheme";
 import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/preference";
-import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
+import { ThemeProvider } from "./theme/ThemeProvider";
 
 // The sign-in page belongs to the session client; found by path so the shell
 // builds before it lands. It is part of the first screen (not lazy): a lazy
@@ -23,19 +24,12 @@ import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
 const loginModules = import.meta.glob<{ default: ComponentType }>("../session/login/LoginPage.tsx", { eager: true });
 const LoginPage = loginModules["../session/login/LoginPage.tsx"]?.default ?? Placeholder;
 
-// The signed-in layout (with its header services) is loaded only once
-// someone is signed in.
+// The signed-in layout (with its header services, query cache and toast
+// host) is loaded only once someone is signed in; its "nav" texts load
+// beside its chunk, not on the sign-in screen.
 const ShellLayout = lazy(async () => {
-  const [{ ConsoleLayout }, { consoleOptions }] = await Promise.all([
-    import("./layout/ConsoleLayout"),
-    import("./consoleOptions"),
-  ]);
-  return {
-    default: function ShellLayout() {
-      const options = useMemo(consoleOptions, []);
-      return <ConsoleLayout {...options} />;
-    },
-  };
+  const [shell] = await Promise.all([import("./SignedInShell"), getI18n()?.loadNamespaces("nav")]);
+  return shell;
 });
 
 function ConsoleRouter() {
@@ -45,11 +39,6 @@ function ConsoleRouter() {
       <RouterProvider router={router} />
     </AuthProvider>
   );
-}
-
-function Toasts() {
-  const { resolved } = useTheme();
-  return <Toaster position="top-right" duration={3000} theme={resolved} richColors />;
 }
 
 function FullScreenLoading() {
@@ -81,7 +70,6 @@ export function boot(root: HTMLElement): void {
                 <Suspense fallback={<FullScreenLoading />}>
                   <ConsoleRouter />
                 </Suspense>
-                <Toasts />
               </I18nextProvider>
             </HeroUIProvider>
           </ThemeProvider>

@@ -15,8 +15,10 @@
  * scope checks: scopes only hide navigation entries.
  */
 import { lazy, useEffect, type ComponentType, type LazyExoticComponent } from "react";
+import { getI18n } from "react-i18next";
 import { Navigate, type RouteObject } from "react-router";
-import { RenderBoundary } from "../kit";
+// By file, not the kit index: the index would bring every kit component into the first screen.
+import { RenderBoundary } from "../kit/RenderBoundary";
 import { RequireAuth } from "../session";
 import { RouteFault } from "./RouteFault";
 import Placeholder from "./Placeholder";
@@ -54,6 +56,11 @@ export const PAGES: Record<string, string> = {
   "/members/*": "enterprise/AdminConsolePage",
 };
 
+/** Translation namespaces a page reads, loaded beside its chunk (not at start). */
+export const PAGE_NAMESPACES: Record<string, readonly string[]> = {
+  "enterprise/AdminConsolePage": ["enterpriseAdmin"],
+};
+
 const modules = import.meta.glob<PageModule>(["../pages/**/*Page.tsx", "!../pages/**/*.test.tsx"]);
 
 export function pageModuleKey(modulePath: string): string {
@@ -68,7 +75,12 @@ export function pageComponent(modulePath: string): LazyExoticComponent<Component
   let c = cache.get(key);
   if (!c) {
     const load = modules[key];
-    c = load ? lazy(load) : Placeholder;
+    const namespaces = PAGE_NAMESPACES[modulePath];
+    c = !load
+      ? Placeholder
+      : namespaces
+        ? lazy(async () => (await Promise.all([load(), getI18n()?.loadNamespaces([...namespaces])]))[0])
+        : lazy(load);
     cache.set(key, c);
   }
   return c;
