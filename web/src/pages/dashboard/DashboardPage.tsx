@@ -1,6 +1,6 @@
 import { Button, Skeleton } from "@heroui/react";
 import { QrCode, ScanLine, ShieldAlert, Sparkles, UserPlus } from "lucide-react";
-import { useState } from "react";
+import { Suspense, lazy, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import {
   AlertPair,
@@ -15,10 +15,56 @@ import {
 import { Checklist } from "./Checklist";
 import { KpiCard } from "./KpiCard";
 import { grouped } from "./logic";
-import { ScanMap } from "./map/ScanMap";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
 import { TrendCard } from "./TrendCard";
-import { useChecklist, useDashboard, useExport } from "./useDashboard";
+import {
+  useChecklist,
+  useExport,
+  useInsights,
+  useLivePulse,
+  useMatchRates,
+  useOverview,
+  useSideLoads,
+  usePreviousTrend,
+} from "./useDashboard";
+import type { DayCount } from "../../api/reports";
+
+// The map (its card, ECharts and the outlines) is its own chunk. The page
+// starts fetching it when it mounts, beside its answers, instead of when the
+// overview has arrived and the card first renders.
+const loadScanMap = () => import("./map/ScanMap");
+const loadMapChart = () => import("./map/mapChart");
+const ScanMap = lazy(async () => ({ default: (await loadScanMap()).ScanMap }));
+
+function MapSkeleton() {
+  return <Skeleton className="h-[540px] rounded-xl lg:col-span-2" />;
+}
+
+// Each side card reads its own answer (started together by the page), so an
+// answer redraws its card only, not the whole page.
+
+function ChecklistPanel({ go }: { go: (href: string) => void }) {
+  const steps = useChecklist();
+  return steps.length > 0 ? <Checklist steps={steps} go={go} /> : null;
+}
+
+function MatchRate({ range, onExport }: { range: DateRange; onExport: () => void }) {
+  const { rate, previousRate } = useMatchRates(range);
+  return <MatchRateCard current={rate} previous={previousRate} onExport={onExport} />;
+}
+
+function LivePulse() {
+  return <LivePulseCard live={useLivePulse()} />;
+}
+
+function Insights() {
+  return <InsightsCard insights={useInsights()} />;
+}
+
+function Trend(props: { range: DateRange; days: number; series: DayCount[]; onExport: () => void }) {
+  const previous = usePreviousTrend(props.range);
+  return <TrendCard days={props.days} series={props.series} previous={previous} onExport={props.onExport} />;
+}
 
 function DashboardSkeleton() {
   return (
@@ -40,8 +86,14 @@ export default function DashboardPage() {
   const navigate = useNavigate();
   const [range, setRange] = useState<DateRange>(() => presetRange("30d"));
   const days = rangeDays(range);
-  const { overview: overviewQuery, rate, previousRate, previousTrend, live, insights } = useDashboard(range);
-  const steps = useChecklist();
+  const overviewQuery = useOverview(range);
+  useSideLoads(range);
+  useEffect(() => {
+    void loadScanMap();
+    void loadMapChart()
+      .then((m) => m.loadOutline("world"))
+      .catch(() => undefined);
+  }, []);
   const exporting = useExport(range);
   const exportCsv = (kind: "trend" | "match-rate") => void exporting.perform(kind);
   const overview = overviewQuery.data;
@@ -71,7 +123,7 @@ export default function DashboardPage() {
 
   return (
     <PageFrame title="运营总览" description={description} actions={actions}>
-      {steps.length > 0 ? <Checklist steps={steps} go={go} /> : null}
+      <ChecklistPanel go={go} />
       <AlertPair {...exporting.alerts.props} />
       {!overview ? (
         <DashboardSkeleton />
@@ -119,23 +171,20 @@ export default function DashboardPage() {
             />
           </div>
           <div className="grid gap-4 lg:grid-cols-3">
-            <ScanMap range={range} />
+            <Suspense fallback={<MapSkeleton />}>
+              <ScanMap range={range} />
+            </Suspense>
             <div className="flex flex-col gap-4">
-              <MatchRateCard current={rate} previous={previousRate} onExport={() => exportCsv("match-rate")} />
-              <LivePulseCard live={live} />
+              <MatchRate range={range} onExport={() => exportCsv("match-rate")} />
+              <LivePulse />
             </div>
           </div>
           <div className="grid gap-4 lg:grid-cols-2">
             <DistributionsCard overview={overview} />
-            <InsightsCard insights={insights} />
+            <Insights />
           </div>
           <DomainsCard overview={overview} days={days} go={go} />
-          <TrendCard
-            days={days}
-            series={overview.series.scans ?? []}
-            previous={previousTrend}
-            onExport={() => exportCsv("trend")}
-          />
+          <Trend range={range} days={days} series={overview.series.scans ?? []} onExport={() => exportCsv("trend")} />
         </>
       )}
     </PageFrame>
