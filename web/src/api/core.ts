@@ -112,7 +112,23 @@ export interface SendInit<T> {
   credentials?: Partial<CredentialSource>;
   /** Send without Authorization and X-Enterprise-Id (sign-in endpoints). */
   anonymous?: boolean;
+  /** A JSON answer's head, handed over before the rest of the body has arrived. */
+  head?: HeadRead<unknown>;
   policy: ErrorPolicy;
+}
+
+/**
+ * The head of a JSON answer whose last member is long (a list of a million
+ * codes, say): the members before `before`, parsed and handed to `receive` as
+ * soon as they have arrived, while the rest still streams in. An answer that
+ * does not start that way (another member order, no such member) gives no
+ * head; the whole answer is returned either way.
+ */
+export interface HeadRead<H> {
+  /** Name of the long member that comes last. */
+  before: string;
+  shape?: Shape<H>;
+  receive(head: H): void;
 }
 
 /** The URL of a path: paths starting with "http" are used as they are. */
@@ -202,6 +218,47 @@ function parsedOrText(text: string): unknown {
   }
 }
 
+// A head further in than this is no head: the rest is read without looking.
+const HEAD_WITHIN = 64 * 1024;
+
+function handOverHead(prefix: string, head: HeadRead<unknown>): void {
+  let value: unknown;
+  try {
+    value = JSON.parse(`${prefix.replace(/,\s*$/, "")}}`);
+  } catch {
+    return;
+  }
+  if (head.shape && checkShape(head.shape, value) !== null) return;
+  head.receive(value);
+}
+
+/** Reads a JSON body as it arrives, handing over its head first (see HeadRead). */
+async function jsonWithHead(body: ReadableStream<Uint8Array>, head: HeadRead<unknown>): Promise<unknown> {
+  const member = new RegExp(`^\\s*\\{[^]*?"${head.before.replace(/[^\w]/g, "")}"\\s*:`);
+  const reader = body.getReader();
+  const decoder = new TextDecoder();
+  const parts: string[] = [];
+  let start: string | null = "";
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    const text = decoder.decode(value, { stream: true });
+    parts.push(text);
+    if (start === null) continue;
+    start += text;
+    const found = member.exec(start);
+    if (found) {
+      handOverHead(start.slice(0, found[0].lastIndexOf(`"${head.before}`)), head);
+      start = null;
+    } else if (start.length > HEAD_WITHIN) {
+      start = null;
+    }
+  }
+  parts.push(decoder.decode());
+  // A body that is not JSON raises the browser's own parse error, as res.json() would.
+  return JSON.parse(parts.join(""));
+}
+
 /**
  * Sends a request and returns the answer read as asked: parsed JSON (checked
  * against `shape` when given), text, a blob, or nothing. 204 is a success with
@@ -224,6 +281,8 @@ export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
     value = undefined;
   } else if (read === "auto") {
     value = parsedOrText(await res.text());
+  } else if (init.head && res.body) {
+    value = await jsonWithHead(res.body, init.head);
   } else {
     // A body that is not JSON raises the browser's own parse error.
     value = await res.json();
