@@ -232,31 +232,33 @@ function handOverHead(prefix: string, head: HeadRead<unknown>): void {
   head.receive(value);
 }
 
-/** Reads a JSON body as it arrives, handing over its head first (see HeadRead). */
-async function jsonWithHead(body: ReadableStream<Uint8Array>, head: HeadRead<unknown>): Promise<unknown> {
+/**
+ * Reads a copy of the body only until its head has arrived, hands the head
+ * over and lets go of that copy; the whole answer is parsed from the other
+ * copy by the browser itself, as res.json() would (reading all of a large
+ * body through script would hold its last byte back while the page draws).
+ */
+async function readHead(body: ReadableStream<Uint8Array>, head: HeadRead<unknown>): Promise<void> {
   const member = new RegExp(`^\\s*\\{[^]*?"${head.before.replace(/[^\w]/g, "")}"\\s*:`);
   const reader = body.getReader();
   const decoder = new TextDecoder();
-  const parts: string[] = [];
-  let start: string | null = "";
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    const text = decoder.decode(value, { stream: true });
-    parts.push(text);
-    if (start === null) continue;
-    start += text;
-    const found = member.exec(start);
-    if (found) {
-      handOverHead(start.slice(0, found[0].lastIndexOf(`"${head.before}`)), head);
-      start = null;
-    } else if (start.length > HEAD_WITHIN) {
-      start = null;
+  let start = "";
+  try {
+    while (start.length <= HEAD_WITHIN) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      start += decoder.decode(value, { stream: true });
+      const found = member.exec(start);
+      if (found) {
+        handOverHead(start.slice(0, found[0].lastIndexOf(`"${head.before}`)), head);
+        return;
+      }
     }
+  } catch {
+    // A broken body fails the whole answer's read; the head has nothing to add.
+  } finally {
+    void reader.cancel().catch(() => undefined);
   }
-  parts.push(decoder.decode());
-  // A body that is not JSON raises the browser's own parse error, as res.json() would.
-  return JSON.parse(parts.join(""));
 }
 
 /**
@@ -282,7 +284,9 @@ export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
   } else if (read === "auto") {
     value = parsedOrText(await res.text());
   } else if (init.head && res.body) {
-    value = await jsonWithHead(res.body, init.head);
+    const whole = res.clone();
+    // The head is handed over before the whole answer is returned, never after it.
+    [, value] = await Promise.all([readHead(res.body, init.head), whole.json()]);
   } else {
     // A body that is not JSON raises the browser's own parse error.
     value = await res.json();
