@@ -1,6 +1,6 @@
 import { Button, Skeleton } from "@heroui/react";
 import { QrCode, ScanLine, ShieldAlert, Sparkles, UserPlus } from "lucide-react";
-import { Suspense, lazy, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import {
   AlertPair,
@@ -13,6 +13,7 @@ import {
   type DateRange,
 } from "../../kit";
 import { Checklist } from "./Checklist";
+import { ScanMap } from "./map/ScanMap";
 import { KpiCard } from "./KpiCard";
 import { grouped } from "./logic";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
@@ -29,16 +30,11 @@ import {
 } from "./useDashboard";
 import type { DayCount } from "../../api/reports";
 
-// The map (its card, ECharts and the outlines) is its own chunk. The page
-// starts fetching it when it mounts, beside its answers, instead of when the
-// overview has arrived and the card first renders.
-const loadScanMap = () => import("./map/ScanMap");
+// The map's chunk (ECharts) and the world outline are fetched when the page
+// mounts, beside its answers, instead of once the overview has arrived and the
+// map card first renders. The card itself stays in the page's chunk: a lazy
+// card would suspend, and React holds resolved content back for a moment.
 const loadMapChart = () => import("./map/mapChart");
-const ScanMap = lazy(async () => ({ default: (await loadScanMap()).ScanMap }));
-
-function MapSkeleton() {
-  return <Skeleton className="h-[540px] rounded-xl lg:col-span-2" />;
-}
 
 // Each side card reads its own answer (started together by the page), so an
 // answer redraws its card only, not the whole page.
@@ -89,7 +85,6 @@ export default function DashboardPage() {
   const overviewQuery = useOverview(range);
   useSideLoads(range);
   useEffect(() => {
-    void loadScanMap();
     void loadMapChart()
       .then((m) => m.loadOutline("world"))
       .catch(() => undefined);
@@ -171,9 +166,7 @@ export default function DashboardPage() {
             />
           </div>
           <div className="grid gap-4 lg:grid-cols-3">
-            <Suspense fallback={<MapSkeleton />}>
-              <ScanMap range={range} />
-            </Suspense>
+            <ScanMap range={range} />
             <div className="flex flex-col gap-4">
               <MatchRate range={range} onExport={() => exportCsv("match-rate")} />
               <LivePulse />
