@@ -1,18 +1,18 @@
 import { HeroUIProvider, Spinner } from "@heroui/react";
-import { StrictMode, Suspense, lazy, useMemo, type ComponentType } from "react";
+import { StrictMode, Suspense, lazy, useMemo, useState, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider, getI18n } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
 // By file, not the api index: the index also brings the query layer, which
 // only the signed-in console needs.
 import { setCredentialSource } from "../api/core";
-import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
+import { AuthProvider, isSignedIn, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
 import { initI18n } from "./i18n";
 import { IdentityBoundary } from "./IdentityBoundary";
 import Placeholder from "./Placeholder";
-import { consoleRoutes } from "./routes";
+import { consoleRoutes, preloadPageAt } from "./routes";
 import { applyProductTheme } from "./theme/productTheme";
 import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/preference";
 import { ThemeProvider } from "./theme/ThemeProvider";
@@ -26,11 +26,22 @@ const LoginPage = loginModules["../session/login/LoginPage.tsx"]?.default ?? Pla
 
 // The signed-in layout (with its header services, query cache and toast
 // host) is loaded only once someone is signed in; its "nav" texts load
-// beside its chunk, not on the sign-in screen.
-const ShellLayout = lazy(async () => {
-  const [shell] = await Promise.all([import("./SignedInShell"), getI18n()?.loadNamespaces("nav")]);
-  return shell;
-});
+// beside its chunk, not on the sign-in screen. A start that is already signed
+// in begins loading it (and the page of the address) at boot.
+let shellLoad: Promise<{ default: ComponentType }> | null = null;
+let LoadedShell: ComponentType | null = null;
+const loadShell = () =>
+  (shellLoad ??= Promise.all([import("./SignedInShell"), getI18n()?.loadNamespaces("nav")]).then(([shell]) => {
+    LoadedShell = shell.default;
+    return shell;
+  }));
+const LazyShell = lazy(loadShell);
+
+function ShellLayout() {
+  // Already in: rendered at once, with no loading screen that React would then hold for a moment.
+  const [Shell] = useState<ComponentType>(() => LoadedShell ?? LazyShell);
+  return <Shell />;
+}
 
 function ConsoleRouter() {
   const router = useMemo(() => createBrowserRouter(consoleRoutes(<ShellLayout />, <LoginPage />)), []);
@@ -55,6 +66,10 @@ export function boot(root: HTMLElement): void {
   setCredentialSource(sessionCredentials);
   const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
+  if (isSignedIn()) {
+    void loadShell().catch(() => undefined);
+    preloadPageAt(window.location.pathname);
+  }
   applyProductTheme(PRODUCT_ID);
   // Before the first paint, so the access screens already wear the right theme.
   applyResolvedTheme(
