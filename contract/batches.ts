@@ -102,6 +102,17 @@ export const issueResult: Shape<IssueResult> = record<IssueResult>({
   tokens: list(str),
 });
 
+/** What comes before the tokens in an issue answer (shown while the tokens arrive). */
+export type IssueHead = Omit<IssueResult, "tokens">;
+export const issueHead: Shape<IssueHead> = record<IssueHead>({
+  batchId: str,
+  count: num,
+  seqStart: num,
+  seqEnd: num,
+  bound: optional(str),
+  replayed: optional(bool),
+});
+
 export const batchStats: Shape<BatchStats> = record<BatchStats>({
   total: num,
   byStatus: statusCounts,

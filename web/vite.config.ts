@@ -26,9 +26,26 @@ function pureStyleFactories(): Plugin {
   };
 }
 
+// React Aria checks the browser's language at load with
+// `Intl.DateTimeFormat.supportedLocalesOf`, which makes the engine build its
+// date-format locale table (20-40 ms in Chromium) before the first screen, which
+// formats no date. Only the throw for a malformed tag matters there, and
+// `Intl.getCanonicalLocales` throws alike without that table.
+const DEFAULT_LOCALE_MODULE = /[\\/]node_modules[\\/].*[\\/]useDefaultLocale\.(m?js|module\.js|main\.js)$/;
+function cheapLocaleCheck(): Plugin {
+  return {
+    name: "cheap-locale-check",
+    enforce: "pre",
+    transform(code, id) {
+      if (!DEFAULT_LOCALE_MODULE.test(id) || !code.includes("Intl.DateTimeFormat.supportedLocalesOf(")) return null;
+      return { code: code.replace("Intl.DateTimeFormat.supportedLocalesOf(", "Intl.getCanonicalLocales("), map: null };
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react(), tailwindcss(), pureStyleFactories()],
+  plugins: [react(), tailwindcss(), pureStyleFactories(), cheapLocaleCheck()],
   resolve: {
     // "@/" is the console's own source; "@contract/" the answer types and shapes shared with the simulator.
     alias: {

@@ -36,4 +36,30 @@ test.describe("console shell navigation", () => {
     await page.goto("/trace");
     await expect(page).toHaveURL(/\/login$/);
   });
+
+  test("translation files load with what shows them: none on the sign-in page, nav with the console, enterprise texts with /members", async ({
+    page,
+  }) => {
+    const locales: string[] = [];
+    page.on("request", (r) => {
+      const path = new URL(r.url()).pathname;
+      if (path.startsWith("/locales/")) locales.push(path);
+    });
+    await page.goto("/login");
+    await expect(page.getByLabel("密码", { exact: true })).toBeVisible();
+    await page.waitForLoadState("networkidle");
+    expect(locales).toEqual([]);
+
+    await signIn(page, "admin");
+    // Rail labels come from the nav file.
+    await expect(page.locator("button[data-group=dashboard]")).toContainText("总览");
+    expect(locales).toContain("/locales/zh-CN/nav.json");
+    expect(locales).not.toContain("/locales/zh-CN/enterpriseAdmin.json");
+
+    await page.locator("button[data-group=settings]").click();
+    await page.getByRole("link", { name: "成员与角色" }).click();
+    await expect(page.getByRole("navigation", { name: "企业管理" })).toBeVisible();
+    expect(locales).toContain("/locales/zh-CN/enterpriseAdmin.json");
+    expect(locales.every((p) => p.startsWith("/locales/zh-CN/"))).toBe(true);
+  });
 });

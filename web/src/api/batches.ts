@@ -5,6 +5,7 @@ import {
   batchCsv,
   batchList,
   batchStats,
+  issueHead,
   issueResult,
   type Batch,
   type BatchBindResult,
@@ -12,6 +13,7 @@ import {
   type BatchStats,
   type BindTarget,
   type CodeStatusKey,
+  type IssueHead,
   type IssueRequest,
   type IssueResult,
   type StatusCounts,
@@ -27,13 +29,26 @@ export type {
   BatchStats,
   BindTarget,
   CodeStatusKey,
+  IssueHead,
   IssueRequest,
   IssueResult,
   StatusCounts,
 };
 
-/** POST /quorin/codes/batch; the same `idempotencyKey` always answers with the same batch. */
-export const issueBatch = (req: IssueRequest) => postJson("/quorin/codes/batch", { ...req }, { shape: issueResult });
+/**
+ * POST /quorin/codes/batch; the same `idempotencyKey` always answers with the
+ * same batch. `onHead` gets the batch's id, count and range as soon as they
+ * have arrived, while the tokens (~17 MB for a million) still stream in.
+ */
+export const issueBatch = (req: IssueRequest, onHead?: (head: IssueHead) => void) =>
+  postJson(
+    "/quorin/codes/batch",
+    { ...req },
+    {
+      shape: issueResult,
+      head: onHead ? { before: "tokens", shape: issueHead, receive: (head) => onHead(head as IssueHead) } : undefined,
+    },
+  );
 
 /** GET /quorin/codes/batches */
 export const listBatches = (signal?: AbortSignal) => getJson("/quorin/codes/batches", { signal, shape: batchList });

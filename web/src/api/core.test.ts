@@ -87,3 +87,53 @@ describe("answer shapes", () => {
     await expect(callJson("DELETE", `${base()}/q`)).resolves.toBeUndefined();
   });
 });
+
+describe("an answer's head, before its long last member has arrived", () => {
+  const headShape = record<{ id: string; count: number }>({ id: str, count: num });
+
+  it("hands the head over while the rest is still held back, then returns the whole answer", async () => {
+    const { createServer } = await import("node:http");
+    let release = () => {};
+    const held = new Promise<void>((ok) => (release = ok));
+    const streaming = createServer((_req, res) => {
+      res.writeHead(200, { "content-type": "application/json" });
+      res.write('{"id":"B1","count":3,"tokens":["a",');
+      void held.then(() => res.end('"b","c"]}'));
+    });
+    await new Promise<void>((ok) => streaming.listen(0, "127.0.0.1", ok));
+    const { port } = streaming.address() as { port: number };
+    try {
+      const heads: unknown[] = [];
+      const answer = send(`http://127.0.0.1:${port}/x`, {
+        policy: endpointPolicy,
+        head: {
+          before: "tokens",
+          shape: headShape,
+          // The rest is sent only once the head is in: a head read at the end never comes.
+          receive: (h) => (heads.push(h), release()),
+        },
+      });
+      await expect(answer).resolves.toEqual({ id: "B1", count: 3, tokens: ["a", "b", "c"] });
+      expect(heads).toEqual([{ id: "B1", count: 3 }]);
+    } finally {
+      streaming.close();
+    }
+  });
+
+  it.each([
+    ["the long member first", { tokens: ["a"], id: "B1", count: 1 }],
+    ["a head of the wrong shape", { id: 7, count: 1, tokens: ["a"] }],
+    ["the name inside a nested member", { meta: { tokens: 1 }, id: "B1", count: 1 }],
+    ["no such member", { id: "B1", count: 1 }],
+  ])("gives no head for %s, and still the whole answer", async (_case, body) => {
+    next = () => json(body);
+    const heads: unknown[] = [];
+    const value = await send("/x", {
+      base: base(),
+      policy: endpointPolicy,
+      head: { before: "tokens", shape: headShape, receive: (h) => heads.push(h) },
+    });
+    expect(value).toEqual(body);
+    expect(heads).toEqual([]);
+  });
+});

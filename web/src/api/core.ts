@@ -118,7 +118,23 @@ export interface SendInit<T> {
   credentials?: Partial<CredentialSource>;
   /** Send without Authorization and X-Enterprise-Id (sign-in endpoints). */
   anonymous?: boolean;
+  /** A JSON answer's head, handed over before the rest of the body has arrived. */
+  head?: HeadRead<unknown>;
   policy: ErrorPolicy;
+}
+
+/**
+ * The head of a JSON answer whose last member is long (a list of a million
+ * codes, say): the members before `before`, parsed and handed to `receive` as
+ * soon as they have arrived, while the rest still streams in. An answer that
+ * does not start that way (another member order, no such member) gives no
+ * head; the whole answer is returned either way.
+ */
+export interface HeadRead<H> {
+  /** Name of the long member that comes last. */
+  before: string;
+  shape?: Shape<H>;
+  receive(head: H): void;
 }
 
 /** The URL of a path: paths starting with "http" are used as they are. */
@@ -227,6 +243,49 @@ function parsedOrText(text: string): unknown {
   }
 }
 
+// A head further in than this is no head: the rest is read without looking.
+const HEAD_WITHIN = 64 * 1024;
+
+function handOverHead(prefix: string, head: HeadRead<unknown>): void {
+  let value: unknown;
+  try {
+    value = JSON.parse(`${prefix.replace(/,\s*$/, "")}}`);
+  } catch {
+    return;
+  }
+  if (head.shape && checkShape(head.shape, value) !== null) return;
+  head.receive(value);
+}
+
+/**
+ * Reads a copy of the body only until its head has arrived, hands the head
+ * over and lets go of that copy; the whole answer is parsed from the other
+ * copy by the browser itself, as res.json() would (reading all of a large
+ * body through script would hold its last byte back while the page draws).
+ */
+async function readHead(body: ReadableStream<Uint8Array>, head: HeadRead<unknown>): Promise<void> {
+  const member = new RegExp(`^\\s*\\{[^]*?"${head.before.replace(/[^\w]/g, "")}"\\s*:`);
+  const reader = body.getReader();
+  const decoder = new TextDecoder();
+  let start = "";
+  try {
+    while (start.length <= HEAD_WITHIN) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      start += decoder.decode(value, { stream: true });
+      const found = member.exec(start);
+      if (found) {
+        handOverHead(start.slice(0, found[0].lastIndexOf(`"${head.before}`)), head);
+        return;
+      }
+    }
+  } catch {
+    // A broken body fails the whole answer's read; the head has nothing to add.
+  } finally {
+    void reader.cancel().catch(() => undefined);
+  }
+}
+
 /**
  * Sends a request and returns the answer read as asked: parsed JSON (checked
  * against `shape` when given), text, a blob, or nothing. 204 is a success with
@@ -249,6 +308,10 @@ export async function send<T>(path: string, init: SendInit<T>): Promise<T> {
     value = undefined;
   } else if (read === "auto") {
     value = parsedOrText(await res.text());
+  } else if (init.head && res.body) {
+    const whole = res.clone();
+    // The head is handed over before the whole answer is returned, never after it.
+    [, value] = await Promise.all([readHead(res.body, init.head), whole.json()]);
   } else {
     // A body that is not JSON raises the browser's own parse error.
     value = await res.json();

@@ -9,7 +9,7 @@
 // Failures throw QuorinApiError ("quorin API {status}: {first 200 chars}").
 import type { Shape } from "@contract/shape.ts";
 import { productCatalogBase, resolveApiBase } from "./config";
-import { platformMessage, send, withReadable, type ErrorPolicy, type Method, type Read } from "./core";
+import { platformMessage, send, withReadable, type ErrorPolicy, type HeadRead, type Method, type Read } from "./core";
 
 export type { Method } from "./core";
 
@@ -100,6 +100,8 @@ export interface CallInit<T = unknown> {
   signal?: AbortSignal;
   /** Shape the answer must have; a mismatch is an error, never a crash later. */
   shape?: Shape<T>;
+  /** The answer's head, handed over while its long last member still arrives. */
+  head?: HeadRead<unknown>;
 }
 
 function call<T>(method: Method, p: string, read: Read, init: CallInit<T> = {}): Promise<T> {
@@ -110,6 +112,7 @@ function call<T>(method: Method, p: string, read: Read, init: CallInit<T> = {}):
     headers: init.body !== undefined ? { "content-type": "application/json" } : undefined,
     signal: init.signal,
     shape: init.shape,
+    head: init.head,
     policy: endpointPolicy,
   });
 }

@@ -1,5 +1,6 @@
 import { useNavigate, useRouteError } from "react-router";
-import { StateView } from "../kit";
+// By file, not the kit index: the index would bring every kit component into the first screen.
+import { StateView } from "../kit/StateView";
 
 /** What the router shows for a fault it caught (a page chunk that failed to load, say): never its default screen. */
 export function RouteFault() {

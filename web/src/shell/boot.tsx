@@ -1,21 +1,22 @@
 import { HeroUIProvider, Spinner } from "@heroui/react";
-import { StrictMode, Suspense, lazy, useMemo, type ComponentType } from "react";
+import { StrictMode, Suspense, lazy, useMemo, useState, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
+import { I18nextProvider, getI18n } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
-import { Toaster } from "sonner";
-import { setCredentialSource } from "../api";
+// By file, not the api index: the index also brings the query layer, which
+// only the signed-in console needs.
+import { setCredentialSource } from "../api/core";
 import { installFocusKeeper } from "../kit/focusKeeper";
-import { AuthProvider, registerDefaultProduct, sessionCredentials } from "../session";
+import { AuthProvider, isSignedIn, registerDefaultProduct, sessionCredentials } from "../session";
 import { ProductAccessGate } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
 import { initI18n } from "./i18n";
 import { IdentityBoundary } from "./IdentityBoundary";
 import Placeholder from "./Placeholder";
-import { consoleRoutes } from "./routes";
+import { consoleRoutes, preloadPageAt } from "./routes";
 import { applyProductTheme } from "./theme/productTheme";
 import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/preference";
-import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
+import { ThemeProvider } from "./theme/ThemeProvider";
 
 // The sign-in page belongs to the session client; found by path so the shell
 // builds before it lands. It is part of the first screen (not lazy): a lazy
@@ -24,20 +25,24 @@ import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
 const loginModules = import.meta.glob<{ default: ComponentType }>("../session/login/LoginPage.tsx", { eager: true });
 const LoginPage = loginModules["../session/login/LoginPage.tsx"]?.default ?? Placeholder;
 
-// The signed-in layout (with its header services) is loaded only once
-// someone is signed in.
-const ShellLayout = lazy(async () => {
-  const [{ ConsoleLayout }, { consoleOptions }] = await Promise.all([
-    import("./layout/ConsoleLayout"),
-    import("./consoleOptions"),
-  ]);
-  return {
-    default: function ShellLayout() {
-      const options = useMemo(consoleOptions, []);
-      return <ConsoleLayout {...options} />;
-    },
-  };
-});
+// The signed-in layout (with its header services, query cache and toast
+// host) is loaded only once someone is signed in; its "nav" texts load
+// beside its chunk, not on the sign-in screen. A start that is already signed
+// in begins loading it (and the page of the address) at boot.
+let shellLoad: Promise<{ default: ComponentType }> | null = null;
+let LoadedShell: ComponentType | null = null;
+const loadShell = () =>
+  (shellLoad ??= Promise.all([import("./SignedInShell"), getI18n()?.loadNamespaces("nav")]).then(([shell]) => {
+    LoadedShell = shell.default;
+    return shell;
+  }));
+const LazyShell = lazy(loadShell);
+
+function ShellLayout() {
+  // Already in: rendered at once, with no loading screen that React would then hold for a moment.
+  const [Shell] = useState<ComponentType>(() => LoadedShell ?? LazyShell);
+  return <Shell />;
+}
 
 function ConsoleRouter() {
   const router = useMemo(() => createBrowserRouter(consoleRoutes(<ShellLayout />, <LoginPage />)), []);
@@ -46,11 +51,6 @@ function ConsoleRouter() {
       <RouterProvider router={router} />
     </AuthProvider>
   );
-}
-
-function Toasts() {
-  const { resolved } = useTheme();
-  return <Toaster position="top-right" duration={3000} theme={resolved} richColors />;
 }
 
 function FullScreenLoading() {
@@ -67,6 +67,10 @@ export function boot(root: HTMLElement): void {
   setCredentialSource(sessionCredentials);
   const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
+  if (isSignedIn()) {
+    void loadShell().catch(() => undefined);
+    preloadPageAt(window.location.pathname);
+  }
   applyProductTheme(PRODUCT_ID);
   installFocusKeeper();
   // Before the first paint, so the access screens already wear the right theme.
@@ -83,7 +87,6 @@ export function boot(root: HTMLElement): void {
                 <Suspense fallback={<FullScreenLoading />}>
                   <ConsoleRouter />
                 </Suspense>
-                <Toasts />
               </I18nextProvider>
             </HeroUIProvider>
           </ThemeProvider>

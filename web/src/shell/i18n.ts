@@ -2,7 +2,12 @@ import i18next, { type i18n } from "i18next";
 import HttpBackend from "i18next-http-backend";
 import { initReactI18next } from "react-i18next";
 
-export const NAMESPACES = ["common", "nav", "auth", "errors", "quorin", "enterpriseAdmin"];
+/**
+ * Namespaces load with what uses them, not at start: "nav" with the signed-in
+ * layout, "enterpriseAdmin" with the administration page (see routes.tsx), so
+ * the sign-in screen fetches no locale file. The others have no file.
+ */
+export const START_NAMESPACES = ["common"];
 
 /** The languages and namespaces that have files: public/locales/<language>/<namespace>.json. */
 const LANGUAGE_FILES = new Set(["zh-CN", "en-US"]);
@@ -31,7 +36,7 @@ export function initI18n(): { instance: i18n; ready: Promise<unknown> } {
       fallbackLng: "zh-CN",
       load: "currentOnly",
       defaultNS: "common",
-      ns: NAMESPACES,
+      ns: START_NAMESPACES,
       interpolation: { escapeValue: false },
       react: { useSuspense: true },
       maxRetries: 0,

@@ -14,9 +14,11 @@
  * kit/, api/ and session/, never from another page area. Routes carry no
  * scope checks: scopes only hide navigation entries.
  */
-import { lazy, useEffect, type ComponentType, type LazyExoticComponent } from "react";
-import { Navigate, type RouteObject } from "react-router";
-import { RenderBoundary } from "../kit";
+import { lazy, useEffect, useState, type ComponentType, type LazyExoticComponent } from "react";
+import { getI18n } from "react-i18next";
+import { Navigate, matchPath, type RouteObject } from "react-router";
+// By file, not the kit index: the index would bring every kit component into the first screen.
+import { RenderBoundary } from "../kit/RenderBoundary";
 import { RequireAuth } from "../session";
 import { RouteFault } from "./RouteFault";
 import Placeholder from "./Placeholder";
@@ -54,24 +56,86 @@ export const PAGES: Record<string, string> = {
   "/members/*": "enterprise/AdminConsolePage",
 };
 
+/** Translation namespaces a page reads, loaded beside its chunk (not at start). */
+export const PAGE_NAMESPACES: Record<string, readonly string[]> = {
+  "enterprise/AdminConsolePage": ["enterpriseAdmin"],
+};
+
 const modules = import.meta.glob<PageModule>(["../pages/**/*Page.tsx", "!../pages/**/*.test.tsx"]);
 
 export function pageModuleKey(modulePath: string): string {
   return `../pages/${modulePath}.tsx`;
 }
 
-const cache = new Map<string, LazyExoticComponent<ComponentType> | ComponentType>();
+interface PageEntry {
+  /** Loads the page's chunk (and its texts) once; later calls share the load. */
+  start(): Promise<PageModule>;
+  /** Set once the chunk is in. */
+  loaded: ComponentType | null;
+  Lazy: LazyExoticComponent<ComponentType>;
+}
 
-/** The page component for a module path: lazily loaded when the file exists, else the placeholder. */
-export function pageComponent(modulePath: string): LazyExoticComponent<ComponentType> | ComponentType {
+const entries = new Map<string, PageEntry>();
+
+function entryFor(modulePath: string): PageEntry | null {
   const key = pageModuleKey(modulePath);
-  let c = cache.get(key);
+  const known = entries.get(key);
+  if (known) return known;
+  const load = modules[key];
+  if (!load) return null;
+  const namespaces = PAGE_NAMESPACES[modulePath];
+  let started: Promise<PageModule> | null = null;
+  const entry: PageEntry = {
+    start: () =>
+      (started ??= (
+        namespaces ? Promise.all([load(), getI18n()?.loadNamespaces([...namespaces])]).then(([m]) => m) : load()
+      ).then((m) => {
+        entry.loaded = m.default;
+        return m;
+      })),
+    loaded: null,
+    Lazy: lazy(() => entry.start()),
+  };
+  entries.set(key, entry);
+  return entry;
+}
+
+const components = new Map<string, ComponentType>();
+
+/**
+ * The page component for a module path: lazily loaded when the file exists,
+ * else the placeholder. A page whose chunk is already in (see preloadPageAt)
+ * renders at once: a lazy page would first show the loading fallback, and
+ * React then holds the resolved page back for a moment.
+ */
+export function pageComponent(modulePath: string): ComponentType {
+  const key = pageModuleKey(modulePath);
+  let c = components.get(key);
   if (!c) {
-    const load = modules[key];
-    c = load ? lazy(load) : Placeholder;
-    cache.set(key, c);
+    const entry = entryFor(modulePath);
+    if (!entry) {
+      c = Placeholder;
+    } else {
+      const RoutePage = () => {
+        // Chosen once per mount: switching from the lazy one to the loaded one would remount the page.
+        const [Page] = useState<ComponentType>(() => entry.loaded ?? entry.Lazy);
+        return <Page />;
+      };
+      c = RoutePage;
+    }
+    components.set(key, c);
   }
   return c;
+}
+
+/** Starts loading the page a path shows (a signed-in start: its chunk loads beside the layout's). */
+export function preloadPageAt(pathname: string): void {
+  const at = pathname === "/" ? "/dashboard" : pathname;
+  const found = Object.entries(PAGES).find(([path]) => matchPath({ path, end: true }, at));
+  if (found)
+    void entryFor(found[1])
+      ?.start()
+      .catch(() => undefined);
 }
 
 /**

@@ -1,6 +1,6 @@
 import { Button, Skeleton } from "@heroui/react";
 import { QrCode, ScanLine, ShieldAlert, Sparkles, UserPlus } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import {
   AlertPair,
@@ -13,12 +13,54 @@ import {
   type DateRange,
 } from "../../kit";
 import { Checklist } from "./Checklist";
+import { ScanMap } from "./map/ScanMap";
 import { KpiCard } from "./KpiCard";
 import { grouped } from "./logic";
-import { ScanMap } from "./map/ScanMap";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
 import { TrendCard } from "./TrendCard";
-import { useChecklist, useDashboard, useExport } from "./useDashboard";
+import {
+  useChecklist,
+  useExport,
+  useInsights,
+  useLivePulse,
+  useMatchRates,
+  useOverview,
+  useSideLoads,
+  usePreviousTrend,
+} from "./useDashboard";
+import type { DayCount } from "../../api/reports";
+
+// The map's chunk (ECharts) and the world outline are fetched when the page
+// mounts, beside its answers, instead of once the overview has arrived and the
+// map card first renders. The card itself stays in the page's chunk: a lazy
+// card would suspend, and React holds resolved content back for a moment.
+const loadMapChart = () => import("./map/mapChart");
+
+// Each side card reads its own answer (started together by the page), so an
+// answer redraws its card only, not the whole page.
+
+function ChecklistPanel({ go }: { go: (href: string) => void }) {
+  const steps = useChecklist();
+  return steps.length > 0 ? <Checklist steps={steps} go={go} /> : null;
+}
+
+function MatchRate({ range, onExport }: { range: DateRange; onExport: () => void }) {
+  const { rate, previousRate } = useMatchRates(range);
+  return <MatchRateCard current={rate} previous={previousRate} onExport={onExport} />;
+}
+
+function LivePulse() {
+  return <LivePulseCard live={useLivePulse()} />;
+}
+
+function Insights() {
+  return <InsightsCard insights={useInsights()} />;
+}
+
+function Trend(props: { range: DateRange; days: number; series: DayCount[]; onExport: () => void }) {
+  const previous = usePreviousTrend(props.range);
+  return <TrendCard days={props.days} series={props.series} previous={previous} onExport={props.onExport} />;
+}
 
 function DashboardSkeleton() {
   return (
@@ -40,8 +82,13 @@ export default function DashboardPage() {
   const navigate = useNavigate();
   const [range, setRange] = useState<DateRange>(() => presetRange("30d"));
   const days = rangeDays(range);
-  const { overview: overviewQuery, rate, previousRate, previousTrend, live, insights } = useDashboard(range);
-  const steps = useChecklist();
+  const overviewQuery = useOverview(range);
+  useSideLoads(range);
+  useEffect(() => {
+    void loadMapChart()
+      .then((m) => m.loadOutline("world"))
+      .catch(() => undefined);
+  }, []);
   const exporting = useExport(range);
   const exportCsv = (kind: "trend" | "match-rate") => void exporting.perform(kind);
   const overview = overviewQuery.data;
@@ -71,7 +118,7 @@ export default function DashboardPage() {
 
   return (
     <PageFrame title="运营总览" description={description} actions={actions}>
-      {steps.length > 0 ? <Checklist steps={steps} go={go} /> : null}
+      <ChecklistPanel go={go} />
       <AlertPair {...exporting.alerts.props} />
       {!overview ? (
         <DashboardSkeleton />
@@ -121,21 +168,16 @@ export default function DashboardPage() {
           <div className="grid gap-4 lg:grid-cols-3">
             <ScanMap range={range} />
             <div className="flex flex-col gap-4">
-              <MatchRateCard current={rate} previous={previousRate} onExport={() => exportCsv("match-rate")} />
-              <LivePulseCard live={live} />
+              <MatchRate range={range} onExport={() => exportCsv("match-rate")} />
+              <LivePulse />
             </div>
           </div>
           <div className="grid gap-4 lg:grid-cols-2">
             <DistributionsCard overview={overview} />
-            <InsightsCard insights={insights} />
+            <Insights />
           </div>
           <DomainsCard overview={overview} days={days} go={go} />
-          <TrendCard
-            days={days}
-            series={overview.series.scans ?? []}
-            previous={previousTrend}
-            onExport={() => exportCsv("trend")}
-          />
+          <Trend range={range} days={days} series={overview.series.scans ?? []} onExport={() => exportCsv("trend")} />
         </>
       )}
     </PageFrame>

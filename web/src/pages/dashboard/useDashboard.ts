@@ -16,31 +16,64 @@ const seriesOf = (t: TrendAnswer) => t.series;
 const insightsOf = (a: InsightsAnswer) => a.insights;
 
 /**
- * The range's figures and the side cards. A new range keeps the last figures
- * on screen until its own answers arrive; live pulse and insights ignore the
- * range. Side loads fail silently: their cards keep their placeholders.
+ * The range's overview, the one answer the whole page waits for. A new range
+ * keeps the last figures on screen until its own answer arrives.
  */
-export function useDashboard(range: DayRangeQuery) {
+export function useOverview(range: DayRangeQuery) {
+  return useQuery({ ...reportQueries.overview({ from: range.from, to: range.to }), placeholderData: keepPreviousData });
+}
+
+/**
+ * Starts every side load of the page at once (fresh on every visit) without
+ * the page re-rendering for their answers: each card reads its own answer
+ * (`forCard`), so an answer redraws its card, not the whole page.
+ */
+export function useSideLoads(range: DayRangeQuery) {
   const period = { from: range.from, to: range.to };
   const before = previousPeriod(period);
-  const overview = useQuery({ ...reportQueries.overview(period), placeholderData: keepPreviousData });
-  const rate = useQuery({ ...reportQueries.matchRate(period), placeholderData: keepPreviousData });
-  const previousRate = useQuery({ ...reportQueries.matchRate(before), placeholderData: keepPreviousData });
-  const previousTrend = useQuery({
+  const silent = { notifyOnChangeProps: [] as [] };
+  useQuery({ ...reportQueries.matchRate(period), ...silent });
+  useQuery({ ...reportQueries.matchRate(before), ...silent });
+  useQuery({ ...reportQueries.trend("scans", before), ...silent });
+  useQuery({ ...reportQueries.live(), ...silent });
+  useQuery({ ...reportQueries.insights(), ...silent });
+}
+
+// A card reads what the page's side load fetched; it neither asks again on
+// mount nor retries a failed load (nothing is retried behind the user's back).
+const forCard = { refetchOnMount: false, retryOnMount: false } as const;
+
+/** This period's and the previous period's match rate (the last ones stay while a new range loads). */
+export function useMatchRates(range: DayRangeQuery) {
+  const period = { from: range.from, to: range.to };
+  const rate = useQuery({ ...reportQueries.matchRate(period), ...forCard, placeholderData: keepPreviousData });
+  const previous = useQuery({
+    ...reportQueries.matchRate(previousPeriod(period)),
+    ...forCard,
+    placeholderData: keepPreviousData,
+  });
+  return { rate: rate.data ?? null, previousRate: previous.data ?? null };
+}
+
+/** The previous period's scan series, for the trend's comparison line. */
+export function usePreviousTrend(range: DayRangeQuery) {
+  const before = previousPeriod({ from: range.from, to: range.to });
+  const q = useQuery({
     ...reportQueries.trend("scans", before),
+    ...forCard,
     placeholderData: keepPreviousData,
     select: seriesOf,
   });
-  const live = useQuery(reportQueries.live());
-  const insights = useQuery({ ...reportQueries.insights(), select: insightsOf });
-  return {
-    overview,
-    rate: rate.data ?? null,
-    previousRate: previousRate.data ?? null,
-    previousTrend: previousTrend.data ?? [],
-    live: live.data ?? null,
-    insights: insights.data ?? null,
-  };
+  return q.data ?? [];
+}
+
+/** Live pulse and insights ignore the range. Side loads fail silently: their cards keep their placeholders. */
+export function useLivePulse() {
+  return useQuery({ ...reportQueries.live(), ...forCard }).data ?? null;
+}
+
+export function useInsights() {
+  return useQuery({ ...reportQueries.insights(), ...forCard, select: insightsOf }).data ?? null;
 }
 
 export type ExportKind = "trend" | "match-rate";

@@ -1,4 +1,4 @@
-import { request } from "../../api";
+import { request } from "../../api/request";
 
 export const ACCESS_TIMEOUT_MS = 10_000;
 export const ACCESS_RECHECK_MS = 60_000;

@@ -62,6 +62,7 @@ export default function IssuePage() {
             <ResultPanel
               result={result.value}
               type={result.type}
+              receiving={result.receiving}
               busy={(kind) => exports.busy(result.value.batchId, kind)}
               onExport={(kind) => exports.run(result.value.batchId, kind)}
               message={exports.message}

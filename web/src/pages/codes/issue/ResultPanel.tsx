@@ -1,4 +1,4 @@
-import { Button, Chip, Tooltip } from "@heroui/react";
+import { Button, Chip, Spinner, Tooltip } from "@heroui/react";
 import { Download, FileArchive, ListChecks } from "lucide-react";
 import { useNavigate } from "react-router";
 import type { IssueResult } from "../../../api/batches";
@@ -15,13 +15,15 @@ export interface ResultPanelProps {
   onExport: (kind: "csv" | "qr") => void;
   message: AlertPairProps;
   onShowAll: () => void;
+  /** The tokens are still arriving (the batch itself is known). */
+  receiving?: boolean;
 }
 
 export function codeDetailPath(token: string): string {
   return `/codes/${encodeURIComponent(token)}`;
 }
 
-export function ResultPanel({ result, type, busy, onExport, message, onShowAll }: ResultPanelProps) {
+export function ResultPanel({ result, type, busy, onExport, message, onShowAll, receiving }: ResultPanelProps) {
   const navigate = useNavigate();
   const qrHint = qrArchiveHint(result.count);
   const first = result.tokens[0];
@@ -75,7 +77,13 @@ export function ResultPanel({ result, type, busy, onExport, message, onShowAll }
         </p>
       ) : null}
       <AlertPair {...message} />
-      <div className="flex flex-wrap gap-2" aria-label="本批 token">
+      <div className="flex flex-wrap gap-2" aria-label="本批 token" aria-busy={receiving || undefined}>
+        {receiving ? (
+          <span role="status" className="flex items-center gap-2 text-sm text-default-600">
+            <Spinner size="sm" aria-hidden />
+            {`正在接收 ${formatCount(result.count)} 个 token…`}
+          </span>
+        ) : null}
         {result.tokens.slice(0, INLINE_TOKENS).map((t) => (
           <Tooltip key={t} content="打开码详情">
             <Chip

@@ -44,6 +44,8 @@ export function useBatchStats(batchId: string) {
 export interface IssuedBatch {
   value: IssueResult;
   type: CodeType;
+  /** Only the answer's head is in: the tokens are still arriving. */
+  receiving?: boolean;
 }
 
 /**
@@ -55,15 +57,25 @@ export function useIssueBatch(onIssued: (sent: IssueFormState) => void) {
   const [keys] = useState(() => new IdempotencyKeys());
   const [result, setResult] = useState<IssuedBatch | null>(null);
   const action = useAction({
-    run: (req: IssueRequest) => issueBatch(req),
+    // The panel shows from the answer's head (batch, count, range); the tokens follow.
+    run: ({ req, type }: { req: IssueRequest; type: CodeType }) =>
+      issueBatch(req, (head) => setResult({ value: { ...head, tokens: [] }, type, receiving: true })),
     invalidates: [batchKeys.all, segmentKeys.all, codeKeys.lists()],
   });
 
   const issue = async (form: IssueFormState) => {
     const body = issueBody(form);
     setResult(null);
-    const value = await action.perform({ ...body, idempotencyKey: keys.keyFor(JSON.stringify(body)) });
-    if (!value) return;
+    const value = await action.perform({
+      req: { ...body, idempotencyKey: keys.keyFor(JSON.stringify(body)) },
+      type: form.type,
+    });
+    if (!value) {
+      // The rest of the answer never came: no half result stays on screen (a retry
+      // reuses the key, so it answers with the same batch).
+      setResult(null);
+      return;
+    }
     keys.succeeded();
     setResult({ value, type: form.type });
     onIssued(form);
