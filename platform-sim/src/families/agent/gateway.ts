@@ -20,6 +20,8 @@ import { WebSocketServer, type WebSocket } from "ws";
 import type { SimContext } from "../../context.ts";
 import { AGENTS, MODELS, agentHub, answer, type AgentNote } from "./assistant.ts";
 import { loadedSkills } from "../market/routes.ts";
+import { historyBlocks, runEvents, toolUsesOf } from "./gateway-agent.ts";
+import { runtimeViewMethods } from "./gateway-views.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
 import { conversation, conversationsOf, type ChatEntry } from "./store.ts";
@@ -51,9 +53,9 @@ export function deviceIdOf(publicKey: Buffer): string {
 type Json = Record<string, unknown>;
 const isObj = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 
-class RpcError extends Error {}
+export class RpcError extends Error {}
 
-interface Connected {
+export interface Connected {
   caller: Caller;
   roles: string[];
 }
@@ -113,7 +115,7 @@ export function checkConnect(
 }
 
 function wireMessage(m: ChatEntry) {
-  return { id: m.id, role: m.role, content: [{ type: "text", text: m.text }], timestamp: m.ts, runId: m.runId };
+  return { id: m.id, role: m.role, content: historyBlocks(m.text, m.tools), timestamp: m.ts, runId: m.runId };
 }
 
 /** Splits a reply into a few growing prefixes (the streamed deltas). */
@@ -126,7 +128,7 @@ function deltas(text: string): string[] {
   return out;
 }
 
-interface CronJob {
+export interface CronJob {
   id: string;
   name: string;
   schedule: string;
@@ -174,6 +176,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
   if (!runtimeSwitches(ctx).withholdChallenge) event("connect.challenge", challenge);
 
   const methods: Record<string, (p: Json, who: Connected) => unknown> = {
+    ...runtimeViewMethods(ctx, { jobsOf: (who) => jobsOf(ctx, who), event }),
     "agents.list": () => ({ agents: AGENTS }),
     "models.list": () => ({ models: MODELS }),
     "skills.status": (_p, who) => ({
@@ -224,8 +227,11 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       conv.updatedAt = ctx.now();
       const slow = /长回答|long answer/i.test(message);
       const reply = echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message));
-      const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId };
+      const tools = toolUsesOf(runId, reply);
+      const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId, tools };
       conv.messages.push(stored);
+      const agentEvents = runEvents(runId, sessionKey, message, tools, ctx.now);
+      setImmediate(() => agentEvents.before.forEach((e) => event("agent", e)));
       // Stream after the response frame has gone out; a long answer streams
       // slowly enough to be stopped.
       const parts = slow ? slowDeltas(reply.text) : deltas(reply.text);
@@ -243,6 +249,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
         if (part === undefined) {
           runs.delete(runId);
           event("chat", { runId, sessionKey, seq: ++seq, state: "final", message: assistant(reply.text) });
+          agentEvents.after.forEach((e) => event("agent", e));
           return;
         }
         seq++;
