@@ -15,11 +15,13 @@ export interface SimHandle {
   /** Delays the answer of matching requests until the returned release() is called. */
   hold(method: string, path: string): { release(): void; reached: Promise<void> };
   fetch(path: string, init?: RequestInit): Promise<Response>;
+  /** The simulator's context (to serve its stand-in gateway on a real socket). */
+  ctx: unknown;
 }
 
 export async function startSim(options: Record<string, unknown> = {}): Promise<SimHandle> {
   const { createApp } = await import("@platform-sim/app.ts");
-  const { app } = createApp({ now: () => Date.now(), ...options });
+  const { app, ctx } = createApp({ now: () => Date.now(), ...options });
   const requests: string[] = [];
   let lastHeaders = new Headers();
   const hooks: Array<{ key: string; run: () => void | Promise<void>; once: boolean }> = [];
@@ -62,5 +64,6 @@ export async function startSim(options: Record<string, unknown> = {}): Promise<S
       return { release: () => release(), reached };
     },
     fetch: async (path, init) => app.fetch(new Request(`http://127.0.0.1:4200${path}`, init)),
+    ctx,
   };
 }

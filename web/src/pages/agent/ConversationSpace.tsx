@@ -30,6 +30,9 @@ import { AgentStoreView, ConnectorView, CronView, SkillStoreView, type CronJob, 
 import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessage } from "./space/messages";
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
+import { AgentBanners, ToolGroup } from "./space/ToolCards";
+import { mergeTools } from "./space/toolStream";
+import { useAgentStream } from "./space/useAgentStream";
 import { newUuid, useConversation } from "./space/useConversation";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
@@ -221,6 +224,15 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
   });
 
+  const agentStream = useAgentStream(client, sessionKey, conv.endRun);
+  const toolsOf = (m: ChatMessage) =>
+    mergeTools(
+      m.tools,
+      agentStream.tools.filter((x) => m.runId && x.runId === m.runId),
+    );
+  // Tool calls of runs with no answer in the list (started elsewhere).
+  const strayTools = agentStream.tools.filter((x) => !conv.messages.some((m) => m.runId === x.runId));
+
   // Banners and quota.
   useEffect(() => {
     if (!client) return;
@@ -299,7 +311,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
   const exportNow = () => {
     const title = sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "";
-    const md = exportMarkdown(title, sessionKey ?? "", conv.messages);
+    const md = exportMarkdown(
+      title,
+      sessionKey ?? "",
+      conv.messages,
+      conv.messages.flatMap((m) => (m.role === "assistant" ? toolsOf(m) : [])).concat(strayTools),
+    );
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([md], { type: "text/markdown" }));
     a.download = `openclaw-${sessionKey ?? "session"}.md`;
@@ -410,6 +427,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
                 : slot("assistantBubble", "bg-zinc-800 text-zinc-100")
         }`}
       >
+        {showTools && m.role === "assistant" ? <ToolGroup tools={toolsOf(m)} /> : null}
         {editing?.id === m.id ? (
           <div className="flex flex-col gap-1">
             <textarea
@@ -617,6 +635,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             {conv.dead.length > 3 ? <div>…还有 {conv.dead.length - 3} 条</div> : null}
           </div>
         ) : null}
+        <AgentBanners banners={[agentStream.compaction, agentStream.fallback]} />
         <div className="flex min-h-0 flex-1 flex-col px-4" role="log" aria-label="对话消息">
           {visible.entries.length === 0 ? (
             <p className="mt-8 text-center text-sm text-default-400">
@@ -647,6 +666,11 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             </div>
           )}
         </div>
+        {showTools && strayTools.length > 0 ? (
+          <div className="px-4">
+            <ToolGroup tools={strayTools} />
+          </div>
+        ) : null}
         <div className={`flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}>
           <textarea
             ref={inputRef}

@@ -330,6 +330,7 @@ export function useConversation(o: ConversationOptions) {
     [],
   );
   const clear = useCallback(() => dispatch({ type: "clear" }), []);
+  const endRun = useCallback((runId: string, error?: string) => dispatch({ type: "run-end", runId, error }), []);
   const streaming = useMemo(() => messages.some((m) => m.role === "assistant" && m.streaming), [messages]);
 
   return {
@@ -349,5 +350,6 @@ export function useConversation(o: ConversationOptions) {
     discard,
     addSystem,
     clear,
+    endRun,
   };
 }
