@@ -31,6 +31,7 @@ import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessa
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
 import { AgentBanners, ToolGroup } from "./space/ToolCards";
+import { RUNTIME_VIEW_KEYS, RUNTIME_VIEWS, RuntimeViewPane, jobActions, type RuntimeView } from "./space/runtimeViews";
 import { mergeTools } from "./space/toolStream";
 import { useAgentStream } from "./space/useAgentStream";
 import { newUuid, useConversation } from "./space/useConversation";
@@ -45,14 +46,15 @@ const STATUS_TEXT: Record<GatewayStatus, { label: string; color: "success" | "wa
   error: { label: "连接错误", color: "danger" },
 };
 
-type View = "chat" | "skills" | "employees" | "cron" | "connectors";
-const VIEWS: View[] = ["chat", "skills", "employees", "cron", "connectors"];
+type View = "chat" | "skills" | "employees" | "cron" | "connectors" | RuntimeView;
+const VIEWS: View[] = ["chat", "skills", "employees", "cron", "connectors", ...RUNTIME_VIEWS];
 const VIEW_KEYS: Record<View, string> = {
   chat: "tabs.chat",
   skills: "tabs.skillStore",
   employees: "tabs.employees",
   cron: "tabs.cron",
   connectors: "tabs.connectors",
+  ...RUNTIME_VIEW_KEYS,
 };
 
 interface SessionRef {
@@ -761,10 +763,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           {view === "skills" ? <SkillStoreView env={marketEnv} /> : null}
           {view === "employees" ? <AgentStoreView env={marketEnv} /> : null}
           {view === "connectors" ? <ConnectorView env={marketEnv} /> : null}
+          <RuntimeViewPane view={view} client={client} sessionKey={sessionKey} />
           {view === "cron" ? (
             <CronView
               env={marketEnv}
               listJobs={listJobs}
+              actions={jobActions(client)}
               addJob={async (job) => {
                 if (!client) throw new Error("ws not open");
                 await client.call("cron.add", {
