@@ -77,3 +77,39 @@ export function historyBlocks(text: string, tools: readonly StoredToolUse[] = []
     { type: "text", text },
   ];
 }
+
+/** "生成长文:N" / "generate:N" asks for an answer of N characters of Markdown, streamed in 500-character steps. */
+export function generatedAnswer(message: string): { text: string; parts: string[] } | null {
+  const m = /^(?:生成长文|generate)[:：]\s*(\d{1,7})$/i.exec(message.trim());
+  if (!m) return null;
+  const size = Math.min(1_000_000, Number(m[1]));
+  const pieces: string[] = [];
+  let length = 0;
+  for (let i = 1; length < size; i++) {
+    const piece = [
+      `## 第 ${i} 节 批次说明`,
+      "",
+      `批次 **B${i}** 共有 ${i * 100} 个码,其中 \`${i * 7}\` 个已激活,扫码率 ${(i % 97) + 1}%。`,
+      "",
+      `- 号段 A${i % 10}:已发放`,
+      `- 号段 C${i % 10}:待审批`,
+      "",
+      "```ts",
+      `const batch${i} = { id: "B${i}", count: ${i * 100} };`,
+      "```",
+      "",
+      "| 指标 | 数值 |",
+      "| --- | --- |",
+      `| 扫码 | ${i * 13} |`,
+      "",
+      "",
+    ].join("\n");
+    pieces.push(piece);
+    length += piece.length;
+  }
+  const text = pieces.join("").slice(0, size);
+  const parts: string[] = [];
+  for (let i = 500; i < text.length; i += 500) parts.push(text.slice(0, i));
+  parts.push(text);
+  return { text, parts };
+}

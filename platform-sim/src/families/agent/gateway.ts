@@ -20,7 +20,7 @@ import { WebSocketServer, type WebSocket } from "ws";
 import type { SimContext } from "../../context.ts";
 import { AGENTS, MODELS, agentHub, answer, type AgentNote } from "./assistant.ts";
 import { loadedSkills } from "../market/routes.ts";
-import { historyBlocks, runEvents, toolUsesOf } from "./gateway-agent.ts";
+import { generatedAnswer, historyBlocks, runEvents, toolUsesOf } from "./gateway-agent.ts";
 import { runtimeViewMethods } from "./gateway-views.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
@@ -226,7 +226,9 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       conv.messages.push({ id: `u_${runId}`, role: "user", text: message, ts: ctx.now(), runId });
       conv.updatedAt = ctx.now();
       const slow = /长回答|long answer/i.test(message);
-      const reply = echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message));
+      const generated = generatedAnswer(message);
+      const reply =
+        echoOf(message) ?? generated ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message));
       const tools = toolUsesOf(runId, reply);
       const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId, tools };
       conv.messages.push(stored);
@@ -234,7 +236,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       setImmediate(() => agentEvents.before.forEach((e) => event("agent", e)));
       // Stream after the response frame has gone out; a long answer streams
       // slowly enough to be stopped.
-      const parts = slow ? slowDeltas(reply.text) : deltas(reply.text);
+      const parts = generated ? generated.parts : slow ? slowDeltas(reply.text) : deltas(reply.text);
       let seq = 0;
       let timer: ReturnType<typeof setTimeout> | undefined;
       const stop = () => {
@@ -255,6 +257,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
         seq++;
         event("chat", { runId, sessionKey, seq, state: "delta", message: assistant(part) });
         if (slow) timer = setTimeout(next, 100);
+        else if (generated) timer = setTimeout(next, 10);
         else setImmediate(next);
       };
       if (slow) timer = setTimeout(next, 100);

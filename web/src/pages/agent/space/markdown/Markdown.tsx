@@ -3,11 +3,12 @@
 // through the default transform (javascript: and the like are dropped),
 // links open outside the web view, and Mermaid runs at its strict level.
 import "katex/dist/katex.min.css";
-import { memo, useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
 import ReactMarkdown, { defaultUrlTransform, type Components } from "react-markdown";
 import rehypeKatex from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
+import { markdownBlocks } from "./blocks";
 
 type Token = { content: string; color?: string };
 
@@ -85,18 +86,31 @@ const components: Components = {
   img: ({ src, alt }) => (typeof src === "string" ? <img src={src} alt={alt ?? ""} className="max-w-full" /> : null),
 };
 
+const remarkPlugins = [remarkGfm, remarkMath];
+const rehypePlugins = [rehypeKatex];
+
+/** One block, parsed again only when its own text changed. */
+const Block = memo(function Block({ text }: { text: string }) {
+  return (
+    <ReactMarkdown
+      remarkPlugins={remarkPlugins}
+      rehypePlugins={rehypePlugins}
+      urlTransform={defaultUrlTransform}
+      skipHtml
+      components={components}
+    >
+      {text}
+    </ReactMarkdown>
+  );
+});
+
 function Markdown({ text }: { text: string }) {
+  const blocks = useMemo(() => markdownBlocks(text), [text]);
   return (
     <div className="markdown break-words text-sm [&_li]:ml-4 [&_ol]:list-decimal [&_p]:my-1 [&_table]:my-2 [&_td]:border [&_td]:px-2 [&_th]:border [&_th]:px-2 [&_ul]:list-disc">
-      <ReactMarkdown
-        remarkPlugins={[remarkGfm, remarkMath]}
-        rehypePlugins={[rehypeKatex]}
-        urlTransform={defaultUrlTransform}
-        skipHtml
-        components={components}
-      >
-        {text}
-      </ReactMarkdown>
+      {blocks.map((b, i) => (
+        <Block key={i} text={b} />
+      ))}
     </div>
   );
 }
