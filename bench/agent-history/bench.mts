@@ -28,8 +28,8 @@ await page.getByRole("complementary", { name: "会话列表" }).getByText(entry(
 const open = (key: string, count: number) =>
   page.evaluate(
     async ({ label, text }) => {
-      const button = [...document.querySelectorAll<HTMLButtonElement>('aside[aria-label="会话列表"] button')].find((b) =>
-        (b.textContent ?? "").endsWith(label),
+      const button = [...document.querySelectorAll<HTMLButtonElement>('aside[aria-label="会话列表"] button')].find(
+        (b) => (b.textContent ?? "").endsWith(label),
       );
       if (!button) throw new Error(`no conversation ${label} in the list`);
       const log = document.querySelector('[role="log"][aria-label="对话消息"]')!;
@@ -59,7 +59,13 @@ async function scrollThrough(): Promise<{ ms: number; steps: number }> {
   return { ms: Date.now() - t0, steps };
 }
 
-const runs: { ref: number; open: number; openTasks: { count: number; longest: number }; scroll: { ms: number; steps: number }; scrollTasks: { count: number; longest: number } }[] = [];
+const runs: {
+  ref: number;
+  open: number;
+  openTasks: { count: number; longest: number };
+  scroll: { ms: number; steps: number };
+  scrollTasks: { count: number; longest: number };
+}[] = [];
 // Warm-up: both conversations once (chunks, JIT).
 await open(SHORT, REF_COUNT);
 await open(LONG, COUNT);
@@ -98,8 +104,12 @@ console.log(
 );
 console.log(`  longest task while opening (worst of ${RUNS})      ${taskLine(worst((r) => r.openTasks))}`);
 const sc = runs[0]!.scroll;
-console.log(`  scrolled top and back: ${sc.steps} wheel steps in ${median(runs.map((r) => r.scroll.ms)).toFixed(0)} ms (median)`);
+console.log(
+  `  scrolled top and back: ${sc.steps} wheel steps in ${median(runs.map((r) => r.scroll.ms)).toFixed(0)} ms (median)`,
+);
 console.log(`  longest task while scrolling (worst of ${RUNS})    ${taskLine(worst((r) => r.scrollTasks))}`);
-console.log(`  runs (open ms): ${runs.map((r) => r.open.toFixed(0)).join(", ")}; ref: ${runs.map((r) => r.ref.toFixed(0)).join(", ")}`);
+console.log(
+  `  runs (open ms): ${runs.map((r) => r.open.toFixed(0)).join(", ")}; ref: ${runs.map((r) => r.ref.toFixed(0)).join(", ")}`,
+);
 // The simulator child keeps the event loop alive: leave explicitly.
 process.exit(0);

@@ -18,7 +18,9 @@ const { page } = space;
 // Arrival times of the streamed frames, taken before the page's own handler runs.
 await page.addInitScript(() => {
   const Native = window.WebSocket;
-  const w = window as unknown as { __stream: { armed: boolean; first: number; final: number; deltas: number; chars: number } };
+  const w = window as unknown as {
+    __stream: { armed: boolean; first: number; final: number; deltas: number; chars: number };
+  };
   w.__stream = { armed: false, first: 0, final: 0, deltas: 0, chars: 0 };
   window.WebSocket = class extends Native {
     constructor(url: string | URL, protocols?: string | string[]) {
@@ -65,6 +67,8 @@ async function once(): Promise<Run> {
       new Promise<number>((done) => {
         const w = window as unknown as { __stream: { final: number } };
         const tick = () => {
+          // The page is looked at once the final event is in: reading a growing answer's text each frame would cost as much as drawing it.
+          if (!w.__stream.final) return void requestAnimationFrame(tick);
           const answers = document.querySelectorAll('[data-testid=message][data-role="assistant"]');
           const last = answers[answers.length - 1];
           const stop = [...document.querySelectorAll("button")].some((b) => b.getAttribute("aria-label") === "停止");
@@ -78,7 +82,9 @@ async function once(): Promise<Run> {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 300))));
   const tasks = await read();
   const s = await page.evaluate(() => {
-    const w = window as unknown as { __stream: { armed: boolean; first: number; final: number; deltas: number; chars: number } };
+    const w = window as unknown as {
+      __stream: { armed: boolean; first: number; final: number; deltas: number; chars: number };
+    };
     w.__stream.armed = false;
     return { ...w.__stream };
   });
@@ -105,8 +111,14 @@ console.log(`  first delta → final event in the page (ref)      ${streamMs.toF
 console.log(
   `  first delta → whole answer drawn                 ${drawMs.toFixed(0).padStart(6)} ms   ratio ${(drawMs / streamMs).toFixed(2)}× the stream`,
 );
-console.log(`  send → first delta                               ${median(runs.map((r) => r.first - r.sent)).toFixed(0).padStart(6)} ms`);
+console.log(
+  `  send → first delta                               ${median(runs.map((r) => r.first - r.sent))
+    .toFixed(0)
+    .padStart(6)} ms`,
+);
 console.log(`  longest task, send → drawn (worst of ${RUNS})        ${taskLine(worst)}`);
-console.log(`  long-task time per run: ${runs.map((r) => r.tasks.total.toFixed(0)).join(", ")} ms; drawn after: ${runs.map((r) => (r.drawn - r.first).toFixed(0)).join(", ")} ms`);
+console.log(
+  `  long-task time per run: ${runs.map((r) => r.tasks.total.toFixed(0)).join(", ")} ms; drawn after: ${runs.map((r) => (r.drawn - r.first).toFixed(0)).join(", ")} ms`,
+);
 // The simulator child keeps the event loop alive: leave explicitly.
 process.exit(0);

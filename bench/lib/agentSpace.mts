@@ -36,7 +36,8 @@ export async function openSpace(name: string): Promise<Space> {
     console.error(`[bench/${name}] ${msg}`);
     process.exit(1);
   };
-  for (const dir of [web, simDir]) if (!existsSync(join(dir, "node_modules"))) fail(`${dir}/node_modules missing: run scripts/bootstrap first`);
+  for (const dir of [web, simDir])
+    if (!existsSync(join(dir, "node_modules"))) fail(`${dir}/node_modules missing: run scripts/bootstrap first`);
   const pwDir = [process.env.PLAYWRIGHT_CORE_DIR, join(repo, "e2e/browser/node_modules/playwright-core")]
     .filter((d): d is string => !!d)
     .find((d) => existsSync(d));
@@ -86,11 +87,22 @@ export async function openSpace(name: string): Promise<Space> {
   // BENCH_DIST names a console already built for this simulator's port (repeat runs).
   const dist = process.env.BENCH_DIST || join(work, "dist");
   if (!process.env.BENCH_DIST || !existsSync(join(dist, "index.html"))) log("building the console…");
-  const build = process.env.BENCH_DIST && existsSync(join(dist, "index.html")) ? { status: 0 } : spawnSync(
-    process.execPath,
-    [join(web, "node_modules/vite/bin/vite.js"), "build", "--outDir", dist, "--emptyOutDir", "--logLevel", "error"],
-    { cwd: web, env: { ...process.env, VITE_API_BASE: apiBase }, stdio: ["ignore", "inherit", "inherit"] },
-  );
+  const build =
+    process.env.BENCH_DIST && existsSync(join(dist, "index.html"))
+      ? { status: 0 }
+      : spawnSync(
+          process.execPath,
+          [
+            join(web, "node_modules/vite/bin/vite.js"),
+            "build",
+            "--outDir",
+            dist,
+            "--emptyOutDir",
+            "--logLevel",
+            "error",
+          ],
+          { cwd: web, env: { ...process.env, VITE_API_BASE: apiBase }, stdio: ["ignore", "inherit", "inherit"] },
+        );
   if (build.status !== 0) fail("console build failed");
   const MIME: Record<string, string> = {
     ".html": "text/html; charset=utf-8",
@@ -117,10 +129,19 @@ export async function openSpace(name: string): Promise<Space> {
   const pw = (await import(pathToFileURL(join(pwDir!, "index.mjs")).href)) as {
     chromium: { launch(o: unknown): Promise<Browser> };
   };
-  const args = ["--disable-background-networking", "--disable-component-update", "--no-first-run", "--disable-dev-shm-usage"];
+  const args = [
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--no-first-run",
+    "--disable-dev-shm-usage",
+  ];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await pw.chromium.launch({ executablePath: chromiumPath, args });
-  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: "zh-CN", baseURL: webUrl });
+  const context = await browser.newContext({
+    viewport: { width: 1440, height: 1000 },
+    locale: "zh-CN",
+    baseURL: webUrl,
+  });
   const page = await context.newPage();
   // tsx keeps function names with a helper the page lacks: give it one first.
   await page.addInitScript("globalThis.__name = globalThis.__name || ((f) => f);");

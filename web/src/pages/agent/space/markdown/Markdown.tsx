@@ -8,7 +8,7 @@ import ReactMarkdown, { defaultUrlTransform, type Components } from "react-markd
 import rehypeKatex from "rehype-katex";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
-import { markdownBlocks } from "./blocks";
+import { grownBlocks } from "./blocks";
 
 type Token = { content: string; color?: string };
 
@@ -144,7 +144,11 @@ const Block = memo(function Block({ text }: { text: string }) {
 });
 
 function Markdown({ text }: { text: string }) {
-  const blocks = useMemo(() => markdownBlocks(text), [text]);
+  const last = useRef<{ text: string; blocks: string[] } | null>(null);
+  const blocks = useMemo(() => grownBlocks(text, last.current), [text]);
+  useEffect(() => {
+    last.current = { text, blocks };
+  }, [text, blocks]);
   return (
     <div className="markdown break-words text-sm [&_li]:ml-4 [&_ol]:list-decimal [&_p]:my-1 [&_table]:my-2 [&_td]:border [&_td]:px-2 [&_th]:border [&_th]:px-2 [&_ul]:list-disc">
       {blocks.map((b, i) => (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { markdownBlocks, SPLIT_FROM } from "./blocks";
+import { grownBlocks, markdownBlocks, SPLIT_FROM } from "./blocks";
 
 const pad = (s: string) => `${s}\n\n${"填充段落。".repeat(SPLIT_FROM / 5)}`;
 
@@ -30,5 +30,18 @@ describe("markdown blocks", () => {
     const text = pad("一\n\n```\nx\n\n```\n\n- a\n- b\n\n| h |\n| - |\n| 1 |");
     const strip = (s: string) => s.replace(/\n+/g, "\n");
     expect(strip(markdownBlocks(text).join("\n"))).toBe(strip(text));
+  });
+
+  it("splits a growing text as it would split the whole text at every step", () => {
+    const section = (i: number) =>
+      `## 第 ${i} 节\n\n段落 ${i}\n\n\`\`\`ts\nconst a = ${i};\n\nconst b = 2;\n\`\`\`\n\n- 项\n- 项\n\n$$\nx\n\ny\n$$\n\n`;
+    const full = Array.from({ length: 60 }, (_, i) => section(i)).join("");
+    let previous: { text: string; blocks: string[] } | null = null;
+    for (let at = 137; at < full.length + 137; at += 137) {
+      const text = full.slice(0, at);
+      const blocks = grownBlocks(text, previous);
+      expect(blocks).toEqual(markdownBlocks(text));
+      previous = { text, blocks };
+    }
   });
 });

@@ -9,6 +9,32 @@ const REFERENCE = /^ {0,3}\[[^\]\n]+\]:\s/m;
 
 export function markdownBlocks(text: string): string[] {
   if (text.length < SPLIT_FROM || REFERENCE.test(text)) return [text];
+  return splitBlocks(text);
+}
+
+/**
+ * The blocks of a text that grew from `previous` (a streamed answer): the
+ * previous blocks but the last are kept, only the rest is split again. A block
+ * starts outside code and math, so splitting from there gives what splitting
+ * the whole text would.
+ */
+export function grownBlocks(text: string, previous: { text: string; blocks: string[] } | null): string[] {
+  if (
+    !previous ||
+    previous.blocks.length < 2 ||
+    !text.startsWith(previous.text) ||
+    text.length < SPLIT_FROM ||
+    REFERENCE.test(text.slice(previous.text.length - 200))
+  )
+    return markdownBlocks(text);
+  const kept = previous.blocks.slice(0, -1);
+  const last = previous.blocks[previous.blocks.length - 1]!;
+  const from = previous.text.lastIndexOf(last);
+  if (from < 0) return markdownBlocks(text);
+  return [...kept, ...splitBlocks(text.slice(from))];
+}
+
+function splitBlocks(text: string): string[] {
   const lines = text.split("\n");
   const blocks: string[] = [];
   let current: string[] = [];
