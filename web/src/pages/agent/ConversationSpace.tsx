@@ -789,8 +789,15 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
 function ScrollEnd({ dep }: { dep: unknown }) {
   const ref = useRef<HTMLDivElement>(null);
+  const frame = useRef(0);
+  // Once per frame at most: a streamed answer changes the list faster than frames are drawn.
   useEffect(() => {
-    ref.current?.scrollIntoView?.({ block: "end" });
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      ref.current?.scrollIntoView?.({ block: "end" });
+    });
   }, [dep]);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
   return <div ref={ref} />;
 }

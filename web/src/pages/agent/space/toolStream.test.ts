@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { chatBatcher } from "./streamBatch";
 import { exportMarkdown, historyEntries, messagesReducer, viewEntries, type ChatMessage } from "./messages";
 import {
   applyToolEvent,
@@ -180,5 +181,32 @@ describe("agent banners and run ends", () => {
       '## 🛠 工具调用\n\n### 🔧 调用 q\n\n```json\n{\n  "n": 1\n}\n```\n\n### 📦 结果 q\n\n```\n42\n```',
     );
     expect(md.indexOf("## 🤖 助手")).toBeLessThan(md.indexOf("## 🛠 工具调用"));
+  });
+});
+
+describe("streamed events per frame", () => {
+  it("holds the latest delta of each run until the frame; other events apply what is held first", () => {
+    let frame: (() => void) | null = null;
+    vi.stubGlobal("requestAnimationFrame", (f: () => void) => ((frame = f), 1));
+    vi.stubGlobal("cancelAnimationFrame", () => (frame = null));
+    const seen: string[] = [];
+    const b = chatBatcher(KEY, (a) => {
+      const p = (a as { payload: { runId: string; state: string; n?: number } }).payload;
+      seen.push(`${p.runId}:${p.state}${p.n ?? ""}`);
+    });
+    b.handle({ runId: "r1", state: "delta", n: 1 });
+    b.handle({ runId: "r1", state: "delta", n: 2 });
+    b.handle({ runId: "r2", state: "delta", n: 1 });
+    expect(seen).toEqual([]);
+    frame!();
+    expect(seen).toEqual(["r1:delta2", "r2:delta1"]);
+    b.handle({ runId: "r1", state: "delta", n: 3 });
+    b.handle({ runId: "r1", state: "final" });
+    expect(seen.slice(2)).toEqual(["r1:delta3", "r1:final"]);
+    // Leaving the conversation drops what is held.
+    b.handle({ runId: "r3", state: "delta", n: 1 });
+    b.cancel();
+    expect(frame).toBeNull();
+    expect(seen).toHaveLength(4);
   });
 });

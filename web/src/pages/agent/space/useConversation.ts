@@ -7,6 +7,7 @@ import type { GatewayClient, GatewayStatus } from "../gateway/client";
 import { messagesReducer, titleHint, userBefore } from "./messages";
 import { enqueue, FLUSH_INTERVAL_MS, flushQueue, newQueued, retryDead, type QueuedMessage } from "./queue";
 import type { SpaceStorage } from "./storage";
+import { chatBatcher } from "./streamBatch";
 
 export const newUuid = () =>
   typeof crypto !== "undefined" && "randomUUID" in crypto
@@ -112,7 +113,8 @@ export function useConversation(o: ConversationOptions) {
         })
         .catch(() => undefined);
     });
-    const offChat = client.subscribe("chat", (payload) => dispatch({ type: "chat", sessionKey, payload }));
+    const chat = chatBatcher(sessionKey, dispatch);
+    const offChat = client.subscribe("chat", chat.handle);
     const offEdited = client.subscribe("message.edited", (p) => {
       const e = p as { sessionKey?: string; messageId?: string; content?: string; newContent?: string };
       const content = e.newContent ?? e.content;
@@ -122,6 +124,7 @@ export function useConversation(o: ConversationOptions) {
     return () => {
       offConnect();
       offChat();
+      chat.cancel();
       offEdited();
     };
   }, [client, sessionKey]);

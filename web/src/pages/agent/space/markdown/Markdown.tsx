@@ -101,7 +101,7 @@ const PARSE_BUDGET_MS = 12;
 let spent = 0;
 let resetQueued = false;
 
-function parse(text: string): ReactElement | null {
+function parse(text: string, keep: boolean): ReactElement | null {
   const hit = parsed.get(text);
   if (hit) {
     parsed.delete(text);
@@ -126,15 +126,17 @@ function parse(text: string): ReactElement | null {
     components,
   });
   spent += performance.now() - t0;
+  if (!keep) return el;
   parsed.set(text, el);
   if (parsed.size > CACHE_SIZE) parsed.delete(parsed.keys().next().value!);
   return el;
 }
 
 /** One block, parsed again only when its own text changed; plain text until its slice comes. */
-const Block = memo(function Block({ text }: { text: string }) {
+// The last block of a text is not kept: while an answer streams it changes with every delta.
+const Block = memo(function Block({ text, keep }: { text: string; keep: boolean }) {
   const [, retry] = useState(0);
-  const el = parse(text);
+  const el = parse(text, keep);
   useEffect(() => {
     if (el) return;
     const t = setTimeout(() => retry((n) => n + 1), 0);
@@ -152,7 +154,7 @@ function Markdown({ text }: { text: string }) {
   return (
     <div className="markdown break-words text-sm [&_li]:ml-4 [&_ol]:list-decimal [&_p]:my-1 [&_table]:my-2 [&_td]:border [&_td]:px-2 [&_th]:border [&_th]:px-2 [&_ul]:list-disc">
       {blocks.map((b, i) => (
-        <Block key={i} text={b} />
+        <Block key={i} text={b} keep={i < blocks.length - 1} />
       ))}
     </div>
   );
