@@ -419,7 +419,8 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       <div
         data-role={m.role}
         data-testid="message"
-        className={`max-w-[75%] rounded-2xl px-3 py-2 text-sm ${
+        // A long answer takes the full bubble width: its width then never depends on its (growing) content.
+        className={`max-w-[75%] ${m.content.length >= 4000 ? "w-[75%]" : ""} rounded-2xl px-3 py-2 text-sm ${
           m.role === "user"
             ? slot("userBubble", "bg-zinc-700 text-white")
             : m.role === "error"
