@@ -418,6 +418,50 @@ class DesktopTest(unittest.TestCase):
             wait_for(lambda: c.s.execute(f"return {status}") == "open", 30, what="gateway reconnection")
             c.shot("agent-connected")
 
+    def test_skill_commands_install_and_uninstall_a_granted_skill(self):
+        c = self.console()
+        c.env["QUORIN_OPENCLAW_GATEWAY"] = f"ws://127.0.0.1:{SIM_PORT}/openclaw/gateway"
+        with c:
+            c.sign_in_through_window()
+            wait_for(lambda: c.path() not in ("/login", ""), 10)
+            c.s.execute("history.pushState({}, '', '/agent'); dispatchEvent(new PopStateEvent('popstate'));")
+            status = "document.querySelector('[data-testid=gateway-status]')?.dataset.status"
+            wait_for(lambda: c.s.execute(f"return {status}") == "open", 60, what="gateway connection")
+            version = c.s.invoke("get_openclaw_endpoint")["ok"]["version"]
+            folder = c.home / ".pelkor" / "openclaw" / version / "skills" / "batch-daily-report"
+            click = """
+                const [scope, name] = arguments;
+                const root = scope ? document.querySelector(scope) : document;
+                const b = root && [...root.querySelectorAll('button')].find(
+                  x => x.textContent.trim() === name || x.getAttribute('aria-label') === name);
+                if (b) b.click();
+                return !!b;
+            """
+            card = "[data-testid=skill-batch-daily-report]"
+            wait_for(lambda: c.s.execute(click, None, "技能商店"), 10, what="skill store button")
+            try:
+                wait_for(lambda: c.s.execute(click, card, "安装"), 20, what="install button")
+                wait_for(lambda: (folder / "skill.json").is_file(), 30, what="unpacked skill")
+                wait_for(lambda: c.s.execute(f"return [...document.querySelectorAll('{card} button')]"
+                                             ".some(b => (b.getAttribute('aria-label') ?? b.textContent.trim()) === '卸载')"),
+                         10, what="uninstall button")
+            except TimeoutError:
+                c.shot("skill-not-installed")
+                raise
+            self.assertEqual(json.loads((folder / "skill.json").read_text())["slug"], "batch-daily-report")
+            # The runtime reports it once the space reloads its configuration.
+            c.s.execute(click, None, "对话")
+            sidebar = "document.querySelector('aside[aria-label=\"会话列表\"]')?.textContent ?? ''"
+            wait_for(lambda: "批次日报" in c.s.execute(f"return {sidebar}"), 20, what="skill in the sidebar")
+
+            c.s.execute(click, None, "技能商店")
+            wait_for(lambda: c.s.execute(click, card, "卸载"), 20, what="uninstall button")
+            wait_for(lambda: not folder.exists(), 20, what="skill folder removed")
+            # A slug that names another folder is refused before anything is fetched or written.
+            refused = c.s.invoke("install_openclaw_skill", {"slug": "../escape", "jwt": "x", "enterpriseId": None})
+            self.assertIn("error", refused)
+            self.assertFalse((c.home / ".pelkor" / "openclaw" / version / "escape").exists())
+
     def test_builtins_answer_from_the_application_configuration(self):
         c = self.console()
         with c:

@@ -34,6 +34,10 @@ test.describe("assistant conversation space", () => {
     await ask(page, "现在有多少批次?");
     const answer = messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ });
     await expect(answer).toHaveCount(1);
+    // The tool the agent called shows inside the answer.
+    const card = answer.getByTestId("tool-card");
+    await expect(card).toHaveAttribute("data-status", "success");
+    await expect(card).toContainText("quorin_query_batches");
 
     await ask(page, "给我一个长回答");
     await expect(log(page).getByText("第 1 段", { exact: false })).toBeVisible();
@@ -122,6 +126,12 @@ test.describe("assistant conversation space", () => {
     await expect(page.getByRole("textbox", { name: "提示词" })).toHaveValue("生成昨天的批次日报");
     await page.getByRole("button", { name: "保存" }).click();
     await expect(page.getByRole("list", { name: "定时任务" })).toContainText("每日批次日报");
+    const job = page.getByRole("list", { name: "定时任务" }).locator("li").filter({ hasText: "每日批次日报" });
+    await job.getByRole("button", { name: "立即运行" }).click();
+    await expect(job.getByRole("status")).toContainText(/已运行:当前共有 \d+ 个批次/);
+    await job.getByRole("button", { name: "删除" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "删除" }).click();
+    await expect(page.getByRole("list", { name: "定时任务" })).toHaveCount(0);
   });
 
   test("model output with raw HTML, a javascript: link and a hostile Mermaid block runs no script", async ({

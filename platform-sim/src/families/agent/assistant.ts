@@ -21,6 +21,16 @@ const TOKEN_RE = /\b([0-9A-Za-z]{14})\b/;
 export interface Reply {
   text: string;
   approval?: ApprovalRecord;
+  /** The tool the agent called for the answer (streamed as `agent` tool events). */
+  tool?: ToolUse;
+}
+
+/** One tool call of a run: its arguments and what it returned (or the failure). */
+export interface ToolUse {
+  name: string;
+  args: Record<string, unknown>;
+  result: unknown;
+  isError?: boolean;
 }
 
 /** Files a write as a pending approval item of the caller's conversation. */
@@ -47,12 +57,15 @@ export function fileApproval(
   return {
     text: `该操作需要人工审批,已提交到审批队列(${item.id})。管理员批准后我会执行并在这里汇报结果。`,
     approval: item,
+    tool: { name: tool, args, result: { approvalId: item.id, status: "pending" } },
   };
 }
 
 /** Answers one message of a member. */
 export function answer(ctx: SimContext, caller: Caller, sessionKey: string, message: string): Reply {
   const text = message.trim();
+  // The read tool in use, for the tool events of a failed call.
+  let using: Omit<ToolUse, "result"> | null = null;
   try {
     if (/发码|发放|issue/i.test(text)) {
       // "在号段 A1 发码 500 个" and "issue 500 codes in segment A1" alike.
@@ -72,21 +85,34 @@ export function answer(ctx: SimContext, caller: Caller, sessionKey: string, mess
       return fileApproval(ctx, caller, sessionKey, "quorin_void_code", { token: voidMatch[1]!.toUpperCase() });
     }
     if (/批次|batch/i.test(text)) {
-      const { batches, codes } = queryBatches(ctx, caller);
-      return { text: `当前共有 ${batches} 个批次,合计 ${codes.toLocaleString("en-US")} 个码。` };
+      using = { name: "quorin_query_batches", args: {} };
+      const result = queryBatches(ctx, caller);
+      return {
+        text: `当前共有 ${result.batches} 个批次,合计 ${result.codes.toLocaleString("en-US")} 个码。`,
+        tool: { ...using, result },
+      };
     }
     if (/扫码|扫描|scan/i.test(text)) {
       const days = Math.min(365, Math.max(1, Number(/(\d+)\s*(?:天|日|days?)/i.exec(text)?.[1] ?? 7)));
-      const { scans } = queryScans(ctx, caller, days);
-      return { text: `近 ${days} 天共扫码 ${scans.toLocaleString("en-US")} 次。` };
+      using = { name: "quorin_query_scans", args: { days } };
+      const result = queryScans(ctx, caller, days);
+      return { text: `近 ${days} 天共扫码 ${result.scans.toLocaleString("en-US")} 次。`, tool: { ...using, result } };
     }
     const token = TOKEN_RE.exec(text);
     if (token) {
+      using = { name: "quorin_query_code", args: { token: token[1]! } };
       const code = queryCode(ctx, caller, token[1]!);
-      return { text: `码 ${code.token} 的状态是 ${code.status},属于批次 ${code.batchId},共扫码 ${code.scans} 次。` };
+      return {
+        text: `码 ${code.token} 的状态是 ${code.status},属于批次 ${code.batchId},共扫码 ${code.scans} 次。`,
+        tool: { ...using, result: code },
+      };
     }
   } catch (e) {
-    if (e instanceof ToolError) return { text: `查询失败:${e.message}` };
+    if (e instanceof ToolError)
+      return {
+        text: `查询失败:${e.message}`,
+        ...(using ? { tool: { ...using, result: { error: e.message }, isError: true } } : {}),
+      };
     throw e;
   }
   return {

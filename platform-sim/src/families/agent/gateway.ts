@@ -20,7 +20,9 @@ import { WebSocketServer, type WebSocket } from "ws";
 import type { SimContext } from "../../context.ts";
 import { AGENTS, MODELS, agentHub, answer, type AgentNote } from "./assistant.ts";
 import { loadedSkills } from "../market/routes.ts";
+import { generatedAnswer, historyBlocks, runEvents, toolUsesOf } from "./gateway-agent.ts";
 import { attachmentsOf, spaceMethods, SpaceRpcError } from "./gateway-space.ts";
+import { runtimeViewMethods } from "./gateway-views.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
 import { conversation, conversationsOf, type ChatEntry } from "./store.ts";
@@ -52,9 +54,9 @@ export function deviceIdOf(publicKey: Buffer): string {
 type Json = Record<string, unknown>;
 const isObj = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 
-class RpcError extends Error {}
+export class RpcError extends Error {}
 
-interface Connected {
+export interface Connected {
   caller: Caller;
   roles: string[];
 }
@@ -114,7 +116,7 @@ export function checkConnect(
 }
 
 function wireMessage(m: ChatEntry) {
-  return { id: m.id, role: m.role, content: [{ type: "text", text: m.text }], timestamp: m.ts, runId: m.runId };
+  return { id: m.id, role: m.role, content: historyBlocks(m.text, m.tools), timestamp: m.ts, runId: m.runId };
 }
 
 /** Splits a reply into a few growing prefixes (the streamed deltas). */
@@ -127,7 +129,7 @@ function deltas(text: string): string[] {
   return out;
 }
 
-interface CronJob {
+export interface CronJob {
   id: string;
   name: string;
   schedule: string;
@@ -175,6 +177,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
   if (!runtimeSwitches(ctx).withholdChallenge) event("connect.challenge", challenge);
 
   const methods: Record<string, (p: Json, who: Connected) => unknown> = {
+    ...runtimeViewMethods(ctx, { jobsOf: (who) => jobsOf(ctx, who), event }),
     "agents.list": () => ({ agents: AGENTS }),
     "models.list": () => ({ models: MODELS }),
     "skills.status": (_p, who) => ({
@@ -225,15 +228,19 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
       conv.messages.push({ id: `u_${runId}`, role: "user", text: message, ts: ctx.now(), runId });
       conv.updatedAt = ctx.now();
       const slow = /长回答|long answer/i.test(message);
+      const generated = generatedAnswer(message);
       const reply = withFiles(
-        echoOf(message) ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message)),
+        echoOf(message) ?? generated ?? (slow ? { text: LONG_ANSWER } : answer(ctx, who.caller, sessionKey, message)),
         files,
       );
-      const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId };
+      const tools = toolUsesOf(runId, reply);
+      const stored: ChatEntry = { id: `m_${runId}`, role: "assistant", text: reply.text, ts: ctx.now(), runId, tools };
       conv.messages.push(stored);
+      const agentEvents = runEvents(runId, sessionKey, message, tools, ctx.now);
+      setImmediate(() => agentEvents.before.forEach((e) => event("agent", e)));
       // Stream after the response frame has gone out; a long answer streams
       // slowly enough to be stopped.
-      const parts = slow ? slowDeltas(reply.text) : deltas(reply.text);
+      const parts = generated ? generated.parts : slow ? slowDeltas(reply.text) : deltas(reply.text);
       let seq = 0;
       let timer: ReturnType<typeof setTimeout> | undefined;
       const stop = () => {
@@ -248,11 +255,13 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
         if (part === undefined) {
           runs.delete(runId);
           event("chat", { runId, sessionKey, seq: ++seq, state: "final", message: assistant(reply.text) });
+          agentEvents.after.forEach((e) => event("agent", e));
           return;
         }
         seq++;
         event("chat", { runId, sessionKey, seq, state: "delta", message: assistant(part) });
         if (slow) timer = setTimeout(next, 100);
+        else if (generated) timer = setTimeout(next, 10);
         else setImmediate(next);
       };
       if (slow) timer = setTimeout(next, 100);
@@ -351,8 +360,10 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
 }
 
 /** The answer notes the attachments it received. */
-function withFiles(reply: { text: string }, files: readonly { filename: string }[]): { text: string } {
-  return files.length ? { text: `${reply.text}\n\n已收到附件:${files.map((f) => f.filename).join("、")}` } : reply;
+function withFiles<R extends { text: string }>(reply: R, files: readonly { filename: string }[]): R {
+  return files.length
+    ? { ...reply, text: `${reply.text}\n\n已收到附件:${files.map((f) => f.filename).join("、")}` }
+    : reply;
 }
 
 /** "复述:" / "echo:" asks the agent to answer with the rest verbatim (the console's rendering tests). */

@@ -21,7 +21,8 @@ import { fileApproval, reportDecision } from "./assistant.ts";
 import { broadcastConfigChanged } from "./gateway.ts";
 import { issueGatewayToken } from "./gateway-token.ts";
 import { runtimeManifest, runtimePackage, runtimeSwitches, RUNTIME_VERSION } from "./runtime.ts";
-import { agentState, matchesFilter, publicApproval, type ApprovalRecord } from "./store.ts";
+import { addExecApproval } from "./gateway-views.ts";
+import { agentState, conversation, matchesFilter, publicApproval, type ApprovalRecord } from "./store.ts";
 import { runWrite, ToolError, TOOLS } from "./tools.ts";
 
 export const AGENT_SCOPES = { act: "quorin:agent:act", approve: "quorin:agent:approve" } as const;
@@ -142,5 +143,34 @@ export function registerSim(sim: SimApp, ctx: SimContext): void {
     const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
     const scope = str(body, "scope") ?? "agents";
     return c.json({ delivered: broadcastConfigChanged(ctx, userId, orgId, scope) });
+  });
+  // A command run the agent asks the member to allow (default: the demo administrator).
+  sim.post("/agent/exec-approval", async (c) => {
+    const body = await readJsonObject(c);
+    const userId = str(body, "userId") ?? SEED_IDS.admin;
+    const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
+    return c.json(addExecApproval(ctx, orgId, userId, { command: str(body, "command", { required: true }) }));
+  });
+  // A long stored conversation (benchmarks): `count` alternating questions and answers.
+  sim.post("/agent/conversation", async (c) => {
+    const body = await readJsonObject(c);
+    const userId = str(body, "userId") ?? SEED_IDS.admin;
+    const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
+    const key = str(body, "sessionKey", { required: true });
+    const count = typeof body.count === "number" ? Math.min(100_000, Math.max(0, Math.floor(body.count))) : 0;
+    const conv = conversation(ctx, orgId, userId, key);
+    const t0 = ctx.now() - count * 1000;
+    conv.messages = Array.from({ length: count }, (_, i) => ({
+      id: `seed_${i}`,
+      role: i % 2 === 0 ? ("user" as const) : ("assistant" as const),
+      text:
+        i % 2 === 0
+          ? `第 ${i / 2 + 1} 个问题:批次 B${i} 有多少码?`
+          : `批次 B${i - 1} 共有 **${i * 10}** 个码,其中 \`${i}\` 个已激活。`,
+      ts: t0 + i * 1000,
+      runId: `seedrun_${i}`,
+    }));
+    conv.updatedAt = ctx.now();
+    return c.json({ sessionKey: key, count });
   });
 }

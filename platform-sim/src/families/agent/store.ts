@@ -5,6 +5,7 @@
 import type { ApprovalItem, ApprovalStatus } from "../../../../contract/agent.ts";
 import type { SimContext } from "../../context.ts";
 import { enterpriseState } from "../../enterprise-state.ts";
+import type { StoredToolUse } from "./gateway-agent.ts";
 import { seedAgent } from "./seed.ts";
 
 export interface ApprovalRecord extends ApprovalItem {
@@ -22,6 +23,8 @@ export interface ChatEntry {
   text: string;
   ts: number;
   runId?: string;
+  /** Tool calls the answer made (assistant entries). */
+  tools?: StoredToolUse[];
 }
 
 export interface Conversation {

@@ -14,18 +14,24 @@ export default function AgentPage() {
         color="primary"
         selectedKey={tab}
         onSelectionChange={(k) => setTab(String(k))}
-        classNames={{ panel: "flex-1 min-h-0 overflow-auto" }}
-        // The chat keeps its connection while the queue is shown.
-        destroyInactiveTabPanel={false}
+        // The views are rendered below, outside the tab panel: the panel watches
+        // every change inside it for focusable content, which a streamed
+        // conversation would make cost a walk of the whole chat per change.
+        classNames={{ panel: "hidden" }}
       >
-        <Tab key="chat" title="AI 对话">
-          <ChatTab />
-        </Tab>
-        <Tab key="approvals" title="审批队列">
-          {/* Mounted on open, so each visit reads the queue afresh. */}
-          {tab === "approvals" ? <ApprovalQueue /> : null}
-        </Tab>
+        <Tab key="chat" title="AI 对话" />
+        <Tab key="approvals" title="审批队列" />
       </Tabs>
+      {/* The chat keeps its connection while the queue is shown. */}
+      <div className="min-h-0 flex-1 overflow-auto" hidden={tab !== "chat"}>
+        <ChatTab />
+      </div>
+      {/* Mounted on open, so each visit reads the queue afresh. */}
+      {tab === "approvals" ? (
+        <div className="min-h-0 flex-1 overflow-auto">
+          <ApprovalQueue />
+        </div>
+      ) : null}
     </div>
   );
 }

@@ -30,6 +30,10 @@ import { AgentStoreView, ConnectorView, CronView, SkillStoreView, type CronJob, 
 import { exportMarkdown, hiddenNote, searchMessages, viewEntries, type ChatMessage } from "./space/messages";
 import { scopePrefix, spaceStorage, tokenSubject } from "./space/storage";
 import { t } from "./space/texts";
+import { AgentBanners, ToolGroup } from "./space/ToolCards";
+import { RUNTIME_VIEW_KEYS, RUNTIME_VIEWS, RuntimeViewPane, jobActions, type RuntimeView } from "./space/runtimeViews";
+import { mergeTools } from "./space/toolStream";
+import { useAgentStream } from "./space/useAgentStream";
 import { newUuid, useConversation } from "./space/useConversation";
 import { CommandMenu } from "./space/CommandMenu";
 import { CommandPalette } from "./space/CommandPalette";
@@ -61,14 +65,15 @@ const STATUS_TEXT: Record<GatewayStatus, { label: string; color: "success" | "wa
   error: { label: "连接错误", color: "danger" },
 };
 
-type View = "chat" | "skills" | "employees" | "cron" | "connectors";
-const VIEWS: View[] = ["chat", "skills", "employees", "cron", "connectors"];
+type View = "chat" | "skills" | "employees" | "cron" | "connectors" | RuntimeView;
+const VIEWS: View[] = ["chat", "skills", "employees", "cron", "connectors", ...RUNTIME_VIEWS];
 const VIEW_KEYS: Record<View, string> = {
   chat: "tabs.chat",
   skills: "tabs.skillStore",
   employees: "tabs.employees",
   cron: "tabs.cron",
   connectors: "tabs.connectors",
+  ...RUNTIME_VIEW_KEYS,
 };
 
 interface SessionRef {
@@ -335,6 +340,14 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     error: (text) => toast.error(text),
   };
   useEffect(() => setMenuIndex(0), [menu.length]);
+  const agentStream = useAgentStream(client, sessionKey, conv.endRun);
+  const toolsOf = (m: ChatMessage) =>
+    mergeTools(
+      m.tools,
+      agentStream.tools.filter((x) => m.runId && x.runId === m.runId),
+    );
+  // Tool calls of runs with no answer in the list (started elsewhere).
+  const strayTools = agentStream.tools.filter((x) => !conv.messages.some((m) => m.runId === x.runId));
 
   // Banners and quota.
   useEffect(() => {
@@ -422,7 +435,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
   const exportNow = () => {
     const title = sortedSessions.find((s) => s.sessionKey === sessionKey)?.title ?? "";
-    const md = exportMarkdown(title, sessionKey ?? "", conv.messages);
+    const md = exportMarkdown(
+      title,
+      sessionKey ?? "",
+      conv.messages,
+      conv.messages.flatMap((m) => (m.role === "assistant" ? toolsOf(m) : [])).concat(strayTools),
+    );
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([md], { type: "text/markdown" }));
     a.download = `openclaw-${sessionKey ?? "session"}.md`;
@@ -542,7 +560,8 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
       <div
         data-role={m.role}
         data-testid="message"
-        className={`max-w-[75%] rounded-2xl px-3 py-2 text-sm ${
+        // A long answer takes the full bubble width: its width then never depends on its (growing) content.
+        className={`max-w-[75%] ${m.content.length >= 4000 ? "w-[75%]" : ""} rounded-2xl px-3 py-2 text-sm ${
           m.role === "user"
             ? slot("userBubble", "bg-zinc-700 text-white")
             : m.role === "error"
@@ -552,6 +571,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
                 : slot("assistantBubble", "bg-zinc-800 text-zinc-100")
         }`}
       >
+        {showTools && m.role === "assistant" ? <ToolGroup tools={toolsOf(m)} /> : null}
         {editing?.id === m.id ? (
           <div className="flex flex-col gap-1">
             <textarea
@@ -794,6 +814,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             <p className="py-1 text-center text-xs text-default-400">↑ 固定消息 / 历史 ↓</p>
           </div>
         ) : null}
+        <AgentBanners banners={[agentStream.compaction, agentStream.fallback]} />
         <div className="flex min-h-0 flex-1 flex-col px-4" role="log" aria-label="对话消息">
           {visible.entries.length === 0 ? (
             <p className="mt-8 text-center text-sm text-default-400">
@@ -824,6 +845,11 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             </div>
           )}
         </div>
+        {showTools && strayTools.length > 0 ? (
+          <div className="px-4">
+            <ToolGroup tools={strayTools} />
+          </div>
+        ) : null}
         <AttachmentTray items={attachments.list} onRemove={attachments.remove} />
         <div
           className={`relative flex items-end gap-2 p-3 ${slot("inputBox", "border-t border-zinc-700")}`}
@@ -998,10 +1024,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           {view === "skills" ? <SkillStoreView env={marketEnv} /> : null}
           {view === "employees" ? <AgentStoreView env={marketEnv} /> : null}
           {view === "connectors" ? <ConnectorView env={marketEnv} /> : null}
+          <RuntimeViewPane view={view} client={client} sessionKey={sessionKey} />
           {view === "cron" ? (
             <CronView
               env={marketEnv}
               listJobs={listJobs}
+              actions={jobActions(client)}
               addJob={async (job) => {
                 if (!client) throw new Error("ws not open");
                 await client.call("cron.add", {
@@ -1022,8 +1050,15 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
 function ScrollEnd({ dep }: { dep: unknown }) {
   const ref = useRef<HTMLDivElement>(null);
+  const frame = useRef(0);
+  // Once per frame at most: a streamed answer changes the list faster than frames are drawn.
   useEffect(() => {
-    ref.current?.scrollIntoView?.({ block: "end" });
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      ref.current?.scrollIntoView?.({ block: "end" });
+    });
   }, [dep]);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
   return <div ref={ref} />;
 }

@@ -19,6 +19,7 @@ import {
 import { Check, Clock, Download, Loader2, Plus, Search } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { MarketClient } from "../../../api/agent";
+import { JobRow, type JobActions } from "./CronJobs";
 import { isSafePathId, isSafeSlug } from "./storage";
 import { t } from "./texts";
 
@@ -658,16 +659,20 @@ export interface CronJob {
   name: string;
   schedule: string;
   message?: string;
+  enabled?: boolean;
 }
 
 export function CronView({
   env,
   addJob,
   listJobs,
+  actions,
 }: {
   env: MarketEnv;
   addJob: (job: { name: string; schedule: string; message: string }) => Promise<void>;
   listJobs: () => Promise<CronJob[]>;
+  /** Edit, run, past runs and delete of a listed job. */
+  actions?: JobActions;
 }) {
   const [templates, setTemplates] = useState<CronTemplate[]>([]);
   const [jobs, setJobs] = useState<CronJob[]>([]);
@@ -677,7 +682,8 @@ export function CronView({
       .then(setJobs)
       .catch(() => setJobs([]));
   }, [listJobs]);
-  const [form, setForm] = useState<{ name: string; schedule: string; message: string } | null>(null);
+  const [form, setForm] = useState<{ id?: string; name: string; schedule: string; message: string } | null>(null);
+  const reloadJobs = () => void listJobs().then(setJobs, () => undefined);
   useEffect(() => {
     env.market
       .get("/market/openclaw/store/cron-templates", cronTemplatePage)
@@ -727,7 +733,7 @@ export function CronView({
             type="button"
             className={actionButton}
             onClick={() =>
-              void addJob(form)
+              void (form.id && actions ? actions.update(form.id, form) : addJob(form))
                 .then(() => listJobs().then(setJobs, () => undefined))
                 .then(() => setForm(null))
                 .catch((e: unknown) => env.toast.error(errText(e)))
@@ -777,13 +783,24 @@ export function CronView({
   return (
     <div className="space-y-3 p-6">
       <ul className="divide-y divide-default-100 rounded-xl border border-default-200" aria-label="定时任务">
-        {jobs.map((j) => (
-          <li key={j.id} className="flex gap-3 px-3 py-2 text-sm">
-            <span className="font-medium">{j.name}</span>
-            <code className="text-default-500">{j.schedule}</code>
-            <span className="truncate text-default-400">{j.message}</span>
-          </li>
-        ))}
+        {jobs.map((j) =>
+          actions ? (
+            <JobRow
+              key={j.id}
+              job={j}
+              actions={actions}
+              onEdit={() => setForm({ id: j.id, name: j.name, schedule: j.schedule, message: j.message ?? "" })}
+              onChanged={reloadJobs}
+              onError={(e) => env.toast.error(e)}
+            />
+          ) : (
+            <li key={j.id} className="flex gap-3 px-3 py-2 text-sm">
+              <span className="font-medium">{j.name}</span>
+              <code className="text-default-500">{j.schedule}</code>
+              <span className="truncate text-default-400">{j.message}</span>
+            </li>
+          ),
+        )}
       </ul>
       {custom}
       {templates.length > 0 ? (

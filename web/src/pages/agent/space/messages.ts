@@ -2,6 +2,7 @@
 // events, the history merge, local sends, edits and regenerate placeholders;
 // plus the view rules (hidden entries, repeat collapsing, the last 200).
 import { messageText } from "../space-logic";
+import { exportTools, toolsOfHistory, type ToolEntry } from "./toolStream";
 
 export type Role = "user" | "assistant" | "system" | "error";
 
@@ -20,6 +21,8 @@ export interface ChatMessage {
   /** A custom entry with `display` false. */
   hidden?: boolean;
   compaction?: boolean;
+  /** Tool calls the answer made (from the history). */
+  tools?: ToolEntry[];
 }
 
 export type MessageAction =
@@ -31,6 +34,7 @@ export type MessageAction =
   | { type: "sent"; ids: readonly string[] }
   | { type: "edit"; id: string; content: string }
   | { type: "system"; id: string; content: string }
+  | { type: "run-end"; runId: string; error?: string }
   | { type: "clear" };
 
 const obj = (v: unknown): Record<string, unknown> | null =>
@@ -107,6 +111,8 @@ export function historyEntries(raw: unknown, edits: Record<string, string> = {})
     if (runId) out.runId = runId;
     if (r.display === false) out.hidden = true;
     if (r.role === "compaction") out.compaction = true;
+    const tools = role === "assistant" ? toolsOfHistory(r.content, runId ?? id, "") : [];
+    if (tools.length > 0) out.tools = tools;
     return [out];
   });
 }
@@ -146,6 +152,17 @@ export function messagesReducer(list: ChatMessage[], action: MessageAction): Cha
       return [...list, { id: action.id, role: "system", content: action.content }];
     case "clear":
       return [];
+    case "run-end": {
+      // The run ended without a final: its empty placeholder goes, an error is said once.
+      const id = `m_${action.runId}`;
+      const at = list.findIndex((m) => m.id === id);
+      let next = list;
+      if (at >= 0)
+        next = list[at]!.content ? list.map((m, i) => (i === at ? finish(m) : m)) : list.filter((_, i) => i !== at);
+      const errId = `err_${action.runId}_`;
+      if (action.error === undefined || next.some((m) => m.id.startsWith(errId))) return next;
+      return [...next, { id: `${errId}0`, role: "error", content: action.error, runId: action.runId }];
+    }
   }
 }
 
@@ -170,7 +187,9 @@ export const RENDER_LIMIT = 200;
 
 /** The entries to render: hidden ones left out, repeats collapsed, the last 200 with a note. */
 export function viewEntries(list: readonly ChatMessage[]): { entries: ViewEntry[]; hiddenCount: number } {
-  const visible = list.filter((m) => !isHiddenEntry(m) && (m.content || m.streaming || m.compaction));
+  const visible = list.filter(
+    (m) => !isHiddenEntry(m) && (m.content || m.streaming || m.compaction || m.tools?.length),
+  );
   const hiddenCount = Math.max(0, visible.length - RENDER_LIMIT);
   const entries: ViewEntry[] = [];
   const norm = (s: string) => s.replace(/\s+/g, " ").trim();
@@ -221,12 +240,18 @@ export function searchMessages(list: readonly ChatMessage[], query: string): Cha
 }
 
 /** The conversation as Markdown. */
-export function exportMarkdown(title: string, sessionKey: string, list: readonly ChatMessage[]): string {
+export function exportMarkdown(
+  title: string,
+  sessionKey: string,
+  list: readonly ChatMessage[],
+  tools: readonly ToolEntry[] = [],
+): string {
   const out = [`# OpenClaw 会话 ${title || sessionKey}`, ""];
   for (const m of list) {
     if (m.role === "user") out.push("## 🧑 用户", "", m.content, "");
     else if (m.role === "assistant") out.push(`## 🤖 助手${m.aborted ? "(已中止)" : ""}`, "", m.content, "");
     else if (m.role === "error") out.push(`> ⚠️ 错误: ${m.content}`, "");
   }
+  out.push(...exportTools(tools));
   return out.join("\n");
 }

@@ -7,6 +7,7 @@ import type { GatewayClient, GatewayStatus } from "../gateway/client";
 import { messagesReducer, titleHint, userBefore } from "./messages";
 import { enqueue, FLUSH_INTERVAL_MS, flushQueue, newQueued, retryDead, type QueuedMessage } from "./queue";
 import type { SpaceStorage } from "./storage";
+import { chatBatcher } from "./streamBatch";
 
 export const newUuid = () =>
   typeof crypto !== "undefined" && "randomUUID" in crypto
@@ -114,7 +115,8 @@ export function useConversation(o: ConversationOptions) {
         })
         .catch(() => undefined);
     });
-    const offChat = client.subscribe("chat", (payload) => dispatch({ type: "chat", sessionKey, payload }));
+    const chat = chatBatcher(sessionKey, dispatch);
+    const offChat = client.subscribe("chat", chat.handle);
     const offEdited = client.subscribe("message.edited", (p) => {
       const e = p as { sessionKey?: string; messageId?: string; content?: string; newContent?: string };
       const content = e.newContent ?? e.content;
@@ -124,6 +126,7 @@ export function useConversation(o: ConversationOptions) {
     return () => {
       offConnect();
       offChat();
+      chat.cancel();
       offEdited();
     };
   }, [client, sessionKey, reloadToken]);
@@ -343,6 +346,7 @@ export function useConversation(o: ConversationOptions) {
     (runId: string) => dispatch({ type: "placeholder", runId, now: Date.now(), modelId: opts.current.modelId }),
     [],
   );
+  const endRun = useCallback((runId: string, error?: string) => dispatch({ type: "run-end", runId, error }), []);
   const streaming = useMemo(() => messages.some((m) => m.role === "assistant" && m.streaming), [messages]);
 
   return {
@@ -363,5 +367,6 @@ export function useConversation(o: ConversationOptions) {
     addSystem,
     clear,
     addPlaceholder,
+    endRun,
   };
 }
