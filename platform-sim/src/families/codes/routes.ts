@@ -21,6 +21,7 @@ import {
 } from "./store.ts";
 import { qrPng } from "./qr-png.ts";
 import { QR_ARCHIVE_MAX_CODES } from "../../../../contract/batches.ts";
+import { BATCH_LABEL_MAX_CHARS, BATCH_NOTE_MAX_CHARS, REASON_MAX_CHARS } from "../../../../contract/limits.ts";
 
 /** Largest QR archive built on request (~1 ms a code); larger batches print from the CSV. */
 export const MAX_QR_ARCHIVE_CODES = QR_ARCHIVE_MAX_CODES;
@@ -102,8 +103,8 @@ export function register(api: SimApp, ctx: SimContext): void {
       idempotencyKey,
       segmentPrefix,
       count,
-      label: str(body, "label", { max: 200 }),
-      note: str(body, "note", { max: 1000 }),
+      label: str(body, "label", { max: BATCH_LABEL_MAX_CHARS }),
+      note: str(body, "note", { max: BATCH_NOTE_MAX_CHARS }),
       segmentName: str(body, "segmentName", { max: 200 }),
       resolutionType,
       ref: str(body, "ref", { max: 200 }),
@@ -202,7 +203,7 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/codes/:token/void", requireScope(SCOPES.manage), async (c) => {
     const body = await readJsonObject(c);
-    return c.json(P(c).codes.void(c.req.param("token"), str(body, "reason", { max: 500 })));
+    return c.json(P(c).codes.void(c.req.param("token"), str(body, "reason", { max: REASON_MAX_CHARS })));
   });
 
   // ---- covert marks ------------------------------------------------------
