@@ -7,3 +7,9 @@ export const REASON_MAX_CHARS = 500;
 export const BATCH_LABEL_MAX_CHARS = 200;
 /** A batch's note. */
 export const BATCH_NOTE_MAX_CHARS = 1000;
+/** A product's title. */
+export const PRODUCT_TITLE_MAX_CHARS = 200;
+/** The product, SKU or package a batch stands for. */
+export const BATCH_REF_MAX_CHARS = 200;
+/** A segment's name. */
+export const SEGMENT_NAME_MAX_CHARS = 200;

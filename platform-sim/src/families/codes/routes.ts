@@ -21,7 +21,13 @@ import {
 } from "./store.ts";
 import { qrPng } from "./qr-png.ts";
 import { QR_ARCHIVE_MAX_CODES } from "../../../../contract/batches.ts";
-import { BATCH_LABEL_MAX_CHARS, BATCH_NOTE_MAX_CHARS, REASON_MAX_CHARS } from "../../../../contract/limits.ts";
+import {
+  BATCH_LABEL_MAX_CHARS,
+  BATCH_NOTE_MAX_CHARS,
+  BATCH_REF_MAX_CHARS,
+  REASON_MAX_CHARS,
+  SEGMENT_NAME_MAX_CHARS,
+} from "../../../../contract/limits.ts";
 
 /** Largest QR archive built on request (~1 ms a code); larger batches print from the CSV. */
 export const MAX_QR_ARCHIVE_CODES = QR_ARCHIVE_MAX_CODES;
@@ -105,9 +111,9 @@ export function register(api: SimApp, ctx: SimContext): void {
       count,
       label: str(body, "label", { max: BATCH_LABEL_MAX_CHARS }),
       note: str(body, "note", { max: BATCH_NOTE_MAX_CHARS }),
-      segmentName: str(body, "segmentName", { max: 200 }),
+      segmentName: str(body, "segmentName", { max: SEGMENT_NAME_MAX_CHARS }),
       resolutionType,
-      ref: str(body, "ref", { max: 200 }),
+      ref: str(body, "ref", { max: BATCH_REF_MAX_CHARS }),
     });
     // Written by hand: a batch of 1,000,000 tokens is ~17 MB of JSON.
     const bound = codes.boundText(batch);
