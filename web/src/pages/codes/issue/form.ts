@@ -64,6 +64,18 @@ export function afterNewSegment(form: IssueFormState, prefix: string): IssueForm
   return { ...form, newMode: false, newPrefix: "", newName: "", selectedPrefix: prefix };
 }
 
+/**
+ * The form once a batch is out: the name and note belonged to that batch and
+ * are cleared (unless changed meanwhile); what the next batch likely shares
+ * (use, reference, segment, count) stays.
+ */
+export function afterIssue(form: IssueFormState, sent: IssueFormState): IssueFormState {
+  let next = form;
+  if (form.label === sent.label) next = { ...next, label: "" };
+  if (form.note === sent.note) next = { ...next, note: "" };
+  return sent.newMode ? afterNewSegment(next, chosenPrefix(sent)) : next;
+}
+
 /** A preset sets the type, and the note when it is still empty. */
 export function applyPreset(form: IssueFormState, preset: { label: string; type: CodeType }): IssueFormState {
   return { ...form, type: preset.type, note: form.note.trim() ? form.note : preset.label };

@@ -3,7 +3,7 @@ import type { Batch } from "../../../api/batches";
 import type { Segment } from "../../../api/segments";
 import { DEFAULT_SORT, pageCount, pageOf, qrArchiveHint, sortBatches } from "./history";
 import { IdempotencyKeys } from "./idempotency";
-import { canIssue, fieldsOverLimit, INITIAL_FORM, settledForm, type IssueFormState } from "./form";
+import { afterIssue, canIssue, fieldsOverLimit, INITIAL_FORM, settledForm, type IssueFormState } from "./form";
 import { draftOf, normalizePrefixInput, prefixError, segmentEditOf, settleSegmentChoice } from "./segment";
 import { filterSteps, runFilter } from "./tokenFilter";
 
@@ -201,5 +201,28 @@ describe("free-text limits of the issue form", () => {
     const form = { ...ready, ...change } as IssueFormState;
     expect(fieldsOverLimit(form)).toEqual(over);
     if (over.length) expect(canIssue(form, false)).toBe(false);
+  });
+});
+
+describe("the form after an issue", () => {
+  const sent: IssueFormState = {
+    ...INITIAL_FORM,
+    type: "sku",
+    ref: "SKU-1",
+    count: "500",
+    label: "春季首发",
+    note: "首批",
+    selectedPrefix: "A1",
+  };
+  it.each([
+    ["clears the batch's own words, keeps what the next batch shares", sent, { ...sent, label: "", note: "" }],
+    ["keeps a name typed while the batch was issued", { ...sent, label: "夏季" }, { ...sent, label: "夏季", note: "" }],
+    [
+      "leaves new-segment mode on the new prefix",
+      { ...sent, newMode: true, newPrefix: "B2", newName: "新线" },
+      { ...sent, label: "", note: "", newMode: false, newPrefix: "", newName: "", selectedPrefix: "B2" },
+    ],
+  ] as [string, IssueFormState, IssueFormState][])("%s", (_name, form, want) => {
+    expect(afterIssue(form, form.newMode ? form : sent)).toEqual(want);
   });
 });
