@@ -94,3 +94,14 @@ test.describe("a platform outage", () => {
     await expect(main.getByRole("heading", { name: "验真结果分布" })).toBeVisible();
   });
 });
+
+test.describe("feedback after actions", () => {
+  test("an export says where its file went", async ({ page, signIn }) => {
+    await signIn(page);
+    await visit(page, "/dashboard");
+    const saved = page.waitForEvent("download");
+    await page.getByRole("button", { name: "导出趋势 CSV" }).click();
+    expect((await saved).suggestedFilename()).toBe("quorin-trend.csv");
+    await expect(page.getByText("「quorin-trend.csv」已交给浏览器下载,保存位置见浏览器的下载列表。")).toBeVisible();
+  });
+});

@@ -6,7 +6,17 @@ import type { RiskEvent } from "@/api/risk";
 import { AlertPair, Card, DataTable, useConfirm, type RowAction } from "@/kit";
 import { RISK_COLUMNS } from "./columns";
 import type { Detail } from "./DetailModal";
-import { DISPOSITIONS, pageCount, pageSlice, riskDetail, sortRows, subjectOf, type SortSpec } from "./inspection-logic";
+import {
+  DISPOSITIONS,
+  enforcementLabel,
+  pageCount,
+  pageSlice,
+  riskDetail,
+  sortRows,
+  subjectOf,
+  tierLabel,
+  type SortSpec,
+} from "./inspection-logic";
 import type { DisposeAction } from "./useInspection";
 
 export interface RiskCardProps {
@@ -31,7 +41,7 @@ export function RiskCard({ events, dispose, onOpen }: RiskCardProps) {
     const blacklist = d.key === "blacklist";
     await confirm({
       title: `${d.menu}?`,
-      body: `对象 ${subjectOf(event)} · 评分 ${event.score} · 分档 ${event.tier} · 当前处置 ${event.action}`,
+      body: `对象 ${subjectOf(event)} · 评分 ${event.score} · 分档 ${tierLabel(event.tier)} · 当前处置 ${enforcementLabel(event.action)}`,
       confirmText: d.menu,
       tone: blacklist ? "danger" : "primary",
       reasonRequired: blacklist,
