@@ -13,3 +13,5 @@ export const PRODUCT_TITLE_MAX_CHARS = 200;
 export const BATCH_REF_MAX_CHARS = 200;
 /** A segment's name. */
 export const SEGMENT_NAME_MAX_CHARS = 200;
+/** A segment's note. */
+export const SEGMENT_NOTE_MAX_CHARS = 200;

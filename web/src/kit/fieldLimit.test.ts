@@ -18,4 +18,8 @@ describe("fieldLimit", () => {
       expected.over ? `最多 ${max} 个字符,已超出 ${expected.used - max} 个(${expected.counter})` : undefined,
     );
   });
+
+  it("counts every character of a field sent as typed", () => {
+    expect(fieldLimit(" abcde ", 5, "raw")).toMatchObject({ used: 7, over: true, counter: "7/5" });
+  });
 });

@@ -13,8 +13,9 @@ export interface FieldLimit {
   props: { description: string; isInvalid: boolean; errorMessage?: string };
 }
 
-export function fieldLimit(value: string, max: number): FieldLimit {
-  const used = value.trim().length;
+/** `sent: "raw"` for a field whose text goes to the platform untrimmed. */
+export function fieldLimit(value: string, max: number, sent: "trimmed" | "raw" = "trimmed"): FieldLimit {
+  const used = (sent === "raw" ? value : value.trim()).length;
   const over = used > max;
   const counter = `${used}/${max}`;
   return {

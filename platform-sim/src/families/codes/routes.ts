@@ -27,6 +27,7 @@ import {
   BATCH_REF_MAX_CHARS,
   REASON_MAX_CHARS,
   SEGMENT_NAME_MAX_CHARS,
+  SEGMENT_NOTE_MAX_CHARS,
 } from "../../../../contract/limits.ts";
 
 /** Largest QR archive built on request (~1 ms a code); larger batches print from the CSV. */
@@ -84,7 +85,8 @@ export function register(api: SimApp, ctx: SimContext): void {
       const raw = body[key];
       if (raw === undefined || raw === null) continue;
       if (typeof raw !== "string") fail(400, `字段 ${key} 必须是字符串`);
-      if (raw.length > 200) fail(400, `字段 ${key} 超过 200 个字符`);
+      const max = key === "name" ? SEGMENT_NAME_MAX_CHARS : SEGMENT_NOTE_MAX_CHARS;
+      if (raw.length > max) fail(400, `字段 ${key} 超过 ${max} 个字符`);
       patch[key] = raw;
     }
     if ("defaultResolutionType" in body) {

@@ -162,4 +162,20 @@ describe("segments", () => {
     );
     expect(segments.find((s) => s.prefix === "A1")?.defaultResolutionType).toBeUndefined();
   });
+
+  it("counts a segment's name against the platform's limit and holds its save while over", async () => {
+    const user = await ready();
+    await user.click(screen.getByRole("button", { name: "管理号段" }));
+    const a1 = await screen.findByRole("region", { name: "号段 A1" });
+    const name = within(a1).getByLabelText("名称");
+    await user.clear(name);
+    await user.click(name);
+    await user.paste("线".repeat(201));
+    expect(within(a1).getByText("最多 200 个字符,已超出 1 个(201/200)")).toBeTruthy();
+    expect(within(a1).getByRole("button", { name: "保存" })).toBeDisabled();
+    await user.type(name, "{Backspace}");
+    expect(within(a1).getByText("200/200")).toBeTruthy();
+    await user.click(within(a1).getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("号段 A1 已保存。")).toBeTruthy();
+  });
 });
