@@ -10,7 +10,7 @@ export interface FieldLimit {
   /** "12/500" for the field's description. */
   counter: string;
   /** For a HeroUI Input or Textarea: the counter, and the refusal when over. */
-  props: { description: string; isInvalid: boolean; errorMessage?: string };
+  props: { description: string; isInvalid: boolean; errorMessage?: string; classNames: { description: string } };
 }
 
 /** `sent: "raw"` for a field whose text goes to the platform untrimmed. */
@@ -18,6 +18,8 @@ export function fieldLimit(value: string, max: number, sent: "trimmed" | "raw" =
   const used = (sent === "raw" ? value : value.trim()).length;
   const over = used > max;
   const counter = `${used}/${max}`;
+  // The input's default description colour is too faint to read on its background.
+  const classNames = { description: "text-default-600" };
   return {
     used,
     max,
@@ -28,7 +30,8 @@ export function fieldLimit(value: string, max: number, sent: "trimmed" | "raw" =
           description: counter,
           isInvalid: true,
           errorMessage: `最多 ${max} 个字符,已超出 ${used - max} 个(${counter})`,
+          classNames,
         }
-      : { description: counter, isInvalid: false },
+      : { description: counter, isInvalid: false, classNames },
   };
 }

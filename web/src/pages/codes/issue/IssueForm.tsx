@@ -228,7 +228,7 @@ export function IssueForm({
             value={form.note}
             onValueChange={(note) => set({ note })}
             {...fieldLimit(form.note, TEXT_LIMITS.note).props}
-            classNames={{ label: HINT }}
+            classNames={{ label: HINT, description: HINT }}
           />
         </div>
 
