@@ -359,6 +359,61 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(s.execute("return location.href"), start)
             self.assertTrue(s.execute("return !!document.querySelector('input[placeholder=\"请输入公司名称\"]')"))
 
+    def test_a_csv_export_lands_in_the_download_directory_under_a_new_name_and_the_page_says_where(self):
+        c = self.console()
+        # The user's XDG download directory, already holding a file of the export's name.
+        downloads = c.home / "下载"
+        downloads.mkdir()
+        (downloads / "quorin-trend.csv").write_text("older file\n")
+        config = c.home / ".config"
+        config.mkdir(exist_ok=True)
+        (config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/下载"\n')
+        # "打开文件夹" goes to the desktop's handler for folders; this one only records.
+        opened = c.home / "opened-folders.txt"
+        recorder = c.home / "record-folder"
+        recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+        recorder.chmod(0o755)
+        apps = c.home / ".local" / "share" / "applications"
+        apps.mkdir(parents=True)
+        (apps / "quorin-test-folders.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Folders\nNoDisplay=true\n"
+            f"Exec={recorder} %u\nMimeType=inode/directory;\n")
+        (config / "mimeapps.list").write_text("[Default Applications]\ninode/directory=quorin-test-folders.desktop\n")
+        with c:
+            s = c.s
+            c.sign_in_through_window()
+            c.wait_path("/dashboard", 20)
+            button = "//button[normalize-space(.)='导出趋势 CSV']"
+            wait_for(lambda: s.execute(
+                "return !!document.evaluate(arguments[0], document, null, 9, null).singleNodeValue", button), 20,
+                what="trend export button")
+            s.click(s.find_xpath(button))
+            saved = downloads / "quorin-trend (1).csv"
+            try:
+                wait_for(lambda: saved.exists() and saved.stat().st_size > 0, 30, what="the saved export")
+            except TimeoutError:
+                c.shot("download-missing")
+                raise AssertionError(f"in {downloads}: {sorted(p.name for p in downloads.iterdir())}; home: "
+                                     f"{sorted(str(p.relative_to(c.home)) for p in c.home.rglob('*.csv'))}; page: "
+                                     f"{s.execute('return document.body.innerText')[-400:]}")
+            self.assertEqual((downloads / "quorin-trend.csv").read_text(), "older file\n")
+            self.assertTrue(saved.read_text().strip())
+            # The page reports the final path.
+            said = f"已保存到 {saved}"
+            wait_for(lambda: said in s.execute("return document.body.innerText"), 15, what="the saved path on the page")
+            # The notice's button, pressed from script: the toast may still be sliding in.
+            s.execute("[...document.querySelectorAll('button')].find(b => b.textContent.trim() === '打开文件夹').click()")
+            wait_for(lambda: opened.exists() and opened.read_text().strip(), 15, what="the folder handed to the desktop")
+            # The handler gets the folder as an address or, from some GLib versions, as a path.
+            self.assertIn(opened.read_text().split("\n")[0], (downloads.as_uri(), str(downloads)))
+            # A second export takes the next free name; nothing is replaced.
+            s.click(s.find_xpath(button))
+            wait_for(lambda: (downloads / "quorin-trend (2).csv").exists(), 20, what="the second export")
+            self.assertEqual(saved.read_text(), (downloads / "quorin-trend (2).csv").read_text())
+            # The page cannot have any other folder opened.
+            self.assertEqual(s.invoke("download.show_in_folder", {"path": "/etc/passwd"}),
+                             {"error": "不是本次保存的下载文件"})
+
     def test_window_is_fitted_to_a_small_screen(self):
         with xvfb(1024, 700) as small:
             c = Console(small)

@@ -53,7 +53,7 @@ test.describe("compliance", () => {
     expect((await api<Entry[]>("GET", "/quorin/suppression")).some((e) => e.identifierValue === email)).toBe(false);
   });
 
-  test("a refused removal is shown as an error and the entry stays", async ({ page, signIn }) => {
+  test("a refused removal is shown in the dialog, which stays open, and the entry stays", async ({ page, signIn }) => {
     const phone = `+86139${String(Date.now()).slice(-8)}`;
     await api("POST", "/quorin/suppression/opt-out", { phone });
     await signIn(page);
@@ -71,10 +71,16 @@ test.describe("compliance", () => {
       }),
     );
     await chooseRowAction(page, row, "解除抑制");
-    await page.getByRole("dialog").getByLabel("解除原因(合规留痕)").fill("测试");
-    await page.getByRole("dialog").getByRole("button", { name: "解除抑制" }).click();
-    await expect(page.getByRole("alert").filter({ hasText: "权限不足" }).first()).toBeVisible();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel("解除原因(合规留痕)").fill("测试");
+    await expect(dialog.getByText("2/500")).toBeVisible();
+    await dialog.getByRole("button", { name: "解除抑制" }).click();
+    // The refusal shows in the dialog, which stays open with the reason.
+    await expect(dialog.getByRole("alert").filter({ hasText: "权限不足" })).toBeVisible();
+    await expect(dialog.getByLabel("解除原因(合规留痕)")).toHaveValue("测试");
     await expect(page.getByText(/已解除抑制/)).toHaveCount(0);
+    await dialog.getByRole("button", { name: "取消" }).click();
+    await expect(dialog).toHaveCount(0);
     await expect(row).toHaveCount(1);
   });
 });

@@ -19,12 +19,14 @@ test.describe("risk events", () => {
     const subject = `device:${subjectId}`;
     const row = page.getByRole("row").filter({ hasText: subject });
     await expect(row).toContainText("未处置");
-    await expect(row).toContainText("high");
+    // Labels, not the engine's raw words.
+    await expect(row).toContainText("高风险");
+    await expect(row).not.toContainText("high");
 
     await chooseRowAction(page, row, "拉黑对象");
     const dialog = page.getByRole("dialog");
     await expect(dialog.getByText("拉黑对象?")).toBeVisible();
-    await expect(dialog).toContainText(`对象 ${subject} · 评分 97 · 分档 high · 当前处置 block`);
+    await expect(dialog).toContainText(`对象 ${subject} · 评分 97 · 分档 高风险 · 当前处置 拦截`);
     const confirm = dialog.getByRole("button", { name: "拉黑对象" });
     await expect(confirm).toBeDisabled();
     await dialog.getByLabel("处置原因").fill("   ");

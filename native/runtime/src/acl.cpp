@@ -109,11 +109,13 @@ constexpr std::array kAllowed = {
     "window.is_enabled"sv,
     "window.is_always_on_top"sv,
     "window.internal_toggle_maximize"sv,
+    // download (1): shows a file this run saved in its folder
+    "download.show_in_folder"sv,
 };
-static_assert(kAllowed.size() == 88);
+static_assert(kAllowed.size() == 89);
 
-constexpr std::array kModules = {"app"sv,  "event"sv, "path"sv,    "image"sv, "resources"sv,
-                                 "menu"sv, "tray"sv,  "webview"sv, "window"sv};
+constexpr std::array kModules = {"app"sv,  "event"sv, "path"sv,    "image"sv,  "resources"sv,
+                                 "menu"sv, "tray"sv,  "webview"sv, "window"sv, "download"sv};
 
 }  // namespace
 

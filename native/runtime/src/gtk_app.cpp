@@ -11,12 +11,14 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "gtk_window.hpp"
 #include "runtime/acl.hpp"
 #include "runtime/app.hpp"
 #include "runtime/bridge.hpp"
 #include "runtime/builtins.hpp"
+#include "runtime/downloads.hpp"
 #include "runtime/executor.hpp"
 #include "runtime/links.hpp"
 
@@ -174,6 +176,7 @@ class GtkApp : public App {
       webkit_web_context_set_automation_allowed(web_context_, TRUE);
       g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
     }
+    g_signal_connect(web_context_, "download-started", G_CALLBACK(on_download_started), this);
     webkit_web_context_register_uri_scheme(web_context_, context_.config.scheme.c_str(), on_scheme_request, this,
                                            nullptr);
     auto* security = webkit_web_context_get_security_manager(web_context_);
@@ -396,6 +399,13 @@ class GtkApp : public App {
       return builtins::path_call(name, args, builtins::process_directory_env(cfg.identifier, std::move(resources)));
     }
     if (auto r = builtins::image_call(name, args, resources_, decoder_)) return r;
+    if (name == "download.show_in_folder") {
+      auto path = args::required_string(name, args, "path");
+      if (!path) return std::unexpected(path.error());
+      // Only a file this run saved: the page cannot have any other folder opened.
+      if (!saved_downloads_.contains(*path)) return std::unexpected(std::string("不是本次保存的下载文件"));
+      return show_in_folder(*path);
+    }
     if (!w) return std::nullopt;
     auto wrap = [](auto r, auto conv) -> CommandResult {
       if (!r) return std::unexpected(r.error());
@@ -476,6 +486,86 @@ class GtkApp : public App {
       return Json(nullptr);
     }
     return std::nullopt;
+  }
+
+  // --- downloads ----------------------------------------------------------------
+
+  // Files the page downloads go to the user's download directory under a
+  // name of their own; the page hears the final path when the file is
+  // complete ("pelkor-download-finished") or why it is not
+  // ("pelkor-download-failed").
+  struct DownloadJob {
+    GtkApp* app;
+    std::string name;
+    std::string path;
+    bool failed = false;
+  };
+
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    auto* job = new DownloadJob{self, {}, {}};
+    g_object_set_data_full(G_OBJECT(download), "quorin-download", job,
+                           [](gpointer p) { delete static_cast<DownloadJob*>(p); });
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), job);
+    g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), job);
+    g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), job);
+  }
+
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* job = static_cast<DownloadJob*>(data);
+    job->name = downloads::safe_file_name(suggested ? suggested : "");
+    const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    auto dir = downloads::download_dir(xdg ? std::optional<std::string>(xdg) : std::nullopt, g_get_home_dir());
+    auto reserved = downloads::reserve(dir, job->name);
+    if (!reserved) {
+      job->failed = true;
+      job->app->handle().emit("pelkor-download-failed", Json{{"fileName", job->name}, {"error", reserved.error()}});
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    job->path = reserved->string();
+    gchar* uri = g_filename_to_uri(job->path.c_str(), nullptr, nullptr);
+    // The file at the reserved name is the empty one just made for this download.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+  }
+
+  static void on_download_failed(WebKitDownload*, GError* error, gpointer data) {
+    auto* job = static_cast<DownloadJob*>(data);
+    if (job->failed) return;
+    job->failed = true;
+    // Leave nothing half-written under the reserved name.
+    if (!job->path.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(job->path, ec);
+    }
+    job->app->handle().emit("pelkor-download-failed",
+                            Json{{"fileName", job->name}, {"error", error ? error->message : "下载失败"}});
+  }
+
+  static void on_download_finished(WebKitDownload*, gpointer data) {
+    auto* job = static_cast<DownloadJob*>(data);
+    if (job->failed || job->path.empty()) return;
+    job->app->saved_downloads_.insert(job->path);
+    auto folder = std::filesystem::path(job->path).parent_path().string();
+    job->app->handle().emit("pelkor-download-finished",
+                            Json{{"path", job->path},
+                                 {"fileName", std::filesystem::path(job->path).filename().string()},
+                                 {"folder", folder}});
+  }
+
+  CommandResult show_in_folder(const std::string& path) {
+    auto folder = std::filesystem::path(path).parent_path();
+    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    GError* error = nullptr;
+    bool ok = uri && g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    g_free(uri);
+    if (ok) return Json(nullptr);
+    std::string why = error ? error->message : "没有可打开文件夹的程序";
+    if (error) g_error_free(error);
+    return std::unexpected("打开文件夹失败: " + why);
   }
 
   // --- lifecycle ----------------------------------------------------------------
@@ -644,6 +734,7 @@ class GtkApp : public App {
   builtins::ListenerTable app_listeners_;
   builtins::ResourceTable resources_;
   builtins::ImageDecoder decoder_ = pixbuf_decoder();
+  std::set<std::string> saved_downloads_;
 };
 
 void GtkSink::deliver(const std::string& event, const Json& payload) {

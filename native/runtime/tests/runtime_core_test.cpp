@@ -19,6 +19,7 @@
 #include "runtime/bridge.hpp"
 #include "runtime/builtins.hpp"
 #include "runtime/command.hpp"
+#include "runtime/downloads.hpp"
 #include "runtime/executor.hpp"
 #include "runtime/links.hpp"
 #include "runtime/process.hpp"
@@ -106,7 +107,7 @@ TEST(AssetLookup, MimeTypes) {
 }
 
 TEST(Acl, GrantsExactlyTheReadOnlyTable) {
-  EXPECT_EQ(runtime::acl::allowed().size(), 88u);
+  EXPECT_EQ(runtime::acl::allowed().size(), 89u);
   for (const char* ok : {"event.listen", "event.unlisten", "window.inner_size", "window.current_monitor", "app.version",
                          "path.join", "menu.set_as_windows_menu_for_nsapp", "tray.set_visible"}) {
     EXPECT_TRUE(runtime::acl::check(ok).has_value()) << ok;
@@ -500,4 +501,63 @@ TEST(Links, OwnOriginsStayWebAndMailGoOutOthersNowhere) {
   EXPECT_EQ(runtime::link_action("https://idp.example.com/login", trusted, "", true), LinkAction::stay);
   EXPECT_EQ(runtime::link_action("mailto:a@example.com", trusted, "", true), LinkAction::hand_off);
   EXPECT_EQ(runtime::link_action("file:///etc/passwd", trusted, "", true), LinkAction::refuse);
+}
+
+TEST(Downloads, SuggestedNamesAreMadeSafe) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"quorin-batch-B1.csv", "quorin-batch-B1.csv"},
+      {"quorin-一物一码导入模板.csv", "quorin-一物一码导入模板.csv"},
+      // Only the last element of a path: the page picks a name, never a place.
+      {"../../.bashrc", "bashrc"},
+      {"/etc/passwd", "passwd"},
+      {"a\\b\\c.csv", "c.csv"},
+      {"..", "download"},
+      {"", "download"},
+      {"  .hidden.csv ", "hidden.csv"},
+      {"tab\tand\nnewline.csv", "tabandnewline.csv"},
+      {"trailing dots...", "trailing dots"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(runtime::downloads::safe_file_name(in), want) << in;
+  // A long name is cut on a character boundary.
+  std::string long_name;
+  for (int i = 0; i < 100; ++i) long_name += "码";
+  auto cut = runtime::downloads::safe_file_name(long_name);
+  EXPECT_LE(cut.size(), 200u);
+  EXPECT_EQ(cut.size() % 3, 0u);
+}
+
+TEST(Downloads, NumberedNamesAndTheDirectory) {
+  using runtime::downloads::download_dir;
+  using runtime::downloads::numbered_name;
+  EXPECT_EQ(numbered_name("quorin-trend.csv", 1), "quorin-trend (1).csv");
+  EXPECT_EQ(numbered_name("archive.tar.gz", 2), "archive.tar (2).gz");
+  EXPECT_EQ(numbered_name("README", 3), "README (3)");
+  EXPECT_EQ(download_dir(std::string("/home/u/下载"), "/home/u"), "/home/u/下载");
+  // GLib reports the home directory for an unset XDG directory.
+  EXPECT_EQ(download_dir(std::string("/home/u"), "/home/u"), "/home/u/Downloads");
+  EXPECT_EQ(download_dir(std::nullopt, "/home/u"), "/home/u/Downloads");
+}
+
+TEST(Downloads, ReservingNeverReplacesAnExistingFile) {
+  auto root = std::filesystem::temp_directory_path() / ("dl-test-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  auto dir = root / "Downloads";
+  auto first = runtime::downloads::reserve(dir, "quorin-trend.csv");
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(*first, dir / "quorin-trend.csv");
+  { std::ofstream(*first) << "kept"; }
+  // A dangling link under the next name is skipped, not followed.
+  std::filesystem::create_symlink(root / "elsewhere.csv", dir / "quorin-trend (1).csv");
+  auto second = runtime::downloads::reserve(dir, "quorin-trend.csv");
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(*second, dir / "quorin-trend (2).csv");
+  EXPECT_EQ(std::filesystem::file_size(*second), 0u);
+  EXPECT_FALSE(std::filesystem::exists(root / "elsewhere.csv"));
+  std::ifstream kept(*first);
+  std::string text((std::istreambuf_iterator<char>(kept)), {});
+  EXPECT_EQ(text, "kept");
+  // A directory that cannot be made is an error, not a crash.
+  { std::ofstream(root / "file") << "x"; }
+  EXPECT_FALSE(runtime::downloads::reserve(root / "file" / "sub", "a.csv"));
+  std::filesystem::remove_all(root);
 }

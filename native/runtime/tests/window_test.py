@@ -95,7 +95,7 @@ class RuntimeWindowTest(unittest.TestCase):
     def test_every_granted_builtin_answers_or_says_why_not(self):
         s = self.s
         names = s.invoke("granted_builtins")["ok"]
-        self.assertEqual(len(names), 88)
+        self.assertEqual(len(names), 89)
         # Toggles change the window; they have tests of their own.
         names = [n for n in names if "toggle" not in n]
         replies = s.execute_async("""

@@ -7,6 +7,7 @@
 import type { Shape } from "@contract/shape.ts";
 import { checkShape } from "@contract/shape.ts";
 import { resolveApiBase } from "./config";
+import { noteAnswered, noteUnreachable } from "./reach";
 
 /** Where the credentials of a request come from; installed at boot. */
 export interface CredentialSource {
@@ -216,12 +217,17 @@ export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "polic
     });
   };
   try {
-    return init.anonymous
+    const res = init.anonymous
       ? await send(new Headers(init.headers))
       : await withRenewal(send, init.headers, init.credentials ?? credentials);
+    noteAnswered();
+    return res;
   } catch (error) {
     // The browser's own rejection goes on unchanged; it only learns how to read to people.
-    if (error instanceof Error && error.name !== "AbortError") withReadable(error, UNREACHABLE_TEXT);
+    if (error instanceof Error && error.name !== "AbortError") {
+      withReadable(error, UNREACHABLE_TEXT);
+      noteUnreachable();
+    }
     throw error;
   }
 }

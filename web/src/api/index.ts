@@ -4,3 +4,4 @@ export * from "./request";
 export * from "./endpoint";
 export * from "./kit";
 export * from "./query";
+export * from "./reach";

@@ -68,7 +68,7 @@ describe("DataTable", () => {
     expect(screen.getByText("先去发码")).toBeTruthy();
   });
 
-  it("replaces the table by the error state with retry", async () => {
+  it("replaces the table by the error state with retry, keeping the filters above it", async () => {
     const onRetry = vi.fn();
     render(
       <DataTable
@@ -78,9 +78,12 @@ describe("DataTable", () => {
         rowKey={(r) => r.id}
         error="quorin API 500"
         onRetry={onRetry}
+        topContent={<input aria-label="批次 ID" defaultValue="B-1" />}
       />,
     );
     expect(screen.queryByRole("grid")).toBeNull();
+    // The filters stay usable, with what was typed, while the load has failed.
+    expect(screen.getByLabelText("批次 ID")).toHaveValue("B-1");
     expect(screen.getByText("加载失败")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "重试" }));
     expect(onRetry).toHaveBeenCalledTimes(1);

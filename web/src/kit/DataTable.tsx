@@ -109,7 +109,15 @@ function RowMenu<T>({ row, actions }: { row: T; actions: RowAction<T>[] }) {
 export function DataTable<T>(props: DataTableProps<T>) {
   const { columns, items, rowKey, rowActions, isLoading, error, onRowOpen } = props;
   if (error) {
-    return <StateView state="error" errorMessage={error} onRetry={props.onRetry} />;
+    // The filters above stay: a failed load must not take away what the user set.
+    const failed = <StateView state="error" errorMessage={error} onRetry={props.onRetry} />;
+    if (!props.topContent) return failed;
+    return (
+      <div className="flex flex-col gap-3">
+        {props.topContent}
+        {failed}
+      </div>
+    );
   }
   const cols: Col<T>[] = rowActions?.length
     ? [...columns, { key: ACTIONS_KEY, label: "", align: "end", isActions: true }]

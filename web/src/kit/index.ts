@@ -15,7 +15,8 @@
  *                    rowActions={[{ key: "void", label: "作废", tone: "danger", onAction: r => … }]}
  *                    page={page} totalPages={pages} onPageChange={setPage} onRowOpen={r => navigate(`/codes/${r.token}`)}/>
  *                  Row menu button "行操作"; pagination only when totalPages > 1; four skeleton rows while loading.
- * useConfirm       const { confirm, dialog } = useConfirm(); render {dialog};
+ * useConfirm       const { confirm, dialog } = useConfirm(); render {dialog}; reasonMax adds a counter;
+ *                  onConfirm: (r) => save.attempt(r.reason) saves inside the open dialog (a refusal keeps it open).
  *                  const r = await confirm({ title, body, reasonRequired: true, tone: "danger" }); if (r) api(r.reason)
  * AlertPair        <AlertPair error={err} success={ok} onClose={() => { setErr(""); setOk(""); }}/>
  * useAlertPair     const alerts = useAlertPair(); alerts.report("…") / alerts.fail(e); <AlertPair {...alerts.props}/>
@@ -32,6 +33,7 @@
  * formats          formatTime(ts) zh-CN 24-hour ("—" when absent), localTime(ts) short form, formatCount(n) "12,345",
  *                  formatRate(0.42) "42%", formatValue(any) generic readable text; EMPTY is "—".
  * errorText        errorText(e): a failure's own message, as AlertPair shows it.
+ * fieldLimit       fieldLimit(text, MAX).props spreads a "n/MAX" counter (and the refusal past it) into an Input.
  * TRACE_STAGES     trace-chain stages { key, label, color } in order; stageDisplay(key) → { label, color }.
  * StatusChip       <StatusChip value="genuine"/>; statusDisplay(value) → { color, label }; VERDICT_COLORS for charts.
  */
@@ -62,7 +64,7 @@ export {
 } from "./dateRange";
 export { StatusChip } from "./StatusChip";
 export { STATUS_VOCABULARY, VERDICT_COLORS, statusDisplay, type ChipColor } from "./status";
-export { saveBlob, saveText } from "./download";
+export { DOWNLOAD_STARTED_EVENT, saveBlob, saveText } from "./download";
 export { TRACE_STAGES, stageDisplay } from "./traceStages";
 export { EMPTY, errorText, formatCount, formatRate, formatTime, formatValue, isPlainObject, localTime } from "./format";
 export { RenderBoundary, type RenderBoundaryProps } from "./RenderBoundary";
@@ -70,3 +72,4 @@ export { usePrivateAction, type PrivateActionOptions } from "./usePrivateAction"
 export { CopySnippet, type CopySnippetProps } from "./CopySnippet";
 export { httpUrl, isLoopbackBase } from "./urls";
 export { installFocusKeeper } from "./focusKeeper";
+export { fieldLimit, type FieldLimit } from "./fieldLimit";

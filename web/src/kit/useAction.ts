@@ -36,19 +36,19 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
   const { mutateAsync, reset } = mutation;
   const { report, fail, clear } = alerts;
 
-  const perform = useCallback(
-    async (vars: V): Promise<R | undefined> => {
+  const settle = useCallback(
+    async (vars: V, reportFailure: boolean): Promise<R> => {
       if (!silent) clear();
       let result: R;
       try {
         result = await mutateAsync(vars);
       } catch (error) {
-        if (!silent) fail(error);
+        if (!silent && reportFailure) fail(error);
         if (invalidateOnFailure && Array.isArray(invalidates)) {
           for (const queryKey of invalidates as readonly QueryKey[]) void client.invalidateQueries({ queryKey });
         }
-        onError?.(error, vars);
-        return undefined;
+        if (reportFailure) onError?.(error, vars);
+        throw error;
       }
       const keys = typeof invalidates === "function" ? invalidates(result, vars) : (invalidates ?? []);
       for (const queryKey of keys) void client.invalidateQueries({ queryKey });
@@ -59,9 +59,13 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
     },
     [client, mutateAsync, invalidates, success, onSuccess, onError, silent, invalidateOnFailure, clear, fail, report],
   );
+  const perform = useCallback((vars: V): Promise<R | undefined> => settle(vars, true).catch(() => undefined), [settle]);
+  /** Like perform, but a failure rejects (no alert, no onError): the dialog that asked shows it itself. */
+  const attempt = useCallback((vars: V): Promise<R> => settle(vars, false), [settle]);
 
   return {
     perform,
+    attempt,
     busy: mutation.isPending,
     error: mutation.error,
     alerts,

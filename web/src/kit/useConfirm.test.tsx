@@ -65,4 +65,42 @@ describe("useConfirm", () => {
     await screen.findByRole("dialog");
     expect((screen.getByLabelText("原因") as HTMLInputElement).value).toBe("");
   });
+
+  it("counts the reason against the platform's limit and blocks confirm past it", async () => {
+    const { user, results } = await open({ title: "作废？", reasonRequired: true, reasonMax: 4 });
+    const field = screen.getByLabelText("原因");
+    await user.type(field, "印刷错误");
+    expect(screen.getByText("4/4")).toBeVisible();
+    await user.type(field, "了");
+    expect(screen.getByText("最多 4 个字符,已超出 1 个(5/4)")).toBeVisible();
+    const confirmBtn = screen.getByRole("button", { name: "确认" });
+    expect(confirmBtn.hasAttribute("disabled") || confirmBtn.getAttribute("data-disabled") === "true").toBe(true);
+    await user.type(field, "{Backspace}");
+    await user.click(screen.getByRole("button", { name: "确认" }));
+    await waitFor(() => expect(results).toEqual([{ reason: "印刷错误" }]));
+  });
+
+  it("saves inside the dialog: a refusal stays open with the reason, a success closes it", async () => {
+    const saved: (string | undefined)[] = [];
+    let refuse = true;
+    const { user, results } = await open({
+      title: "作废？",
+      reasonRequired: true,
+      onConfirm: async ({ reason }) => {
+        saved.push(reason);
+        if (refuse) throw Object.assign(new Error("quorin API 409: {}"), { readable: "码已作废" });
+      },
+    });
+    await user.type(screen.getByLabelText("原因"), "印刷错误");
+    await user.click(screen.getByRole("button", { name: "确认" }));
+    expect(await screen.findByText("码已作废")).toBeVisible();
+    expect(screen.getByRole("dialog")).toBeVisible();
+    expect(screen.getByLabelText("原因")).toHaveValue("印刷错误");
+    expect(results).toEqual([]);
+    refuse = false;
+    await user.click(screen.getByRole("button", { name: "确认" }));
+    await waitFor(() => expect(results).toEqual([{ reason: "印刷错误" }]));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(saved).toEqual(["印刷错误", "印刷错误"]);
+  });
 });

@@ -1,5 +1,7 @@
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
+import { Alert, Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
 import { useCallback, useRef, useState, type ReactNode } from "react";
+import { fieldLimit } from "./fieldLimit";
+import { errorText } from "./format";
 
 export interface ConfirmRequest {
   title: ReactNode;
@@ -9,6 +11,13 @@ export interface ConfirmRequest {
   confirmText?: string;
   cancelText?: string;
   tone?: "primary" | "danger" | "warning" | "success" | "default" | "secondary";
+  /** The longest reason the platform accepts: a counter at the field, confirm blocked past it. */
+  reasonMax?: number;
+  /**
+   * The save itself, run while the dialog stays open: a failure shows inside
+   * the dialog and keeps it (and the typed reason) open; only a success closes it.
+   */
+  onConfirm?: (result: { reason?: string }) => Promise<unknown>;
 }
 
 /** false when cancelled; otherwise the trimmed reason (undefined when blank). */
@@ -21,6 +30,8 @@ export type ConfirmResult = false | { reason?: string };
 export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<ConfirmResult>; dialog: ReactNode } {
   const [request, setRequest] = useState<ConfirmRequest | null>(null);
   const [reason, setReason] = useState("");
+  const [saving, setSaving] = useState(false);
+  const [refusal, setRefusal] = useState("");
   const resolver = useRef<((r: ConfirmResult) => void) | null>(null);
 
   const settle = useCallback((result: ConfirmResult) => {
@@ -34,6 +45,8 @@ export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<Confir
     // A second request supersedes an open one, which counts as cancelled.
     resolver.current?.(false);
     setReason("");
+    setSaving(false);
+    setRefusal("");
     setRequest(req);
     return new Promise<ConfirmResult>((resolve) => {
       resolver.current = resolve;
@@ -41,9 +54,32 @@ export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<Confir
   }, []);
 
   const trimmed = reason.trim();
-  const blocked = !!request?.reasonRequired && trimmed === "";
+  const limit = request?.reasonMax !== undefined ? fieldLimit(reason, request.reasonMax) : undefined;
+  const blocked = (!!request?.reasonRequired && trimmed === "") || !!limit?.over || saving;
+  const accept = async () => {
+    const result = { reason: trimmed === "" ? undefined : trimmed };
+    const save = request?.onConfirm;
+    if (!save) return settle(result);
+    setSaving(true);
+    setRefusal("");
+    try {
+      await save(result);
+    } catch (error) {
+      setRefusal(errorText(error));
+      return;
+    } finally {
+      setSaving(false);
+    }
+    settle(result);
+  };
   const dialog = (
-    <Modal isOpen={request !== null} onClose={() => settle(false)} size="sm" placement="center" backdrop="blur">
+    <Modal
+      isOpen={request !== null}
+      onClose={() => !saving && settle(false)}
+      size="sm"
+      placement="center"
+      backdrop="blur"
+    >
       <ModalContent>
         {request ? (
           <>
@@ -58,17 +94,20 @@ export function useConfirm(): { confirm: (req: ConfirmRequest) => Promise<Confir
                   placeholder="请填写原因"
                   value={reason}
                   onValueChange={setReason}
+                  {...limit?.props}
                 />
               ) : null}
+              {refusal ? <Alert color="danger" title={refusal} /> : null}
             </ModalBody>
             <ModalFooter>
-              <Button variant="light" onPress={() => settle(false)}>
+              <Button variant="light" isDisabled={saving} onPress={() => settle(false)}>
                 {request.cancelText ?? "取消"}
               </Button>
               <Button
                 color={request.tone ?? "primary"}
                 isDisabled={blocked}
-                onPress={() => settle({ reason: trimmed === "" ? undefined : trimmed })}
+                isLoading={saving}
+                onPress={() => void accept()}
               >
                 {request.confirmText ?? "确认"}
               </Button>

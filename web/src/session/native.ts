@@ -64,6 +64,9 @@ export interface NativeEvents {
   "app:switch-panel": unknown;
   "openclaw-download-progress": { phase: string; downloaded?: number; total?: number };
   "openclaw-restarted": null;
+  // A file the page downloaded, saved under its final (unique) path, or why it was not.
+  "pelkor-download-finished": { path: string; fileName: string; folder: string };
+  "pelkor-download-failed": { fileName: string; error: string };
 }
 
 export type Unlisten = () => void;

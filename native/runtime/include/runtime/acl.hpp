@@ -9,11 +9,11 @@
 
 namespace runtime::acl {
 
-// The 88 granted operations, "module.operation".
+// The 89 granted operations, "module.operation".
 std::span<const std::string_view> allowed();
 
 // True when the name belongs to one of the runtime's built-in modules
-// (app, event, path, image, resources, menu, tray, webview, window).
+// (app, event, path, image, resources, menu, tray, webview, window, download).
 bool is_builtin(std::string_view name);
 
 // Ok when granted; otherwise "Command <name> not allowed by ACL".

@@ -21,6 +21,14 @@ import {
 } from "./store.ts";
 import { qrPng } from "./qr-png.ts";
 import { QR_ARCHIVE_MAX_CODES } from "../../../../contract/batches.ts";
+import {
+  BATCH_LABEL_MAX_CHARS,
+  BATCH_NOTE_MAX_CHARS,
+  BATCH_REF_MAX_CHARS,
+  REASON_MAX_CHARS,
+  SEGMENT_NAME_MAX_CHARS,
+  SEGMENT_NOTE_MAX_CHARS,
+} from "../../../../contract/limits.ts";
 
 /** Largest QR archive built on request (~1 ms a code); larger batches print from the CSV. */
 export const MAX_QR_ARCHIVE_CODES = QR_ARCHIVE_MAX_CODES;
@@ -77,7 +85,8 @@ export function register(api: SimApp, ctx: SimContext): void {
       const raw = body[key];
       if (raw === undefined || raw === null) continue;
       if (typeof raw !== "string") fail(400, `字段 ${key} 必须是字符串`);
-      if (raw.length > 200) fail(400, `字段 ${key} 超过 200 个字符`);
+      const max = key === "name" ? SEGMENT_NAME_MAX_CHARS : SEGMENT_NOTE_MAX_CHARS;
+      if (raw.length > max) fail(400, `字段 ${key} 超过 ${max} 个字符`);
       patch[key] = raw;
     }
     if ("defaultResolutionType" in body) {
@@ -102,11 +111,11 @@ export function register(api: SimApp, ctx: SimContext): void {
       idempotencyKey,
       segmentPrefix,
       count,
-      label: str(body, "label", { max: 200 }),
-      note: str(body, "note", { max: 1000 }),
-      segmentName: str(body, "segmentName", { max: 200 }),
+      label: str(body, "label", { max: BATCH_LABEL_MAX_CHARS }),
+      note: str(body, "note", { max: BATCH_NOTE_MAX_CHARS }),
+      segmentName: str(body, "segmentName", { max: SEGMENT_NAME_MAX_CHARS }),
       resolutionType,
-      ref: str(body, "ref", { max: 200 }),
+      ref: str(body, "ref", { max: BATCH_REF_MAX_CHARS }),
     });
     // Written by hand: a batch of 1,000,000 tokens is ~17 MB of JSON.
     const bound = codes.boundText(batch);
@@ -202,7 +211,7 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/codes/:token/void", requireScope(SCOPES.manage), async (c) => {
     const body = await readJsonObject(c);
-    return c.json(P(c).codes.void(c.req.param("token"), str(body, "reason", { max: 500 })));
+    return c.json(P(c).codes.void(c.req.param("token"), str(body, "reason", { max: REASON_MAX_CHARS })));
   });
 
   // ---- covert marks ------------------------------------------------------

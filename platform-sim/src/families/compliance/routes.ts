@@ -13,6 +13,7 @@ import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, str } from "../../http.ts";
 import { normalise, publicEntry, suppression, type SuppressionRecord } from "./store.ts";
+import { REASON_MAX_CHARS } from "../../../../contract/limits.ts";
 
 /** Either scope lets a member change the suppression list. */
 export const SUPPRESSION_SCOPES = ["quorin:profile:manage", "quorin:profile:act"] as const;
@@ -42,7 +43,7 @@ export function register(api: SimApp, ctx: SimContext): void {
     const body = await readJsonObject(c);
     const email = str(body, "email", { max: 254 });
     const phone = str(body, "phone", { max: 40 });
-    const reason = str(body, "reason", { max: 500 });
+    const reason = str(body, "reason", { max: REASON_MAX_CHARS });
     const scope = str(body, "scope", { max: 100 });
     if (!email && !phone) fail(400, "请填写邮箱或手机");
     if (email && !EMAIL_RE.test(email)) fail(400, `邮箱格式不正确:${email}`);
@@ -86,7 +87,7 @@ export function register(api: SimApp, ctx: SimContext): void {
     if (!entry || entry.liftedAt !== undefined) fail(404, "抑制条目不存在或已解除");
     const reason = c.req.query("reason")?.trim();
     if (!reason) fail(400, "解除抑制需填写原因(合规留痕)");
-    if (reason.length > 500) fail(400, "原因超过 500 个字符");
+    if (reason.length > REASON_MAX_CHARS) fail(400, `原因超过 ${REASON_MAX_CHARS} 个字符`);
     const now = ctx.now();
     entry.liftedAt = now;
     entry.history.push({ action: "lifted", by: authOf(c).userId, ts: now, reason });

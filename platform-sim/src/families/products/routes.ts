@@ -1,5 +1,6 @@
 // The shared product catalogue: products and their default-variant SKUs. These
 // routes hang directly under the API base, outside the product's /quorin space.
+import { PRODUCT_TITLE_MAX_CHARS } from "../../../../contract/limits.ts";
 import type { ProductPage } from "../../../../contract/products.ts";
 import { requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
@@ -32,7 +33,7 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/products", requireScope(...WRITE), async (c) => {
     const body = await readJsonObject(c);
-    return c.json(C(c).createProduct(str(body, "title", { required: true, max: 200 })), 201);
+    return c.json(C(c).createProduct(str(body, "title", { required: true, max: PRODUCT_TITLE_MAX_CHARS })), 201);
   });
 
   api.post("/products/:id/variants/default/skus", requireScope(...WRITE), async (c) => {
@@ -46,7 +47,9 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.patch("/products/:id", requireScope("quorin:code:manage"), async (c) => {
     const body = await readJsonObject(c);
-    return c.json(C(c).renameProduct(c.req.param("id"), str(body, "title", { required: true, max: 200 })));
+    return c.json(
+      C(c).renameProduct(c.req.param("id"), str(body, "title", { required: true, max: PRODUCT_TITLE_MAX_CHARS })),
+    );
   });
 
   api.delete("/products/:id", requireScope("quorin:code:manage"), (c) => {

@@ -7,6 +7,7 @@ import { readJsonObject, str } from "../../http.ts";
 import { SEED_IDS } from "../../state.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { DISPOSITIONS, riskEvents, type Disposition } from "./store.ts";
+import { REASON_MAX_CHARS } from "../../../../contract/limits.ts";
 
 /** Access-control managers dispose of risk events; code managers may too. */
 const WRITE = ["quorin:accesscontrol:manage", "quorin:code:manage"];
@@ -21,7 +22,7 @@ export function register(api: SimApp, ctx: SimContext): void {
   api.post("/quorin/risk/events/:id/dispose", requireScope(...WRITE), async (c) => {
     const body = await readJsonObject(c);
     const action = str(body, "action", { required: true, oneOf: DISPOSITIONS }) as Disposition;
-    const reason = str(body, "reason", { max: 500 });
+    const reason = str(body, "reason", { max: REASON_MAX_CHARS });
     const { claims } = authOf(c);
     return c.json(R(c).dispose(c.req.param("id"), action, claims.name || claims.username, reason));
   });

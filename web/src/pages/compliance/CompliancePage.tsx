@@ -1,4 +1,5 @@
 import { Alert, Button, Chip, Input, Tooltip } from "@heroui/react";
+import { REASON_MAX_CHARS } from "@contract/limits.ts";
 import { Code2, Copy, ListX, RefreshCw, Search, ShieldOff, UserMinus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { resolveApiBase } from "../../api/config";
@@ -82,17 +83,19 @@ export default function CompliancePage() {
   const loopback = isLoopbackBase(apiBase);
 
   const lift = async (row: SuppressionEntry) => {
-    const answer = await confirm({
+    await confirm({
       title: "解除抑制",
       body: `将把 ${row.identifierValue} 移出抑制名单,此后回灌/触达会重新包含该标识。请确认已获得对方明确同意。`,
       confirmText: "解除抑制",
       tone: "warning",
       reasonRequired: true,
       reasonLabel: "解除原因(合规留痕)",
+      reasonMax: REASON_MAX_CHARS,
+      onConfirm: ({ reason }) => {
+        optOut.reset();
+        return lifting.attempt({ id: row.id, reason: reason ?? "", value: row.identifierValue });
+      },
     });
-    if (!answer || !answer.reason) return;
-    optOut.reset();
-    await lifting.perform({ id: row.id, reason: answer.reason, value: row.identifierValue });
   };
 
   const filtered = useMemo(

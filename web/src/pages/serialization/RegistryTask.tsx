@@ -54,10 +54,11 @@ export function RegistryTask({ onPack }: { onPack: () => void }) {
     void registry.perform({ kind: "create", name: title });
   };
 
-  const saveRename = (product: Product, typed: string) => {
-    setRenaming(null);
+  // The dialog closes only once the platform took the new title.
+  const saveRename = async (product: Product, typed: string) => {
     const title = renamedTitle(product.title, typed);
-    if (title) void registry.perform({ kind: "rename", product, title });
+    if (title) await registry.attempt({ kind: "rename", product, title });
+    setRenaming(null);
   };
 
   const remove = async (product: Product) => {

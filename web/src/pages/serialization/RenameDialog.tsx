@@ -1,9 +1,15 @@
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
+import { Alert, Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
+import { PRODUCT_TITLE_MAX_CHARS } from "@contract/limits.ts";
 import { useState } from "react";
 import type { Product } from "../../api/products";
+import { errorText, fieldLimit } from "../../kit";
 import { renamedTitle } from "./packing";
 
-/** "改商品名": the title prefilled; saving is possible only with a new, non-blank title. */
+/**
+ * "改商品名": the title prefilled; saving is possible only with a new, non-blank
+ * title within the platform's length. The dialog stays open until the save
+ * succeeds: a refusal shows here, with the typed title kept.
+ */
 export function RenameDialog({
   product,
   onCancel,
@@ -11,12 +17,28 @@ export function RenameDialog({
 }: {
   product: Product;
   onCancel: () => void;
-  onSave: (title: string) => void;
+  /** Rejects when the platform refuses. */
+  onSave: (title: string) => Promise<unknown>;
 }) {
   const [title, setTitle] = useState(product.title);
-  const changed = renamedTitle(product.title, title) !== undefined;
+  const [saving, setSaving] = useState(false);
+  const [refusal, setRefusal] = useState("");
+  const limit = fieldLimit(title, PRODUCT_TITLE_MAX_CHARS);
+  const ready = renamedTitle(product.title, title) !== undefined && !limit.over && !saving;
+  const save = async () => {
+    if (!ready) return;
+    setSaving(true);
+    setRefusal("");
+    try {
+      await onSave(title);
+    } catch (error) {
+      setRefusal(errorText(error));
+    } finally {
+      setSaving(false);
+    }
+  };
   return (
-    <Modal isOpen onClose={onCancel} size="sm" placement="center" backdrop="blur">
+    <Modal isOpen onClose={() => !saving && onCancel()} size="sm" placement="center" backdrop="blur">
       <ModalContent>
         <ModalHeader>改商品名</ModalHeader>
         <ModalBody>
@@ -26,16 +48,18 @@ export function RenameDialog({
             labelPlacement="outside"
             value={title}
             onValueChange={setTitle}
+            {...limit.props}
             onKeyDown={(e) => {
-              if (e.key === "Enter" && changed) onSave(title);
+              if (e.key === "Enter") void save();
             }}
           />
+          {refusal ? <Alert color="danger" title={refusal} /> : null}
         </ModalBody>
         <ModalFooter>
-          <Button variant="light" onPress={onCancel}>
+          <Button variant="light" isDisabled={saving} onPress={onCancel}>
             取消
           </Button>
-          <Button color="primary" isDisabled={!changed} onPress={() => onSave(title)}>
+          <Button color="primary" isDisabled={!ready} isLoading={saving} onPress={() => void save()}>
             保存
           </Button>
         </ModalFooter>

@@ -124,4 +124,32 @@ describe("serialization page queries", () => {
     expect(await screen.findByText("已改名。")).toBeTruthy();
     await waitFor(() => expect(screen.getAllByText(`${title} 新`)).toHaveLength(2));
   });
+
+  it("keeps the rename dialog open with the typed title when the platform refuses it", async () => {
+    const title = `测试 ${crypto.randomUUID().slice(0, 6)}`;
+    const product = await sim.api<{ id: string }>("POST", "/products", { title });
+    const user = userEvent.setup();
+    renderPage(<SerializationPage />, "/serialization");
+    const row = await waitFor(() => screen.getByRole("row", { name: new RegExp(title) }));
+    await user.click(within(row).getByRole("button", { name: "改名" }));
+    const dialog = await screen.findByRole("dialog");
+    const field = within(dialog).getByRole("textbox");
+    // Too long for the platform: the field says so and saving waits.
+    await user.clear(field);
+    await user.click(field);
+    await user.paste("长".repeat(201));
+    expect(within(dialog).getByText("最多 200 个字符,已超出 1 个(201/200)")).toBeTruthy();
+    const save = within(dialog).getByRole("button", { name: "保存" });
+    expect(save.hasAttribute("disabled") || save.getAttribute("data-disabled") === "true").toBe(true);
+    // Gone meanwhile: the refusal shows in the dialog, which stays open with the title.
+    await sim.api("DELETE", `/products/${product.id}`);
+    await user.clear(field);
+    await user.type(field, `${title} 新`);
+    expect(within(dialog).getByText(`${title.length + 2}/200`)).toBeTruthy();
+    await user.click(within(dialog).getByRole("button", { name: "保存" }));
+    expect(await within(dialog).findByRole("alert")).toBeTruthy();
+    expect(screen.getByRole("dialog")).toBe(dialog);
+    expect(field).toHaveValue(`${title} 新`);
+    expect(screen.queryByText("已改名。")).toBeNull();
+  });
 });

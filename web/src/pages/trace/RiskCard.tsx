@@ -1,11 +1,22 @@
 import { type SortDescriptor } from "@heroui/react";
+import { REASON_MAX_CHARS } from "@contract/limits.ts";
 import { Siren } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { RiskEvent } from "@/api/risk";
 import { AlertPair, Card, DataTable, useConfirm, type RowAction } from "@/kit";
 import { RISK_COLUMNS } from "./columns";
 import type { Detail } from "./DetailModal";
-import { DISPOSITIONS, pageCount, pageSlice, riskDetail, sortRows, subjectOf, type SortSpec } from "./inspection-logic";
+import {
+  DISPOSITIONS,
+  enforcementLabel,
+  pageCount,
+  pageSlice,
+  riskDetail,
+  sortRows,
+  subjectOf,
+  tierLabel,
+  type SortSpec,
+} from "./inspection-logic";
 import type { DisposeAction } from "./useInspection";
 
 export interface RiskCardProps {
@@ -28,15 +39,16 @@ export function RiskCard({ events, dispose, onOpen }: RiskCardProps) {
 
   const choose = async (event: RiskEvent, d: (typeof DISPOSITIONS)[number]) => {
     const blacklist = d.key === "blacklist";
-    const answer = await confirm({
+    await confirm({
       title: `${d.menu}?`,
-      body: `对象 ${subjectOf(event)} · 评分 ${event.score} · 分档 ${event.tier} · 当前处置 ${event.action}`,
+      body: `对象 ${subjectOf(event)} · 评分 ${event.score} · 分档 ${tierLabel(event.tier)} · 当前处置 ${enforcementLabel(event.action)}`,
       confirmText: d.menu,
       tone: blacklist ? "danger" : "primary",
       reasonRequired: blacklist,
       reasonLabel: blacklist ? "处置原因" : undefined,
+      reasonMax: blacklist ? REASON_MAX_CHARS : undefined,
+      onConfirm: (r) => dispose.attempt({ event, action: d.key, reason: r.reason }),
     });
-    if (answer) await dispose.perform({ event, action: d.key, reason: answer.reason });
   };
 
   const actions: RowAction<RiskEvent>[] = DISPOSITIONS.map((d) => ({

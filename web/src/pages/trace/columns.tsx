@@ -10,6 +10,8 @@ import {
   reasonsText,
   subjectOf,
   tierColor,
+  tierLabel,
+  enforcementLabel,
 } from "./inspection-logic";
 import type { SkuTraceRow } from "./trace-logic";
 
@@ -75,18 +77,22 @@ export const RISK_COLUMNS: TableColumnDef<RiskEvent>[] = [
     key: "tier",
     label: "分档",
     render: (e) => (
-      <Chip size="sm" color={tierColor(e.tier)} variant="flat">
-        {e.tier}
-      </Chip>
+      <Tooltip content={e.tier}>
+        <Chip size="sm" color={tierColor(e.tier)} variant="flat">
+          {tierLabel(e.tier)}
+        </Chip>
+      </Tooltip>
     ),
   },
   {
     key: "action",
     label: "处置",
     render: (e) => (
-      <Chip size="sm" color={actionColor(e.action)} variant="flat">
-        {e.action}
-      </Chip>
+      <Tooltip content={e.action}>
+        <Chip size="sm" color={actionColor(e.action)} variant="flat">
+          {enforcementLabel(e.action)}
+        </Chip>
+      </Tooltip>
     ),
   },
   {

@@ -195,6 +195,19 @@ export function subjectOf(event: Pick<RiskEvent, "subjectType" | "subjectId">): 
   return event.subjectId ? `${event.subjectType}:${event.subjectId}` : event.subjectType;
 }
 
+const TIER_LABELS: Record<string, string> = { high: "高风险", medium: "中风险", low: "低风险" };
+const ENFORCEMENT_LABELS: Record<string, string> = { block: "拦截", challenge: "二次验证", allow: "放行" };
+
+/** A risk tier as people read it; a tier the console does not know stays as it came. */
+export function tierLabel(tier: string): string {
+  return TIER_LABELS[tier] ?? tier;
+}
+
+/** The risk engine's current enforcement as people read it. */
+export function enforcementLabel(action: string): string {
+  return ENFORCEMENT_LABELS[action] ?? action;
+}
+
 export function tierColor(tier: string): ChipColor {
   return tier === "high" ? "danger" : tier === "medium" ? "warning" : "success";
 }

@@ -12,6 +12,7 @@ import {
   type AuthorizeForm,
 } from "./inspection-logic";
 import { stageDisplay } from "../../kit/traceStages";
+import { enforcementLabel, tierLabel } from "./inspection-logic";
 import { nodeText, skuFieldLabel, skuTraceRows } from "./trace-logic";
 
 describe("generic form", () => {
@@ -221,4 +222,20 @@ describe("page-side sorting and subjects", () => {
     [{ subjectType: "device", subjectId: "d1" }, "device:d1"],
     [{ subjectType: "session" }, "session"],
   ])("subject of %j is %j", (event, text) => expect(subjectOf(event)).toBe(text));
+});
+
+describe("risk words as people read them", () => {
+  it.each([
+    [tierLabel, "high", "高风险"],
+    [tierLabel, "medium", "中风险"],
+    [tierLabel, "low", "低风险"],
+    // Unknown words stay as they came rather than vanish.
+    [tierLabel, "critical", "critical"],
+    [enforcementLabel, "block", "拦截"],
+    [enforcementLabel, "challenge", "二次验证"],
+    [enforcementLabel, "allow", "放行"],
+    [enforcementLabel, "shadow", "shadow"],
+  ])("%o(%s) is %s", (label, raw, shown) => {
+    expect(label(raw)).toBe(shown);
+  });
 });

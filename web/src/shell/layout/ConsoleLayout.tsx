@@ -17,6 +17,8 @@ import { filterNavGroups } from "../nav/filter";
 import { activeGroupId as computeActiveGroup, breadcrumbs } from "../nav/match";
 import { AvatarMenu } from "./AvatarMenu";
 import { Breadcrumbs } from "./Breadcrumbs";
+import { ConnectionBanner } from "./ConnectionBanner";
+import { DownloadNotices } from "./DownloadNotices";
 import "./layout.css";
 import { MAIN_ID, Rail } from "./Rail";
 import { LanguageSwitch } from "./LanguageSwitch";
@@ -150,6 +152,8 @@ export function ConsoleLayout(options: ConsoleLayoutOptions) {
             {options.showThemeSwitch !== false ? <ThemeSwitch ns={i18nNs} /> : null}
           </div>
         </header>
+        <ConnectionBanner />
+        <DownloadNotices />
         <main id={MAIN_ID} tabIndex={-1} className="min-h-0 flex-1 overflow-y-auto bg-background p-6 outline-none">
           <Suspense
             fallback={

@@ -1,7 +1,7 @@
 import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tooltip } from "@heroui/react";
 import { CircleHelp, FolderCog, Plus, ShieldCheck, Sparkles } from "lucide-react";
 import type { Segment } from "../../../api/segments";
-import { Card } from "../../../kit";
+import { Card, fieldLimit } from "../../../kit";
 import { CODE_TYPES, type CodeType } from "../shared/codeTypes";
 import type { DomainOption } from "../shared/domains";
 import {
@@ -14,6 +14,7 @@ import {
   issueButtonText,
   needsRef,
   refFieldLabel,
+  TEXT_LIMITS,
   type IssueFormState,
 } from "./form";
 import { defaultCodeType, normalizePrefixInput, prefixError, segmentOptionText, selectableSegments } from "./segment";
@@ -55,6 +56,7 @@ export function IssueForm({
     set({ selectedPrefix: prefix, ...(type ? { type } : {}) });
   };
   const prefixInvalid = prefixError(form.newPrefix);
+  const refLimit = fieldLimit(form.ref, TEXT_LIMITS.ref);
   const countInvalid = countError(form.count);
 
   return (
@@ -102,6 +104,8 @@ export function IssueForm({
             value={form.ref}
             onValueChange={(ref) => set({ ref })}
             isRequired
+            isInvalid={refLimit.over}
+            errorMessage={refLimit.props.errorMessage}
           />
         ) : null}
         {form.type === "url" ? (
@@ -133,7 +137,12 @@ export function IssueForm({
                   className="w-40"
                   classNames={{ input: "font-mono uppercase" }}
                 />
-                <Input label="号段名称(可选)" value={form.newName} onValueChange={(newName) => set({ newName })} />
+                <Input
+                  label="号段名称(可选)"
+                  value={form.newName}
+                  onValueChange={(newName) => set({ newName })}
+                  {...fieldLimit(form.newName, TEXT_LIMITS.newName).props}
+                />
               </div>
               {segments.length > 0 ? (
                 <Button
@@ -212,12 +221,14 @@ export function IssueForm({
             placeholder="如 2026 春季首发"
             value={form.label}
             onValueChange={(label) => set({ label })}
+            {...fieldLimit(form.label, TEXT_LIMITS.label).props}
           />
           <Input
             label="备注(可选)"
             value={form.note}
             onValueChange={(note) => set({ note })}
-            classNames={{ label: HINT }}
+            {...fieldLimit(form.note, TEXT_LIMITS.note).props}
+            classNames={{ label: HINT, description: HINT }}
           />
         </div>
 

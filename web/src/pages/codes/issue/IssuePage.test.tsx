@@ -79,6 +79,37 @@ describe("issuing", () => {
     expect((await sim.api<unknown[]>("GET", "/quorin/codes/batches")).length).toBe(before + 4);
   });
 
+  it("announces the batch, starts the next one without its name and note, and an export clears the issue's error", async () => {
+    URL.createObjectURL = vi.fn(() => "blob:x");
+    URL.revokeObjectURL = vi.fn();
+    const user = await ready();
+    const label = `春季 ${crypto.randomUUID().slice(0, 6)}`;
+    await user.type(screen.getByLabelText("批次名(可选)"), label);
+    await user.type(screen.getByLabelText("备注(可选)"), "首批");
+    await user.click(issueButton());
+    const result = await screen.findByRole("region", { name: "发码结果" });
+    const announced = screen.getAllByRole("status").find((s) => /^已生成 /.test(s.textContent ?? ""));
+    expect(announced?.textContent).toMatch(/^已生成 100 个码,批次 \S+$/);
+    const batchId = announced!.textContent!.split("批次 ")[1]!;
+    expect(within(result).getByText(batchId)).toBeTruthy();
+    expect(screen.getByLabelText("批次名(可选)")).toHaveValue("");
+    expect(screen.getByLabelText("备注(可选)")).toHaveValue("");
+    expect(screen.getByLabelText(/件标识/)).toHaveValue("SKU-TEST");
+
+    interceptIssues(1);
+    await user.click(issueButton());
+    expect(await screen.findByText(/^无法连接平台/)).toBeTruthy();
+    const row = await waitFor(() => {
+      const found = screen.getAllByRole("row").find((r) => r.textContent?.includes(label));
+      expect(found).toBeTruthy();
+      return found!;
+    });
+    await user.click(within(row).getByRole("button", { name: "行操作" }));
+    await user.click(await screen.findByRole("menuitem", { name: "导出 CSV" }));
+    expect(await screen.findByText(`批次 ${batchId} 的 CSV 已开始下载。`)).toBeTruthy();
+    expect(screen.queryByText(/^无法连接平台/)).toBeNull();
+  });
+
   it.each([
     ["0", false],
     ["1.5", false],
@@ -130,5 +161,21 @@ describe("segments", () => {
       "/quorin/codes/segments",
     );
     expect(segments.find((s) => s.prefix === "A1")?.defaultResolutionType).toBeUndefined();
+  });
+
+  it("counts a segment's name against the platform's limit and holds its save while over", async () => {
+    const user = await ready();
+    await user.click(screen.getByRole("button", { name: "管理号段" }));
+    const a1 = await screen.findByRole("region", { name: "号段 A1" });
+    const name = within(a1).getByLabelText("名称");
+    await user.clear(name);
+    await user.click(name);
+    await user.paste("线".repeat(201));
+    expect(within(a1).getByText("最多 200 个字符,已超出 1 个(201/200)")).toBeTruthy();
+    expect(within(a1).getByRole("button", { name: "保存" })).toBeDisabled();
+    await user.type(name, "{Backspace}");
+    expect(within(a1).getByText("200/200")).toBeTruthy();
+    await user.click(within(a1).getByRole("button", { name: "保存" }));
+    expect(await screen.findByText("号段 A1 已保存。")).toBeTruthy();
   });
 });

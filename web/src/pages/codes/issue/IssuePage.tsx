@@ -6,7 +6,7 @@ import { DEFAULT_SCAN_DOMAIN, sampleToken } from "../shared/links";
 import { BatchDrawer } from "./BatchDrawer";
 import { HistoryCard } from "./HistoryCard";
 import { IssueForm } from "./IssueForm";
-import { INITIAL_FORM, afterNewSegment, chosenPrefix, settledForm, type IssueFormState } from "./form";
+import { INITIAL_FORM, afterIssue, chosenPrefix, settledForm, type IssueFormState } from "./form";
 import { LookupCard } from "./LookupCard";
 import { PreviewCard } from "./PreviewCard";
 import { ResultPanel } from "./ResultPanel";
@@ -28,17 +28,23 @@ export default function IssuePage() {
   const [openBatch, setOpenBatch] = useState<Batch | null>(null);
   const [segmentsOpen, setSegmentsOpen] = useState(false);
   const exports = useExports(domain);
-  const issuing = useIssueBatch((sent) => {
-    // Just issued under a new segment: leave new-segment mode on it.
-    if (sent.newMode) setForm((f) => afterNewSegment(f, chosenPrefix(sent)));
-  });
+  const issuing = useIssueBatch((sent) => setForm((f) => afterIssue(f, sent)));
   const result = issuing.result;
+  // Each action starts with a clean slate: an export clears the issue's error and the other way round.
+  const exportBatch = (batchId: string, kind: "csv" | "qr") => {
+    issuing.alerts.clear();
+    exports.run(batchId, kind);
+  };
 
   const prefix = chosenPrefix(form);
   const previewToken = result?.value.tokens[0] ?? sampleToken(prefix);
 
   return (
     <PageFrame title="发码" description={DESCRIPTION}>
+      {/* Always mounted, so the outcome of each issue is read out when it arrives. */}
+      <div role="status" className="sr-only">
+        {result ? `已生成 ${result.value.count} 个码,批次 ${result.value.batchId}` : ""}
+      </div>
       <div className="grid grid-cols-1 gap-6 xl:grid-cols-[minmax(0,2fr)_minmax(280px,1fr)]">
         <div className="flex min-w-0 flex-col gap-6">
           <IssueForm
@@ -64,7 +70,7 @@ export default function IssuePage() {
               type={result.type}
               receiving={result.receiving}
               busy={(kind) => exports.busy(result.value.batchId, kind)}
-              onExport={(kind) => exports.run(result.value.batchId, kind)}
+              onExport={(kind) => exportBatch(result.value.batchId, kind)}
               message={exports.message}
               onShowAll={() => setTokensOpen(true)}
             />
@@ -81,7 +87,7 @@ export default function IssuePage() {
       <HistoryCard
         batches={batches}
         onOpen={setOpenBatch}
-        onExport={(b, kind) => exports.run(b.batchId, kind)}
+        onExport={(b, kind) => exportBatch(b.batchId, kind)}
         message={result ? undefined : exports.message}
       />
       <LookupCard />
@@ -96,7 +102,7 @@ export default function IssuePage() {
       <BatchDrawer
         batch={openBatch}
         onClose={() => setOpenBatch(null)}
-        onExport={(b, kind) => exports.run(b.batchId, kind)}
+        onExport={(b, kind) => exportBatch(b.batchId, kind)}
         busy={exports.busy}
       />
       <SegmentDrawer isOpen={segmentsOpen} onClose={() => setSegmentsOpen(false)} segments={segments.all} />

@@ -1,5 +1,6 @@
 import { Button, Chip, Spinner, Tooltip } from "@heroui/react";
 import { Download, FileArchive, ListChecks } from "lucide-react";
+import { useEffect, useRef } from "react";
 import { useNavigate } from "react-router";
 import type { IssueResult } from "../../../api/batches";
 import { AlertPair, StatTile, formatCount, type AlertPairProps } from "../../../kit";
@@ -25,6 +26,11 @@ export function codeDetailPath(token: string): string {
 
 export function ResultPanel({ result, type, busy, onExport, message, onShowAll, receiving }: ResultPanelProps) {
   const navigate = useNavigate();
+  const panel = useRef<HTMLElement>(null);
+  // A new batch comes into view: the form above may be taller than the window.
+  useEffect(() => {
+    panel.current?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+  }, [result.batchId]);
   const qrHint = qrArchiveHint(result.count);
   const first = result.tokens[0];
   const followUp =
@@ -44,6 +50,7 @@ export function ResultPanel({ result, type, busy, onExport, message, onShowAll, 
 
   return (
     <section
+      ref={panel}
       aria-label="发码结果"
       className="flex flex-col gap-4 rounded-xl border border-success/30 bg-success/[0.06] p-5"
     >

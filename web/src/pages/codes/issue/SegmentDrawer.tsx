@@ -9,9 +9,10 @@ import {
   Select,
   SelectItem,
 } from "@heroui/react";
+import { SEGMENT_NAME_MAX_CHARS, SEGMENT_NOTE_MAX_CHARS } from "@contract/limits.ts";
 import { useState } from "react";
 import type { Segment } from "../../../api/segments";
-import { AlertPair, formatCount, useAlertPair } from "../../../kit";
+import { AlertPair, fieldLimit, formatCount, useAlertPair } from "../../../kit";
 import { draftOf, segmentEditOf, type SegmentDraft } from "./segment";
 import { useSegmentActions } from "./useIssue";
 
@@ -37,6 +38,9 @@ function SegmentRow({ segment: s, outcome }: { segment: Segment; outcome: Outcom
   const actions = useSegmentActions(s.prefix, outcome);
   const archived = s.status === "archived";
   const edit = (patch: Partial<SegmentDraft>) => setDraft((d) => ({ ...d, ...patch }));
+  // Name and note go as typed, so every character counts.
+  const nameLimit = fieldLimit(draft.name, SEGMENT_NAME_MAX_CHARS, "raw");
+  const noteLimit = fieldLimit(draft.note, SEGMENT_NOTE_MAX_CHARS, "raw");
 
   return (
     <section
@@ -55,7 +59,13 @@ function SegmentRow({ segment: s, outcome }: { segment: Segment; outcome: Outcom
         ) : null}
       </div>
       <div className="grid grid-cols-2 gap-3">
-        <Input size="sm" label="名称" value={draft.name} onValueChange={(name) => edit({ name })} />
+        <Input
+          size="sm"
+          label="名称"
+          value={draft.name}
+          onValueChange={(name) => edit({ name })}
+          {...nameLimit.props}
+        />
         <Select
           size="sm"
           label="默认用途"
@@ -73,6 +83,7 @@ function SegmentRow({ segment: s, outcome }: { segment: Segment; outcome: Outcom
           className="col-span-2"
           value={draft.note}
           onValueChange={(note) => edit({ note })}
+          {...noteLimit.props}
         />
       </div>
       <div className="flex justify-end gap-2">
@@ -81,6 +92,7 @@ function SegmentRow({ segment: s, outcome }: { segment: Segment; outcome: Outcom
           color="primary"
           variant="flat"
           isLoading={actions.saving}
+          isDisabled={nameLimit.over || noteLimit.over}
           onPress={() => actions.save(segmentEditOf(s, draft))}
         >
           保存

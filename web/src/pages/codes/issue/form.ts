@@ -1,4 +1,10 @@
 // The issue form's state, what it sends and when it may be sent.
+import {
+  BATCH_LABEL_MAX_CHARS,
+  BATCH_NOTE_MAX_CHARS,
+  BATCH_REF_MAX_CHARS,
+  SEGMENT_NAME_MAX_CHARS,
+} from "@contract/limits.ts";
 import type { IssueRequest } from "../../../api/batches";
 import { CODE_TYPES, type CodeType } from "../shared/codeTypes";
 import type { Segment } from "../../../api/segments";
@@ -58,6 +64,18 @@ export function afterNewSegment(form: IssueFormState, prefix: string): IssueForm
   return { ...form, newMode: false, newPrefix: "", newName: "", selectedPrefix: prefix };
 }
 
+/**
+ * The form once a batch is out: the name and note belonged to that batch and
+ * are cleared (unless changed meanwhile); what the next batch likely shares
+ * (use, reference, segment, count) stays.
+ */
+export function afterIssue(form: IssueFormState, sent: IssueFormState): IssueFormState {
+  let next = form;
+  if (form.label === sent.label) next = { ...next, label: "" };
+  if (form.note === sent.note) next = { ...next, note: "" };
+  return sent.newMode ? afterNewSegment(next, chosenPrefix(sent)) : next;
+}
+
 /** A preset sets the type, and the note when it is still empty. */
 export function applyPreset(form: IssueFormState, preset: { label: string; type: CodeType }): IssueFormState {
   return { ...form, type: preset.type, note: form.note.trim() ? form.note : preset.label };
@@ -83,10 +101,27 @@ export function needsRef(type: CodeType): boolean {
   return CODE_TYPES.find((t) => t.key === type)?.needsRef ?? false;
 }
 
+/** The platform's length of each free-text field of the form. */
+export const TEXT_LIMITS = {
+  label: BATCH_LABEL_MAX_CHARS,
+  note: BATCH_NOTE_MAX_CHARS,
+  newName: SEGMENT_NAME_MAX_CHARS,
+  ref: BATCH_REF_MAX_CHARS,
+} as const;
+
+/** Shown fields whose text is longer than the platform takes (hidden ones are not sent). */
+export function fieldsOverLimit(form: IssueFormState): (keyof typeof TEXT_LIMITS)[] {
+  const shown = (k: keyof typeof TEXT_LIMITS) =>
+    k === "newName" ? form.newMode : k === "ref" ? needsRef(form.type) : true;
+  return (Object.keys(TEXT_LIMITS) as (keyof typeof TEXT_LIMITS)[]).filter(
+    (k) => shown(k) && form[k].trim().length > TEXT_LIMITS[k],
+  );
+}
+
 export function canIssue(form: IssueFormState, issuing: boolean): boolean {
   const segmentOk = form.newMode ? isValidPrefix(form.newPrefix) : form.selectedPrefix !== "";
   const inputOk = needsRef(form.type) ? form.ref.trim() !== "" : form.type === "url" ? form.link.trim() !== "" : true;
-  return segmentOk && parseCount(form.count) > 0 && inputOk && !issuing;
+  return segmentOk && parseCount(form.count) > 0 && inputOk && fieldsOverLimit(form).length === 0 && !issuing;
 }
 
 /** The request without its idempotency key; its JSON is the form's fingerprint. */

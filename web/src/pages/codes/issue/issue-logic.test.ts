@@ -3,7 +3,7 @@ import type { Batch } from "../../../api/batches";
 import type { Segment } from "../../../api/segments";
 import { DEFAULT_SORT, pageCount, pageOf, qrArchiveHint, sortBatches } from "./history";
 import { IdempotencyKeys } from "./idempotency";
-import { INITIAL_FORM, settledForm } from "./form";
+import { afterIssue, canIssue, fieldsOverLimit, INITIAL_FORM, settledForm, type IssueFormState } from "./form";
 import { draftOf, normalizePrefixInput, prefixError, segmentEditOf, settleSegmentChoice } from "./segment";
 import { filterSteps, runFilter } from "./tokenFilter";
 
@@ -182,5 +182,47 @@ describe("QR archive hint", () => {
     [5001, "二维码图包一次最多 5000 个码,本批 5001 个:请用「导出 VDP CSV」交印刷厂生成二维码。"],
   ])("a batch of %i codes", (count, hint) => {
     expect(qrArchiveHint(count)).toBe(hint);
+  });
+});
+
+describe("free-text limits of the issue form", () => {
+  const ready: IssueFormState = { ...INITIAL_FORM, type: "blank", selectedPrefix: "A1", count: "10" };
+  it.each([
+    ["all within", {}, []],
+    ["a name at the limit, padded", { label: ` ${"名".repeat(200)} ` }, []],
+    ["a name one over", { label: "名".repeat(201) }, ["label"]],
+    ["a long note", { note: "x".repeat(1001) }, ["note"]],
+    // Hidden fields are not sent, so they cannot block.
+    ["a segment name outside new-segment mode", { newName: "x".repeat(201) }, []],
+    ["a segment name in new-segment mode", { newMode: true, newPrefix: "B2", newName: "x".repeat(201) }, ["newName"]],
+    ["a ref for a blank batch", { type: "blank", ref: "x".repeat(201) }, []],
+    ["a ref for a SKU batch", { type: "sku", ref: "x".repeat(201) }, ["ref"]],
+  ] as [string, Partial<IssueFormState>, string[]][])("%s", (_name, change, over) => {
+    const form = { ...ready, ...change } as IssueFormState;
+    expect(fieldsOverLimit(form)).toEqual(over);
+    if (over.length) expect(canIssue(form, false)).toBe(false);
+  });
+});
+
+describe("the form after an issue", () => {
+  const sent: IssueFormState = {
+    ...INITIAL_FORM,
+    type: "sku",
+    ref: "SKU-1",
+    count: "500",
+    label: "春季首发",
+    note: "首批",
+    selectedPrefix: "A1",
+  };
+  it.each([
+    ["clears the batch's own words, keeps what the next batch shares", sent, { ...sent, label: "", note: "" }],
+    ["keeps a name typed while the batch was issued", { ...sent, label: "夏季" }, { ...sent, label: "夏季", note: "" }],
+    [
+      "leaves new-segment mode on the new prefix",
+      { ...sent, newMode: true, newPrefix: "B2", newName: "新线" },
+      { ...sent, label: "", note: "", newMode: false, newPrefix: "", newName: "", selectedPrefix: "B2" },
+    ],
+  ] as [string, IssueFormState, IssueFormState][])("%s", (_name, form, want) => {
+    expect(afterIssue(form, form.newMode ? form : sent)).toEqual(want);
   });
 });

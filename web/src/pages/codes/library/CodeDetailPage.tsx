@@ -1,4 +1,5 @@
 import { Button, Chip, Tab, Tabs } from "@heroui/react";
+import { REASON_MAX_CHARS } from "@contract/limits.ts";
 import { ArrowLeft, FileText, Trash2 } from "lucide-react";
 import { useNavigate, useParams } from "react-router";
 import type { Code } from "../../../api/codes";
@@ -32,7 +33,7 @@ function CodeView({ code, outcome }: { code: Code; outcome: Outcome }) {
   const isVoid = code.status === "void";
 
   const askVoid = async () => {
-    const answer = await confirm({
+    await confirm({
       title: "作废此码?",
       body: (
         <p className="text-sm">
@@ -46,10 +47,12 @@ function CodeView({ code, outcome }: { code: Code; outcome: Outcome }) {
       tone: "danger",
       reasonRequired: true,
       reasonLabel: "作废原因",
+      reasonMax: REASON_MAX_CHARS,
+      onConfirm: (r) => {
+        outcome.clear();
+        return voiding.attempt(r.reason);
+      },
     });
-    if (!answer) return;
-    outcome.clear();
-    await voiding.perform(answer.reason);
   };
 
   return (
