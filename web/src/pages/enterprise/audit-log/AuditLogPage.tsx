@@ -20,6 +20,7 @@ import {
   EmptyState,
   PageHeader,
   RefreshButton,
+  SearchField,
   SelectField,
   type Tone,
   TONES,
@@ -147,15 +148,11 @@ function AuditLog({ eid }: { eid: string }) {
             <Toolbar
               filters={
                 <>
-                  <Input
-                    size="sm"
-                    variant="bordered"
-                    className="w-56"
-                    aria-label={t("auditLog.filter.actor")}
-                    placeholder={t("auditLog.filter.actor")}
-                    startContent={<Search size={14} aria-hidden />}
+                  <SearchField
+                    label={t("auditLog.filter.actor")}
                     value={filter.actorUserId ?? ""}
-                    onValueChange={(v) => change("actorUserId", v.trim())}
+                    onChange={(v) => change("actorUserId", v.trim())}
+                    className="w-56"
                   />
                   <Input
                     size="sm"

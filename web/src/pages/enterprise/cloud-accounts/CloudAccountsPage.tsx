@@ -13,11 +13,12 @@ import {
   LoadFailed,
   PageHeader,
   RefreshButton,
+  SearchField,
   SelectField,
-  StatCard,
+  StatRow,
+  type Tone,
   TONES,
   Toolbar,
-  type Tone,
 } from "../furniture";
 import {
   accountForm,
@@ -168,44 +169,25 @@ function CloudAccounts({ eid }: { eid: string }) {
           onClose={() => (actions.check.alerts.clear(), setFailedCheck(null))}
         />
       ) : null}
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-3">
-        <StatCard
-          icon={<Cloud size={18} />}
-          label={t("cloudAccounts.stats.total")}
-          value={list.length}
-          tone="info"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Cloud size={18} />}
-          label={t("cloudAccounts.stats.healthy")}
-          value={healthy}
-          tone="positive"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Cloud size={18} />}
-          label={t("cloudAccounts.stats.attention")}
-          value={attention}
-          tone="caution"
-          loading={query.isPending}
-          {...(attention > 0 ? { badge: t("cloudAccounts.stats.attentionBadge") } : {})}
-        />
-      </div>
+      <StatRow
+        loading={query.isPending}
+        icon={<Cloud size={18} />}
+        stats={[
+          { label: t("cloudAccounts.stats.total"), value: list.length, tone: "info" },
+          { label: t("cloudAccounts.stats.healthy"), value: healthy, tone: "positive" },
+          {
+            label: t("cloudAccounts.stats.attention"),
+            value: attention,
+            tone: "caution",
+            badge: attention > 0 ? t("cloudAccounts.stats.attentionBadge") : undefined,
+          },
+        ]}
+      />
       <div className="pelkor-card flex flex-col gap-3 rounded-xl bg-content1 p-4">
         <Toolbar
           filters={
             <>
-              <Input
-                size="sm"
-                variant="bordered"
-                className="w-72"
-                aria-label={t("cloudAccounts.search")}
-                placeholder={t("cloudAccounts.search")}
-                startContent={<Search size={14} aria-hidden />}
-                value={search}
-                onValueChange={setSearch}
-              />
+              <SearchField label={t("cloudAccounts.search")} value={search} onChange={setSearch} />
               <SelectField
                 label={t("cloudAccounts.statusFilter")}
                 hideLabel

@@ -24,8 +24,9 @@ import {
   LoadFailed,
   PageHeader,
   RefreshButton,
+  SearchField,
   SelectField,
-  StatCard,
+  StatRow,
   Toolbar,
 } from "../furniture";
 import {
@@ -112,44 +113,25 @@ function CloudCredentials({ eid }: { eid: string }) {
     <div className="flex flex-col gap-5">
       {header}
       {dialog === null && notice.success ? <AlertPair {...notice} /> : null}
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-3">
-        <StatCard
-          icon={<KeySquare size={18} />}
-          label={t("cloudCredentials.stats.total")}
-          value={list.length}
-          tone="info"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<KeySquare size={18} />}
-          label={t("cloudCredentials.stats.verified")}
-          value={verified}
-          tone="positive"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<KeySquare size={18} />}
-          label={t("cloudCredentials.stats.attention")}
-          value={attention}
-          tone="caution"
-          loading={query.isPending}
-          {...(attention > 0 ? { badge: t("cloudCredentials.stats.attentionBadge") } : {})}
-        />
-      </div>
+      <StatRow
+        loading={query.isPending}
+        icon={<KeySquare size={18} />}
+        stats={[
+          { label: t("cloudCredentials.stats.total"), value: list.length, tone: "info" },
+          { label: t("cloudCredentials.stats.verified"), value: verified, tone: "positive" },
+          {
+            label: t("cloudCredentials.stats.attention"),
+            value: attention,
+            tone: "caution",
+            badge: attention > 0 ? t("cloudCredentials.stats.attentionBadge") : undefined,
+          },
+        ]}
+      />
       <div className="pelkor-card flex flex-col gap-3 rounded-xl bg-content1 p-4">
         <Toolbar
           filters={
             <>
-              <Input
-                size="sm"
-                variant="bordered"
-                className="w-72"
-                aria-label={t("cloudCredentials.search")}
-                placeholder={t("cloudCredentials.search")}
-                startContent={<Search size={14} aria-hidden />}
-                value={search}
-                onValueChange={setSearch}
-              />
+              <SearchField label={t("cloudCredentials.search")} value={search} onChange={setSearch} />
               <SelectField
                 label={t("cloudCredentials.providerFilter")}
                 hideLabel

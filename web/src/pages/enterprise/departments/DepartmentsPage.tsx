@@ -1,11 +1,11 @@
-import { Button, Chip, Input, Skeleton } from "@heroui/react";
-import { Building2, ChevronRight, Folder, Pencil, Plus, Search, Trash2, UserMinus, Users } from "lucide-react";
+import { Button, Chip, Skeleton } from "@heroui/react";
+import { Building2, ChevronRight, Folder, Pencil, Plus, Trash2, UserMinus, Users } from "lucide-react";
 import { useMemo, useState } from "react";
 import { userDisplay, type DepartmentNode, type UserOption } from "../../../api/admin";
 import { AlertPair, errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { ConfirmDialog, EmptyState, PageHeader, RefreshButton, SectionCard } from "../furniture";
+import { ConfirmDialog, EmptyState, PageHeader, RefreshButton, SearchField, SectionCard } from "../furniture";
 import { AddMembersDialog, DepartmentDialog, LeaderDialog } from "./DepartmentDialogs";
 import { countDepartments, deleteBlock, findNode, searchTree } from "./departments-logic";
 import { useDepartmentActions, useDepartmentMembers, useDepartmentsData } from "./useDepartments";
@@ -125,15 +125,7 @@ function Departments({ eid }: { eid: string }) {
           description={t("departments.treeCount", { count: countDepartments(tree) })}
         >
           <div className="flex flex-col gap-2">
-            <Input
-              size="sm"
-              variant="bordered"
-              aria-label={t("departments.search")}
-              placeholder={t("departments.search")}
-              startContent={<Search size={14} aria-hidden />}
-              value={search}
-              onValueChange={setSearch}
-            />
+            <SearchField label={t("departments.search")} value={search} onChange={setSearch} className="" />
             {query.isPending ? (
               <div className="flex flex-col gap-2">
                 {Array.from({ length: 5 }, (_, i) => (

@@ -12,3 +12,5 @@ export { FormDialog, type FormDialogProps } from "./FormDialog";
 export { SelectField, type SelectFieldProps, type SelectOption } from "./SelectField";
 export { RefreshButton, type RefreshButtonProps } from "./RefreshButton";
 export { LoadFailed, type LoadFailedProps } from "./LoadFailed";
+export { SearchField, type SearchFieldProps } from "./SearchField";
+export { StatRow, type StatRowProps } from "./StatRow";

@@ -13,7 +13,7 @@ import {
 import { errorText, localTime, useAction } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { ConfirmDialog, EmptyState, FormDialog, PageHeader, RefreshButton, StatCard } from "../furniture";
+import { ConfirmDialog, EmptyState, FormDialog, PageHeader, RefreshButton, StatRow } from "../furniture";
 import { imRequest, PROVIDERS, type ImForm, type ImProviderDef } from "./integrations-logic";
 
 export default function IntegrationsPage() {
@@ -66,30 +66,28 @@ function Integrations({ eid }: { eid: string }) {
         description={t("integrations.description")}
         actions={<RefreshButton query={query} />}
       />
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-3">
-        <StatCard
-          icon={<Plug size={18} />}
-          label={t("integrations.stats.configured")}
-          value={query.data ? `${configured}/3` : "—"}
-          tone="brand"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Plug size={18} />}
-          label={t("integrations.stats.fallback")}
-          value={query.data ? fallback : "—"}
-          hint={t("integrations.stats.fallbackHint")}
-          tone="caution"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Plug size={18} />}
-          label={t("integrations.stats.lastTest")}
-          value={lastTested ? localTime(lastTested) : "—"}
-          tone="info"
-          loading={query.isPending}
-        />
-      </div>
+      <StatRow
+        loading={query.isPending}
+        icon={<Plug size={18} />}
+        stats={[
+          {
+            label: t("integrations.stats.configured"),
+            value: query.data ? `${configured}/3` : "—",
+            tone: "brand",
+          },
+          {
+            label: t("integrations.stats.fallback"),
+            value: query.data ? fallback : "—",
+            hint: t("integrations.stats.fallbackHint"),
+            tone: "caution",
+          },
+          {
+            label: t("integrations.stats.lastTest"),
+            value: lastTested ? localTime(lastTested) : "—",
+            tone: "info",
+          },
+        ]}
+      />
       {query.isError ? (
         <div role="alert" className="flex items-center gap-3 text-sm text-danger">
           {errorText(query.error)}

@@ -1,4 +1,4 @@
-import { Button, Dropdown, DropdownItem, DropdownMenu, DropdownTrigger, Input } from "@heroui/react";
+import { Button, Dropdown, DropdownItem, DropdownMenu, DropdownTrigger } from "@heroui/react";
 import {
   MailPlus,
   RefreshCw,
@@ -16,7 +16,16 @@ import type { MemberRecord } from "../../../api/admin";
 import { errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminTable, ConfirmDialog, EmptyState, PageHeader, RefreshButton, StatCard, Toolbar } from "../furniture";
+import {
+  AdminTable,
+  ConfirmDialog,
+  EmptyState,
+  PageHeader,
+  RefreshButton,
+  SearchField,
+  StatCard,
+  Toolbar,
+} from "../furniture";
 import { memberColumns, type MemberAction } from "./columns";
 import { DepartmentsDialog } from "./DepartmentsDialog";
 import { EffectivePermissionsDrawer } from "./EffectivePermissionsDrawer";
@@ -193,18 +202,7 @@ function Members({ eid }: { eid: string }) {
         <Toolbar
           filters={
             <>
-              <Input
-                size="sm"
-                variant="bordered"
-                className="w-72"
-                aria-label={t("members.search")}
-                placeholder={t("members.search")}
-                startContent={<Search size={14} aria-hidden />}
-                value={search}
-                onValueChange={setSearch}
-                isClearable
-                onClear={() => setSearch("")}
-              />
+              <SearchField label={t("members.search")} value={search} onChange={setSearch} clearable />
               <span className="text-sm text-default-600">
                 {t("members.count", { shown: rows.length, total: members.length })}
               </span>

@@ -1,11 +1,11 @@
-import { Button, Input, Switch } from "@heroui/react";
+import { Button, Switch } from "@heroui/react";
 import { KeyRound, Plus, RotateCcw, Search, ServerOff } from "lucide-react";
 import { useMemo, useState } from "react";
 import { isEndpointUnavailable, type AdminRole } from "../../../api/admin";
 import { AlertPair, errorText } from "../../../kit";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
-import { AdminTable, ConfirmDialog, EmptyState, PageHeader, RefreshButton, Toolbar } from "../furniture";
+import { AdminTable, ConfirmDialog, EmptyState, PageHeader, RefreshButton, SearchField, Toolbar } from "../furniture";
 import { roleColumns } from "./columns";
 import { CreateRoleDialog } from "./CreateRoleDialog";
 import { RoleEditorDrawer } from "./RoleEditorDrawer";
@@ -95,18 +95,7 @@ function Roles({ eid }: { eid: string }) {
             <Toolbar
               filters={
                 <>
-                  <Input
-                    size="sm"
-                    variant="bordered"
-                    className="w-72"
-                    aria-label={t("roles.search")}
-                    placeholder={t("roles.search")}
-                    startContent={<Search size={14} aria-hidden />}
-                    value={search}
-                    onValueChange={setSearch}
-                    isClearable
-                    onClear={() => setSearch("")}
-                  />
+                  <SearchField label={t("roles.search")} value={search} onChange={setSearch} clearable />
                   <Switch size="sm" isSelected={includeSystem} onValueChange={setIncludeSystem}>
                     {t("roles.includeSystem")}
                   </Switch>

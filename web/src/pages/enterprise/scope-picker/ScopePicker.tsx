@@ -1,5 +1,5 @@
-import { Button, Checkbox, Chip, Input, Tooltip } from "@heroui/react";
-import { ChevronRight, Search } from "lucide-react";
+import { Button, Checkbox, Chip, Tooltip } from "@heroui/react";
+import { ChevronRight } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { Translate } from "../console/context";
 import {
@@ -12,6 +12,7 @@ import {
   selectedIn,
   toggleCategory,
 } from "./scope-picker-logic";
+import { SearchField } from "../furniture";
 
 export interface ScopePickerProps {
   selected: readonly string[];
@@ -36,17 +37,12 @@ export function ScopePicker({ selected, onChange, readOnly = [], t }: ScopePicke
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-center gap-2">
-        <Input
-          size="sm"
-          variant="bordered"
-          className="max-w-sm"
-          aria-label={t("scopePicker.search")}
-          placeholder={t("scopePicker.search")}
-          startContent={<Search size={14} aria-hidden />}
+        <SearchField
+          label={t("scopePicker.search")}
           value={search}
-          onValueChange={setSearch}
-          isClearable
-          onClear={() => setSearch("")}
+          onChange={setSearch}
+          className="max-w-sm"
+          clearable
         />
         <Button size="sm" variant="flat" onPress={() => emit(selectAllShown(shown, chosen, locked))}>
           {t("scopePicker.selectAll")}

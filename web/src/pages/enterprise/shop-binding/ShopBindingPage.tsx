@@ -7,13 +7,14 @@ import type { Translate } from "../console/context";
 import { NoEnterprise } from "../console/NoEnterprise";
 import { useAdminPage } from "../console/useAdminPage";
 import {
+  type AdminColumn,
   AdminDrawer,
   AdminTable,
   ConfirmDialog,
   EmptyState,
   PageHeader,
+  SearchField,
   SelectField,
-  type AdminColumn,
 } from "../furniture";
 import { canGrant, directBindings, filterGrants, toggleVisible, type Selection } from "./shop-binding-logic";
 import { useShopBindingActions, useShopBindingData, useShopGroupMembers, useShopGroups } from "./useShopBinding";
@@ -392,15 +393,7 @@ function Bindings({ eid }: { eid: string }) {
   return (
     <div className="pelkor-card flex flex-col gap-3 rounded-xl bg-content1 p-4">
       <div className="flex flex-wrap items-center gap-3">
-        <Input
-          size="sm"
-          className="w-72"
-          aria-label={t("shopBinding.searchBindings")}
-          placeholder={t("shopBinding.searchBindings")}
-          startContent={<Search size={14} aria-hidden />}
-          value={search}
-          onValueChange={setSearch}
-        />
+        <SearchField label={t("shopBinding.searchBindings")} value={search} onChange={setSearch} />
         <SelectField
           label={t("shopBinding.permission")}
           hideLabel

@@ -24,8 +24,9 @@ import {
   EmptyState,
   PageHeader,
   RefreshButton,
+  SearchField,
   SelectField,
-  StatCard,
+  StatRow,
   Toolbar,
 } from "../furniture";
 import {
@@ -115,44 +116,25 @@ function Sso({ eid }: { eid: string }) {
       {dialog === null && (actions.save.alerts.props.success || actions.remove.alerts.props.success) ? (
         <AlertPair {...(actions.save.alerts.props.success ? actions.save.alerts.props : actions.remove.alerts.props)} />
       ) : null}
-      <div className="grid grid-cols-1 gap-4 sm:grid-cols-3">
-        <StatCard
-          icon={<Fingerprint size={18} />}
-          label={t("sso.stats.total")}
-          value={list.length}
-          tone="brand"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Fingerprint size={18} />}
-          label={t("sso.stats.enabled")}
-          value={enabled}
-          tone="positive"
-          loading={query.isPending}
-        />
-        <StatCard
-          icon={<Fingerprint size={18} />}
-          label={t("sso.stats.enforcing")}
-          value={enforcing}
-          tone="critical"
-          loading={query.isPending}
-          {...(enforcing > 0 ? { badge: t("sso.stats.passwordBlocked") } : {})}
-        />
-      </div>
+      <StatRow
+        loading={query.isPending}
+        icon={<Fingerprint size={18} />}
+        stats={[
+          { label: t("sso.stats.total"), value: list.length, tone: "brand" },
+          { label: t("sso.stats.enabled"), value: enabled, tone: "positive" },
+          {
+            label: t("sso.stats.enforcing"),
+            value: enforcing,
+            tone: "critical",
+            badge: enforcing > 0 ? t("sso.stats.passwordBlocked") : undefined,
+          },
+        ]}
+      />
       <div className="pelkor-card flex flex-col gap-3 rounded-xl bg-content1 p-4">
         <Toolbar
           filters={
             <>
-              <Input
-                size="sm"
-                variant="bordered"
-                className="w-72"
-                aria-label={t("sso.search")}
-                placeholder={t("sso.search")}
-                startContent={<Search size={14} aria-hidden />}
-                value={search}
-                onValueChange={setSearch}
-              />
+              <SearchField label={t("sso.search")} value={search} onChange={setSearch} />
               <SelectField
                 label={t("sso.protocolFilter")}
                 hideLabel

@@ -1,4 +1,4 @@
-import { Button, Chip, Input, Switch, Tooltip } from "@heroui/react";
+import { Button, Chip, Switch, Tooltip } from "@heroui/react";
 import { Plus, Search, ShieldCheck } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { SubAdminGrantReply } from "../../../api/admin";
@@ -12,6 +12,7 @@ import {
   EmptyState,
   PageHeader,
   RefreshButton,
+  SearchField,
   Toolbar,
 } from "../furniture";
 import { GrantDrawer } from "./GrantDrawer";
@@ -187,16 +188,7 @@ function SubAdmins({ eid }: { eid: string }) {
         <Toolbar
           filters={
             <>
-              <Input
-                size="sm"
-                variant="bordered"
-                className="w-72"
-                aria-label={t("subAdmins.search")}
-                placeholder={t("subAdmins.search")}
-                startContent={<Search size={14} aria-hidden />}
-                value={search}
-                onValueChange={setSearch}
-              />
+              <SearchField label={t("subAdmins.search")} value={search} onChange={setSearch} />
               <Switch size="sm" isSelected={includeRevoked} onValueChange={setIncludeRevoked}>
                 {t("subAdmins.includeRevoked")}
               </Switch>
