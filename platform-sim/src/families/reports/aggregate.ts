@@ -2,6 +2,7 @@
 // overview's period and summary figures, trends, match rate, live pulse,
 // insights and CSV: pure functions over the facts of one enterprise
 // (store.ts). routes.ts explains the verdicts, the days and the answers.
+import { CN_REGIONS } from "../../../../contract/regions.ts";
 import type * as Wire from "../../../../contract/reports.ts";
 import { DAY, HOUR } from "../../state.ts";
 import { CODE_STATUSES, type CodeStore, type ScanRecord } from "../codes/store.ts";
@@ -143,44 +144,6 @@ export function judgedScans(codes: CodeStore, anomalies: readonly AnomalyFact[] 
 }
 
 // ---- geography -----------------------------------------------------------------
-
-/** Mainland provinces as the platform's scan records name them, to ISO 3166-2 codes. */
-const CN_REGIONS: Record<string, string> = {
-  安徽: "CN-AH",
-  北京: "CN-BJ",
-  重庆: "CN-CQ",
-  福建: "CN-FJ",
-  广东: "CN-GD",
-  甘肃: "CN-GS",
-  广西: "CN-GX",
-  贵州: "CN-GZ",
-  河南: "CN-HA",
-  湖北: "CN-HB",
-  河北: "CN-HE",
-  海南: "CN-HI",
-  香港: "CN-HK",
-  黑龙江: "CN-HL",
-  湖南: "CN-HN",
-  吉林: "CN-JL",
-  江苏: "CN-JS",
-  江西: "CN-JX",
-  辽宁: "CN-LN",
-  澳门: "CN-MO",
-  内蒙古: "CN-NM",
-  宁夏: "CN-NX",
-  青海: "CN-QH",
-  四川: "CN-SC",
-  山东: "CN-SD",
-  上海: "CN-SH",
-  陕西: "CN-SN",
-  山西: "CN-SX",
-  天津: "CN-TJ",
-  台湾: "CN-TW",
-  新疆: "CN-XJ",
-  西藏: "CN-XZ",
-  云南: "CN-YN",
-  浙江: "CN-ZJ",
-};
 
 /** Coordinates of cities the seed's scans name without them. */
 const CITY_COORDS: Record<string, [number, number]> = {

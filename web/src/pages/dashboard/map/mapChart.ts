@@ -7,6 +7,7 @@ import * as echarts from "echarts/core";
 import { CanvasRenderer } from "echarts/renderers";
 import type { GeoBucket } from "../../../api/reports";
 import { BUBBLE_COLOR, bubbleSize, countryDisplayName, mapCountryName, mapFor } from "../logic";
+import { CN_REGIONS } from "@contract/regions.ts";
 
 echarts.use([MapChart, EffectScatterChart, GeoComponent, TooltipComponent, VisualMapComponent, CanvasRenderer]);
 
@@ -30,42 +31,7 @@ const US_INSETS = {
 const CHART_MAP: Record<MapName, string> = { world: "world", US: "US", CN: "china" };
 
 // The China outline names provinces in Chinese; the platform's region codes are ISO 3166-2.
-export const CN_REGIONS: Record<string, string> = {
-  安徽: "CN-AH",
-  北京: "CN-BJ",
-  重庆: "CN-CQ",
-  福建: "CN-FJ",
-  广东: "CN-GD",
-  甘肃: "CN-GS",
-  广西: "CN-GX",
-  贵州: "CN-GZ",
-  河南: "CN-HA",
-  湖北: "CN-HB",
-  河北: "CN-HE",
-  海南: "CN-HI",
-  香港: "CN-HK",
-  黑龙江: "CN-HL",
-  湖南: "CN-HN",
-  吉林: "CN-JL",
-  江苏: "CN-JS",
-  江西: "CN-JX",
-  辽宁: "CN-LN",
-  澳门: "CN-MO",
-  内蒙古: "CN-NM",
-  宁夏: "CN-NX",
-  青海: "CN-QH",
-  四川: "CN-SC",
-  山东: "CN-SD",
-  上海: "CN-SH",
-  陕西: "CN-SN",
-  山西: "CN-SX",
-  天津: "CN-TJ",
-  台湾: "CN-TW",
-  新疆: "CN-XJ",
-  西藏: "CN-XZ",
-  云南: "CN-YN",
-  浙江: "CN-ZJ",
-};
+export { CN_REGIONS };
 
 const loaded = new Map<MapName, Promise<void>>();
 
