@@ -133,7 +133,7 @@ test.describe("enterprise settings", () => {
     await expect(accountRow).toContainText(credential);
 
     await page.getByRole("button", { name: "批量检查" }).click();
-    await expect(page.getByRole("status")).toHaveText(/已检查 \d+ 个账户:成功 \d+ 个,失败 \d+ 个。/);
+    await expect(page.getByRole("main").getByRole("status")).toHaveText(/已检查 \d+ 个账户:成功 \d+ 个,失败 \d+ 个。/);
     await expect(accountRow).toContainText("正常");
     await accountRow.getByRole("button", { name: "诊断" }).click();
     const diagnosis = page.getByRole("dialog");
