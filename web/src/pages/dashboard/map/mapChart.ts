@@ -9,7 +9,14 @@ import type { GeoBucket } from "../../../api/reports";
 import { BUBBLE_COLOR, bubbleSize, countryDisplayName, mapCountryName, mapFor } from "../logic";
 
 // Only the continuous legend is used: the piecewise one stays out of the chunk.
-echarts.use([MapChart, EffectScatterChart, GeoComponent, TooltipComponent, VisualMapContinuousComponent, CanvasRenderer]);
+echarts.use([
+  MapChart,
+  EffectScatterChart,
+  GeoComponent,
+  TooltipComponent,
+  VisualMapContinuousComponent,
+  CanvasRenderer,
+]);
 
 export type MapName = "world" | "US" | "CN";
 
