@@ -1,6 +1,6 @@
 import { Button, Skeleton } from "@heroui/react";
 import { QrCode, ScanLine, ShieldAlert, Sparkles, UserPlus } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
 import {
   AlertPair,
@@ -30,11 +30,13 @@ import {
 } from "./useDashboard";
 import type { DayCount } from "../../api/reports";
 
-// The map's chunk (ECharts) and the world outline are fetched when the page
-// mounts, beside its answers, instead of once the overview has arrived and the
-// map card first renders. The card itself stays in the page's chunk: a lazy
-// card would suspend, and React holds resolved content back for a moment.
-const loadMapChart = () => import("./map/mapChart");
+// The map's chunk (ECharts, the largest part of the page) and the world
+// outline are fetched as soon as this chunk is evaluated: with the chunk
+// preloaded at a signed-in start, that is beside the access check, before the
+// page mounts. The card itself stays in the page's chunk: a lazy card would
+// suspend, and React holds resolved content back for a moment. A failed load
+// is tried again by the map's own queries.
+void import("./map/mapChart").then((m) => m.loadOutline("world")).catch(() => undefined);
 
 // Each side card reads its own answer (started together by the page), so an
 // answer redraws its card only, not the whole page.
@@ -84,11 +86,6 @@ export default function DashboardPage() {
   const days = rangeDays(range);
   const overviewQuery = useOverview(range);
   useSideLoads(range);
-  useEffect(() => {
-    void loadMapChart()
-      .then((m) => m.loadOutline("world"))
-      .catch(() => undefined);
-  }, []);
   const exporting = useExport(range);
   const exportCsv = (kind: "trend" | "match-rate") => void exporting.perform(kind);
   const overview = overviewQuery.data;

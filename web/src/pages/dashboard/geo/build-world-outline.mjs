@@ -6,7 +6,8 @@
 //
 // Features are renamed to the English region name the dashboard computes for a
 // platform region code (as build-outlines.mjs did), and coordinates are
-// rounded: the outline only has to be recognisable in the map's box.
+// simplified and rounded: the outline only has to be recognisable in the
+// map's box.
 import { readFileSync, writeFileSync } from "node:fs";
 
 const [source, out] = process.argv.slice(2);
@@ -30,19 +31,84 @@ const NAME_OVERRIDES = {
 };
 const english = new Intl.DisplayNames(["en"], { type: "region" });
 
-const round = (ring) => {
+// Distance of p from the segment a-b, in degrees.
+function offset(p, a, b) {
+  const dx = b[0] - a[0];
+  const dy = b[1] - a[1];
+  const len = dx * dx + dy * dy;
+  if (len === 0) return Math.hypot(p[0] - a[0], p[1] - a[1]);
+  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len));
+  return Math.hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+// Douglas-Peucker, iterative. EPS is under a pixel in the dashboard's map box
+// (about 360 degrees across 700-900 px): fewer points to parse, project and
+// draw on every visit, no visible change.
+const EPS = 0.25;
+function simplify(points) {
+  if (points.length <= 4) return points;
+  const keep = new Uint8Array(points.length);
+  keep[0] = keep[points.length - 1] = 1;
+  const stack = [[0, points.length - 1]];
+  while (stack.length) {
+    const [i, j] = stack.pop();
+    let best = -1;
+    let at = -1;
+    for (let k = i + 1; k < j; k++) {
+      const d = offset(points[k], points[i], points[j]);
+      if (d > best) {
+        best = d;
+        at = k;
+      }
+    }
+    if (best > EPS) {
+      keep[at] = 1;
+      stack.push([i, at], [at, j]);
+    }
+  }
+  return points.filter((_, k) => keep[k]);
+}
+
+// Coordinates in tenths of a degree.
+const SCALE = 10;
+const quantise = (points) => {
   const outRing = [];
-  for (const [x, y] of ring) {
-    const p = [Math.round(x * 10) / 10, Math.round(y * 10) / 10];
+  for (const [x, y] of points) {
+    const p = [Math.round(x * SCALE), Math.round(y * SCALE)];
     const last = outRing[outRing.length - 1];
     if (!last || last[0] !== p[0] || last[1] !== p[1]) outRing.push(p);
   }
   return outRing;
 };
+// A small island keeps its unsimplified ring rather than vanishing.
+const ringOf = (ring) => {
+  const simple = quantise(simplify(ring));
+  return simple.length >= 4 ? simple : quantise(ring);
+};
+
+// ECharts' compact encoding (decoded by the chart when the map is registered):
+// per ring the first point as an offset, then each point as two characters,
+// the zigzag-coded step from the previous one plus 64. About a fifth of the
+// bytes of plain JSON numbers.
+const zigzag = (n) => (n << 1) ^ (n >> 31);
+const encode = (ring) => {
+  let [px, py] = ring[0];
+  let text = "";
+  for (const [x, y] of ring) {
+    text += String.fromCharCode(zigzag(x - px) + 64, zigzag(y - py) + 64);
+    [px, py] = [x, y];
+  }
+  return { text, offset: ring[0] };
+};
 const geometry = (g) => {
   const polygons = g.type === "Polygon" ? [g.coordinates] : g.coordinates;
-  const kept = polygons.map((rings) => rings.map(round).filter((r) => r.length >= 4)).filter((rings) => rings.length);
-  return { type: "MultiPolygon", coordinates: kept };
+  const kept = polygons.map((rings) => rings.map(ringOf).filter((r) => r.length >= 4)).filter((rings) => rings.length);
+  const encoded = kept.map((rings) => rings.map(encode));
+  return {
+    type: "MultiPolygon",
+    coordinates: encoded.map((rings) => rings.map((r) => r.text)),
+    encodeOffsets: encoded.map((rings) => rings.map((r) => r.offset)),
+  };
 };
 
 const source_ = JSON.parse(readFileSync(source, "utf8"));
@@ -63,6 +129,6 @@ for (const f of source_.features) {
     geometry: geom,
   });
 }
-const text = JSON.stringify({ type: "FeatureCollection", features });
+const text = JSON.stringify({ type: "FeatureCollection", UTF8Encoding: true, UTF8Scale: SCALE, features });
 writeFileSync(out, `${text}\n`);
 console.log(`world.json: ${features.length} features, ${text.length} bytes`);

@@ -2,14 +2,22 @@
 // outlines (each loaded on first use and kept while the console runs) and
 // the option for one drill level.
 import { EffectScatterChart, MapChart } from "echarts/charts";
-import { GeoComponent, TooltipComponent, VisualMapComponent } from "echarts/components";
+import { GeoComponent, TooltipComponent, VisualMapContinuousComponent } from "echarts/components";
 import * as echarts from "echarts/core";
 import { CanvasRenderer } from "echarts/renderers";
 import type { GeoBucket } from "../../../api/reports";
 import { BUBBLE_COLOR, bubbleSize, countryDisplayName, mapCountryName, mapFor } from "../logic";
 import { CN_REGIONS } from "@contract/regions.ts";
 
-echarts.use([MapChart, EffectScatterChart, GeoComponent, TooltipComponent, VisualMapComponent, CanvasRenderer]);
+// Only the continuous legend is used: the piecewise one stays out of the chunk.
+echarts.use([
+  MapChart,
+  EffectScatterChart,
+  GeoComponent,
+  TooltipComponent,
+  VisualMapContinuousComponent,
+  CanvasRenderer,
+]);
 
 export type MapName = "world" | "US" | "CN";
 
