@@ -54,6 +54,8 @@ import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./spac
 import { droppedText } from "./space/storage";
 import { useAttachments } from "./space/useAttachments";
 import { useAutoTitle } from "./space/useAutoTitle";
+import { clickRail, readRail, type SidebarPanel } from "./space/sidebar";
+import { FilesPanel, SidebarRail, SkillsPanel } from "./space/SidebarPanels";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -139,6 +141,20 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
   const [view, setView] = useState<View>("chat");
   const [sidebarOpen, setSidebarOpen] = useState(false);
+  const [rail, setRail] = useState(() =>
+    readRail(local.readText("openclaw.sidebar.activePanel"), local.readText("openclaw.sidebar.collapsed")),
+  );
+  const clickPanel = (panel: SidebarPanel) => {
+    const next = clickRail(rail, panel);
+    setRail(next);
+    local.writeText("openclaw.sidebar.activePanel", next.panel);
+    local.writeText("openclaw.sidebar.collapsed", next.collapsed ? "1" : "0");
+  };
+  const [filesRoot, setFilesRoot] = useState(() => local.readText("openclaw.sidebar.filesRoot"));
+  const changeFilesRoot = (root: string) => {
+    setFilesRoot(root);
+    local.writeText("openclaw.sidebar.filesRoot", root);
+  };
   const [agentId, setAgentId] = useState<string | null>(() => local.readText("openclaw:active-agent") || null);
   const [modelId, setModelId] = useState<string | null>(() => local.readText("openclaw:active-model") || null);
   const [sessionKey, setSessionKey] = useState<string | null>(null);
@@ -295,6 +311,16 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
     [setInputText],
   );
+  /** A skill picked in the sidebar starts its command in the input. */
+  const startSkill = (id: string) => {
+    const text = `/skill ${id} `;
+    conv.setInput(text);
+    setCursor(text.length);
+    setTimeout(() => {
+      inputRef.current?.focus();
+      inputRef.current?.setSelectionRange(text.length, text.length);
+    }, 0);
+  };
   const pickMention = (id: string) => {
     const r = insertMention(conv.input, cursor, id);
     conv.setInput(r.text);
@@ -632,64 +658,73 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const chat = (
     <div className="flex min-h-0 flex-1">
       <aside
-        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
+        className={`${sidebarOpen ? "flex" : "hidden"} ${rail.collapsed ? "" : "w-72"} shrink-0 ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
         aria-label="会话列表"
       >
-        <button
-          type="button"
-          className="m-2 flex items-center gap-2 rounded-lg border border-default-200 px-3 py-2 text-sm disabled:opacity-50"
-          disabled={!agent}
-          title={agent ? "" : "需先授权一个 Agent"}
-          onClick={newConversation}
-        >
-          <MessageSquarePlus size={14} /> 新对话
-        </button>
-        <ul className="flex-1 overflow-y-auto">
-          {sortedSessions.map((s) => (
-            <SessionRow
-              key={s.sessionKey}
-              sessionKey={s.sessionKey}
-              title={displayTitle(s)}
-              active={s.sessionKey === sessionKey}
-              pinned={s.pinned}
-              client={client}
-              onOpen={() => setSessionKey(s.sessionKey)}
-              onRename={(title) => setTitle(s.sessionKey, title)}
-              onTogglePin={() => {
-                const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
-                setPinned(next);
-                local.writeJson("openclaw:pinned-sessions", next, false);
-              }}
-              onDelete={() => {
-                if (!window.confirm("删除该会话?")) return;
-                client
-                  ?.call("sessions.delete", { key: s.sessionKey })
-                  .then(() => {
-                    storeTitle(s.sessionKey, "");
-                    if (s.sessionKey === sessionKey) setSessionKey(null);
+        <SidebarRail state={rail} onClick={clickPanel} />
+        {rail.collapsed ? null : rail.panel === "skills" ? (
+          <SkillsPanel client={client} skills={userConfig.skills} onUse={startSkill} />
+        ) : rail.panel === "files" ? (
+          <FilesPanel client={client} agentId={agent?.id ?? null} root={filesRoot} onRoot={changeFilesRoot} />
+        ) : (
+          <div className="flex min-w-0 flex-1 flex-col">
+            <button
+              type="button"
+              className="m-2 flex items-center gap-2 rounded-lg border border-default-200 px-3 py-2 text-sm disabled:opacity-50"
+              disabled={!agent}
+              title={agent ? "" : "需先授权一个 Agent"}
+              onClick={newConversation}
+            >
+              <MessageSquarePlus size={14} /> 新对话
+            </button>
+            <ul className="flex-1 overflow-y-auto">
+              {sortedSessions.map((s) => (
+                <SessionRow
+                  key={s.sessionKey}
+                  sessionKey={s.sessionKey}
+                  title={displayTitle(s)}
+                  active={s.sessionKey === sessionKey}
+                  pinned={s.pinned}
+                  client={client}
+                  onOpen={() => setSessionKey(s.sessionKey)}
+                  onRename={(title) => setTitle(s.sessionKey, title)}
+                  onTogglePin={() => {
+                    const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
+                    setPinned(next);
+                    local.writeJson("openclaw:pinned-sessions", next, false);
+                  }}
+                  onDelete={() => {
+                    if (!window.confirm("删除该会话?")) return;
+                    client
+                      ?.call("sessions.delete", { key: s.sessionKey })
+                      .then(() => {
+                        storeTitle(s.sessionKey, "");
+                        if (s.sessionKey === sessionKey) setSessionKey(null);
+                        loadSessions();
+                      })
+                      .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
+                  }}
+                  onBranched={(key) => {
                     loadSessions();
-                  })
-                  .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
-              }}
-              onBranched={(key) => {
-                loadSessions();
-                setSessionKey(key);
-              }}
-              onRestored={() => {
-                if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
-                else setSessionKey(s.sessionKey);
-              }}
-              notify={(text) => toast.error(text)}
-            />
-          ))}
-        </ul>
-        <div className="border-t border-default-200 p-2 text-xs text-default-500">
-          技能:
-          {userConfig.skills
-            .filter((s) => s.enabled)
-            .map((s) => s.name)
-            .join("、") || "—"}
-        </div>
+                    setSessionKey(key);
+                  }}
+                  onRestored={() => {
+                    if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
+                    else setSessionKey(s.sessionKey);
+                  }}
+                  notify={(text) => toast.error(text)}
+                />
+              ))}
+            </ul>
+            <div className="border-t border-default-200 p-2 text-xs text-default-500">
+              技能:
+              {userConfig.skills
+                .filter((s) => s.enabled)
+                .map((s) => s.name)
+                .join("、") || "—"}
+            </div>
+          </div>
+        )}
       </aside>
       <div className="flex min-w-0 flex-1 flex-col">
         <div className="flex flex-wrap items-center gap-2 px-4 py-2">
