@@ -56,6 +56,8 @@ import { useAttachments } from "./space/useAttachments";
 import { useAutoTitle } from "./space/useAutoTitle";
 import { clickRail, readRail, type SidebarPanel } from "./space/sidebar";
 import { FilesPanel, SidebarRail, SkillsPanel } from "./space/SidebarPanels";
+import { olderVersions, readVersions, withVersion, type EditVersions } from "./space/editHistory";
+import { VersionList, VersionsButton } from "./space/EditVersions";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -164,6 +166,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [searchOpen, setSearchOpen] = useState(false);
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
+  const [versionsOf, setVersionsOf] = useState<string | null>(null);
   const [quota, setQuota] = useState<Record<string, number> | null>(null);
   const [shutdown, setShutdown] = useState<string | null>(null);
   const [update, setUpdate] = useState<string | null>(null);
@@ -349,6 +352,27 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
     onTitle: setTitle,
   });
+
+  // Versions of edited messages (window storage), to go back to an earlier one.
+  const [versions, setVersions] = useState<EditVersions>({});
+  useEffect(() => {
+    setVersionsOf(null);
+    setVersions(sessionKey ? readVersions(windowStore.readJson(windowStore.key("edit", sessionKey), {})) : {});
+  }, [sessionKey, windowStore]);
+  const recordVersion = (id: string, previous: string, next: string) => {
+    if (!sessionKey) return;
+    const all = withVersion(versions, id, previous, next);
+    setVersions(all);
+    windowStore.writeJson(windowStore.key("edit", sessionKey), all, false);
+  };
+  const saveEdit = async (m: ChatMessage, text: string, resend: boolean) => {
+    setEditing(null);
+    if (await conv.edit(m.id, text, resend)) recordVersion(m.id, m.content, text);
+  };
+  const restoreVersion = async (m: ChatMessage, text: string) => {
+    setVersionsOf(null);
+    if (await conv.restoreVersion(m.id, text)) recordVersion(m.id, m.content, text);
+  };
 
   // Pinned messages of the conversation (window storage).
   useEffect(() => setPins(sessionKey ? readPins(windowStore, sessionKey) : []), [sessionKey, windowStore]);
@@ -607,10 +631,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               onChange={(e) => setEditing({ id: m.id, text: e.target.value })}
             />
             <div className="flex gap-2 text-xs">
-              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, false), setEditing(null))}>
+              <button type="button" onClick={() => void saveEdit(m, editing.text, false)}>
                 保存
               </button>
-              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, true), setEditing(null))}>
+              <button type="button" onClick={() => void saveEdit(m, editing.text, true)}>
                 保存并重发
               </button>
               <button type="button" onClick={() => setEditing(null)}>
@@ -628,6 +652,13 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             {m.queued ? " ⏳" : ""}
           </span>
         )}
+        {versionsOf === m.id ? (
+          <VersionList
+            versions={olderVersions(versions, m.id, m.content)}
+            onRestore={(text) => void restoreVersion(m, text)}
+            onClose={() => setVersionsOf(null)}
+          />
+        ) : null}
         {m.aborted ? <span className="ml-1 text-xs opacity-60">(已中止)</span> : null}
         {repeat > 1 ? <span className="ml-1 text-xs opacity-60">×{repeat}</span> : null}
         {!m.streaming && editing?.id !== m.id ? (
@@ -641,6 +672,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               <button type="button" aria-label="编辑" onClick={() => setEditing({ id: m.id, text: m.content })}>
                 <Pencil size={12} />
               </button>
+            ) : null}
+            {m.role === "user" && olderVersions(versions, m.id, m.content).length > 0 ? (
+              <VersionsButton
+                count={olderVersions(versions, m.id, m.content).length}
+                onClick={() => setVersionsOf((o) => (o === m.id ? null : m.id))}
+              />
             ) : null}
             {m.role === "user" || m.role === "assistant" ? (
               <PinButton pinned={pins.includes(m.id)} onToggle={() => togglePinned(m.id)} />
