@@ -58,6 +58,8 @@ import { clickRail, readRail, type SidebarPanel } from "./space/sidebar";
 import { FilesPanel, SidebarRail, SkillsPanel } from "./space/SidebarPanels";
 import { olderVersions, readVersions, withVersion, type EditVersions } from "./space/editHistory";
 import { VersionList, VersionsButton } from "./space/EditVersions";
+import { sideResultOf, type SideResult } from "./space/sideResult";
+import { SideResultPanel } from "./space/SideResult";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -167,6 +169,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
   const [versionsOf, setVersionsOf] = useState<string | null>(null);
+  const [sideResult, setSideResult] = useState<SideResult | null>(null);
   const [quota, setQuota] = useState<Record<string, number> | null>(null);
   const [shutdown, setShutdown] = useState<string | null>(null);
   const [update, setUpdate] = useState<string | null>(null);
@@ -593,6 +596,24 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // A tool's result beside the conversation opens the side panel; another conversation's is not shown.
+  useEffect(() => {
+    setSideResult(null);
+    if (!client) return;
+    return client.subscribe("chat.side_result", (p) => {
+      const r = sideResultOf(p, sessionKey);
+      if (r) setSideResult(r);
+    });
+  }, [client, sessionKey]);
+  useEffect(() => {
+    if (!sideResult) return;
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if (e.key === "Escape") setSideResult(null);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [sideResult]);
+
   const visible = useMemo(() => {
     const list = searchOpen && search ? searchMessages(conv.messages, search) : conv.messages;
     return viewEntries(list);
@@ -1004,6 +1025,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           </button>
         </div>
       </div>
+      {sideResult ? <SideResultPanel result={sideResult} onClose={() => setSideResult(null)} /> : null}
     </div>
   );
 
