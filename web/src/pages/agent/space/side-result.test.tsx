@@ -59,7 +59,7 @@ describe("side result panel", () => {
     await gateway.close();
   });
 
-  it("opens with a tool's result beside the conversation, shows a failure, and closes with Escape or its button", async () => {
+  it("opens with a tool's result beside the conversation, shows a failure, closes with Escape or its button; /trace opens the logs", async () => {
     const user = userEvent.setup();
     renderPage(<AgentPage />, "/agent");
     await waitFor(() => expect(screen.getByTestId("gateway-status")).toHaveAttribute("data-status", "open"), {
@@ -78,5 +78,10 @@ describe("side result panel", () => {
     expect(within(failed).getByRole("alert")).toHaveTextContent("旁路查询失败");
     await user.click(within(failed).getByRole("button", { name: "关闭旁路结果" }));
     expect(screen.queryByRole("complementary", { name: "旁路结果" })).not.toBeInTheDocument();
+
+    // /trace leaves the chat for the logs view.
+    await user.type(input, "/trace{Enter}");
+    expect(await screen.findByRole("table", { name: "调用日志" })).toBeInTheDocument();
+    expect(screen.queryByRole("log", { name: "对话消息" })).not.toBeInTheDocument();
   });
 });
