@@ -115,7 +115,6 @@ export function FilesPanel(p: {
   const [files, setFiles] = useState<WorkspaceEntry[] | null>(null);
   const [note, setNote] = useState("");
   const [open, setOpen] = useState<{ path: string; text: string; saved: string } | null>(null);
-  const [reload, setReload] = useState(0);
 
   useEffect(() => setRootText(p.root), [p.root]);
   useEffect(() => {
@@ -123,14 +122,15 @@ export function FilesPanel(p: {
     if (!p.client || !p.agentId) return setFiles([]);
     let live = true;
     setFiles(null);
+    setNote("");
     p.client
       .call("agents.files.list", { agentId: p.agentId, ...(p.root ? { root: p.root } : {}) })
-      .then((r) => live && (setFiles(workspaceEntries(r)), setNote("")))
+      .then((r) => live && setFiles(workspaceEntries(r)))
       .catch((e: unknown) => live && (setFiles([]), setNote(`读取文件列表失败: ${errText(e)}`)));
     return () => {
       live = false;
     };
-  }, [p.client, p.agentId, p.root, reload]);
+  }, [p.client, p.agentId, p.root]);
 
   const applyRoot = () => {
     const root = normaliseRoot(rootText);
@@ -152,10 +152,11 @@ export function FilesPanel(p: {
     const { path, text } = open;
     p.client
       ?.call("agents.files.set", { agentId: p.agentId, path, content: text })
-      .then(() => {
+      .then((r) => {
         setOpen((o) => (o && o.path === path ? { ...o, saved: text } : o));
         setNote(`已保存 ${path}`);
-        setReload((n) => n + 1);
+        const [saved] = workspaceEntries({ files: [r] });
+        if (saved) setFiles((list) => list?.map((f) => (f.path === path ? saved : f)) ?? list);
       })
       .catch((e: unknown) => setNote(`保存失败: ${errText(e)}`));
   };

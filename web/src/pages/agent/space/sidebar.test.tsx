@@ -123,6 +123,12 @@ describe("sidebar panels", () => {
     await user.type(editor, "- 周五盘点");
     await user.click(within(panel()).getByRole("button", { name: "保存" }));
     await waitFor(() => expect(within(panel()).getByRole("status")).toHaveTextContent("已保存 memory/notes.md"));
+    // Saved, the file stays open with its text, and the note stays.
+    await waitFor(() => expect(within(panel()).getByRole("button", { name: "保存" })).toBeDisabled());
+    expect(within(panel()).getByRole("textbox", { name: "文件内容" })).toHaveValue(
+      "# 备忘\n\n- 每周一核对批次\n- 周五盘点",
+    );
+    expect(within(panel()).getByRole("status")).toHaveTextContent("已保存 memory/notes.md");
 
     // Opened again: the files panel with its root, and the saved text from the gateway.
     opened();
