@@ -225,3 +225,57 @@ describe("runtime views", () => {
     assert.equal(check.gatewayTokens, usage.totals.tokens);
   });
 });
+
+describe("sidebar panels and side results", () => {
+  it("keeps an agent's workspace files per agent, filters by root and refuses paths leaving the workspace", async () => {
+    const { ok, call } = await connected();
+    const agentId = "quorin-ops";
+    const all = await ok("agents.files.list", { agentId });
+    assert.deepEqual(
+      all.files.map((f: any) => f.path),
+      ["AGENTS.md", "memory/notes.md", "SOUL.md"],
+    );
+    const under = await ok("agents.files.list", { agentId, root: "memory" });
+    assert.deepEqual(
+      under.files.map((f: any) => f.path),
+      ["memory/notes.md"],
+    );
+    await ok("agents.files.set", { agentId, path: "memory/new.md", content: "新的" });
+    assert.equal((await ok("agents.files.get", { agentId, path: "memory/new.md" })).content, "新的");
+    // Another agent's workspace is its own.
+    const other = await ok("agents.files.list", { agentId: "other" });
+    assert.equal(
+      other.files.some((f: any) => f.path === "memory/new.md"),
+      false,
+    );
+    for (const path of ["../x", "/etc/passwd", "a/../../b", "a//b", ".", "a\\b", ""]) {
+      const r = await call("agents.files.set", { agentId, path, content: "x" });
+      assert.equal(r.ok, false, path);
+      assert.match(r.error!.message, /invalid path/);
+    }
+    assert.equal((await call("agents.files.list", { agentId, root: ".." })).ok, false);
+    assert.match((await call("agents.files.get", { agentId, path: "missing.md" })).error!.message, /not found/);
+  });
+
+  it("searches the runtime's skills without the blocked ones, and reports a side result beside a run", async () => {
+    const { ok, next } = await connected();
+    const hits = await ok("skills.search", { query: "审" });
+    assert.deepEqual(
+      hits.results.map((h: any) => h.skillKey),
+      ["quorin-writes"],
+    );
+    assert.equal((await ok("skills.search", { query: "" })).results.length, 2);
+
+    const sessionKey = "agent:quorin-ops:main";
+    await ok("chat.send", { sessionKey, message: "旁路: 批次 B1", idempotencyKey: "side1" });
+    const side = await next((f) => f.event === "chat.side_result");
+    assert.deepEqual(side.payload, {
+      sessionKey,
+      toolName: "quorin_side_lookup",
+      result: "旁路结果: 批次 B1",
+      error: null,
+    });
+    await ok("chat.send", { sessionKey, message: "旁路: 要失败", idempotencyKey: "side2" });
+    assert.equal((await next((f) => f.event === "chat.side_result")).payload.error, "旁路查询失败");
+  });
+});

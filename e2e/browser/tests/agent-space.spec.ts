@@ -231,4 +231,46 @@ test.describe("conversation space: commands, checkpoints, attachments and titles
     // The platform LLM's title, cleaned of its brackets, replaces the first-line hint.
     await expect(page.getByRole("complementary", { name: "会话列表" }).getByText("复述请看附件里的批次")).toBeVisible();
   });
+
+  test("goes back to an earlier version of a question, shows a side result, and edits an agent file from the sidebar", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await openSpace(page, native, signIn);
+    await ask(page, "复述:版本一");
+    await expect(messages(page, "assistant").filter({ hasText: "版本一" })).toHaveCount(1);
+    // Reloaded, the question carries the gateway's id.
+    await page.reload();
+    await expect(status(page)).toHaveAttribute("data-status", "open");
+    const question = messages(page, "user").filter({ hasText: /^复述:版本一|^版本二/ });
+    await question.hover();
+    await question.getByRole("button", { name: "编辑" }).click();
+    await page.getByRole("textbox", { name: "编辑消息" }).fill("版本二");
+    await page.getByRole("button", { name: "保存", exact: true }).click();
+    await expect(question).toContainText("版本二");
+    await question.hover();
+    await question.getByRole("button", { name: "历史版本" }).click();
+    const versions = question.getByRole("group", { name: "历史版本" });
+    await versions.locator("li", { hasText: "复述:版本一" }).getByRole("button", { name: "恢复" }).click();
+    await expect(question).toContainText("复述:版本一");
+    await expect(versions).toHaveCount(0);
+
+    await ask(page, "旁路: 批次 B1");
+    const side = page.getByRole("complementary", { name: "旁路结果" });
+    await expect(side).toContainText("旁路结果: 批次 B1");
+    await page.keyboard.press("Escape");
+    await expect(side).toHaveCount(0);
+
+    const rail = page.getByRole("navigation", { name: "侧栏" });
+    await rail.getByRole("button", { name: "文件" }).click();
+    const files = page.getByRole("region", { name: "文件" });
+    await files.getByText("SOUL.md").click();
+    await files.getByRole("textbox", { name: "文件内容" }).fill("# 性格\n\n严谨。\n");
+    await files.getByRole("button", { name: "保存" }).click();
+    await expect(files.getByRole("status")).toHaveText("已保存 SOUL.md");
+    await rail.getByRole("button", { name: "技能" }).click();
+    await page.getByRole("region", { name: "技能" }).getByText("码平台查询").click();
+    await expect(page.getByRole("textbox", { name: "消息" })).toHaveValue("/skill quorin-codes ");
+  });
 });

@@ -23,6 +23,7 @@ import { loadedSkills } from "../market/routes.ts";
 import { generatedAnswer, historyBlocks, runEvents, toolUsesOf } from "./gateway-agent.ts";
 import { attachmentsOf, spaceMethods, SpaceRpcError } from "./gateway-space.ts";
 import { runtimeViewMethods } from "./gateway-views.ts";
+import { filesMethods, FilesRpcError } from "./gateway-files.ts";
 import { verifyGatewayToken } from "./gateway-token.ts";
 import { GATEWAY_PATH, RUNTIME_VERSION, runtimeSwitches } from "./runtime.ts";
 import { conversation, conversationsOf, type ChatEntry } from "./store.ts";
@@ -309,6 +310,7 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
   };
 
   Object.assign(methods, spaceMethods(ctx, { ...methods }));
+  Object.assign(methods, filesMethods(ctx, { ...methods }, event));
 
   ws.on("message", (data, isBinary) => {
     if (isBinary) return;
@@ -352,7 +354,8 @@ function serveSocket(ctx: SimContext, ws: WebSocket): void {
     try {
       reply(true, handler(params, connected));
     } catch (e) {
-      if (e instanceof RpcError || e instanceof SpaceRpcError) return reply(false, e.message);
+      if (e instanceof RpcError || e instanceof SpaceRpcError || e instanceof FilesRpcError)
+        return reply(false, e.message);
       reply(false, "internal error");
       console.error(`[platform-sim] gateway ${method} failed: ${e instanceof Error ? e.stack : String(e)}`);
     }

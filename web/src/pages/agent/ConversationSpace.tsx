@@ -54,6 +54,12 @@ import { insertAt, insertMention, mentionCandidates, mentionQuery } from "./spac
 import { droppedText } from "./space/storage";
 import { useAttachments } from "./space/useAttachments";
 import { useAutoTitle } from "./space/useAutoTitle";
+import { clickRail, readRail, type SidebarPanel } from "./space/sidebar";
+import { FilesPanel, SidebarRail, SkillsPanel } from "./space/SidebarPanels";
+import { olderVersions, readVersions, withVersion, type EditVersions } from "./space/editHistory";
+import { VersionList, VersionsButton } from "./space/EditVersions";
+import { sideResultOf, type SideResult } from "./space/sideResult";
+import { SideResultPanel } from "./space/SideResult";
 
 const Markdown = lazy(() => import("./space/markdown/Markdown"));
 
@@ -139,6 +145,20 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
 
   const [view, setView] = useState<View>("chat");
   const [sidebarOpen, setSidebarOpen] = useState(false);
+  const [rail, setRail] = useState(() =>
+    readRail(local.readText("openclaw.sidebar.activePanel"), local.readText("openclaw.sidebar.collapsed")),
+  );
+  const clickPanel = (panel: SidebarPanel) => {
+    const next = clickRail(rail, panel);
+    setRail(next);
+    local.writeText("openclaw.sidebar.activePanel", next.panel);
+    local.writeText("openclaw.sidebar.collapsed", next.collapsed ? "1" : "0");
+  };
+  const [filesRoot, setFilesRoot] = useState(() => local.readText("openclaw.sidebar.filesRoot"));
+  const changeFilesRoot = (root: string) => {
+    setFilesRoot(root);
+    local.writeText("openclaw.sidebar.filesRoot", root);
+  };
   const [agentId, setAgentId] = useState<string | null>(() => local.readText("openclaw:active-agent") || null);
   const [modelId, setModelId] = useState<string | null>(() => local.readText("openclaw:active-model") || null);
   const [sessionKey, setSessionKey] = useState<string | null>(null);
@@ -148,6 +168,8 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const [searchOpen, setSearchOpen] = useState(false);
   const [search, setSearch] = useState("");
   const [editing, setEditing] = useState<{ id: string; text: string } | null>(null);
+  const [versionsOf, setVersionsOf] = useState<string | null>(null);
+  const [sideResult, setSideResult] = useState<SideResult | null>(null);
   const [quota, setQuota] = useState<Record<string, number> | null>(null);
   const [shutdown, setShutdown] = useState<string | null>(null);
   const [update, setUpdate] = useState<string | null>(null);
@@ -295,6 +317,16 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
     [setInputText],
   );
+  /** A skill picked in the sidebar starts its command in the input. */
+  const startSkill = (id: string) => {
+    const text = `/skill ${id} `;
+    conv.setInput(text);
+    setCursor(text.length);
+    setTimeout(() => {
+      inputRef.current?.focus();
+      inputRef.current?.setSelectionRange(text.length, text.length);
+    }, 0);
+  };
   const pickMention = (id: string) => {
     const r = insertMention(conv.input, cursor, id);
     conv.setInput(r.text);
@@ -323,6 +355,27 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     },
     onTitle: setTitle,
   });
+
+  // Versions of edited messages (window storage), to go back to an earlier one.
+  const [versions, setVersions] = useState<EditVersions>({});
+  useEffect(() => {
+    setVersionsOf(null);
+    setVersions(sessionKey ? readVersions(windowStore.readJson(windowStore.key("edit", sessionKey), {})) : {});
+  }, [sessionKey, windowStore]);
+  const recordVersion = (id: string, previous: string, next: string) => {
+    if (!sessionKey) return;
+    const all = withVersion(versions, id, previous, next);
+    setVersions(all);
+    windowStore.writeJson(windowStore.key("edit", sessionKey), all, false);
+  };
+  const saveEdit = async (m: ChatMessage, text: string, resend: boolean) => {
+    setEditing(null);
+    if (await conv.edit(m.id, text, resend)) recordVersion(m.id, m.content, text);
+  };
+  const restoreVersion = async (m: ChatMessage, text: string) => {
+    setVersionsOf(null);
+    if (await conv.restoreVersion(m.id, text)) recordVersion(m.id, m.content, text);
+  };
 
   // Pinned messages of the conversation (window storage).
   useEffect(() => setPins(sessionKey ? readPins(windowStore, sessionKey) : []), [sessionKey, windowStore]);
@@ -543,6 +596,24 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // A tool's result beside the conversation opens the side panel; another conversation's is not shown.
+  useEffect(() => {
+    setSideResult(null);
+    if (!client) return;
+    return client.subscribe("chat.side_result", (p) => {
+      const r = sideResultOf(p, sessionKey);
+      if (r) setSideResult(r);
+    });
+  }, [client, sessionKey]);
+  useEffect(() => {
+    if (!sideResult) return;
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if (e.key === "Escape") setSideResult(null);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [sideResult]);
+
   const visible = useMemo(() => {
     const list = searchOpen && search ? searchMessages(conv.messages, search) : conv.messages;
     return viewEntries(list);
@@ -581,10 +652,10 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               onChange={(e) => setEditing({ id: m.id, text: e.target.value })}
             />
             <div className="flex gap-2 text-xs">
-              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, false), setEditing(null))}>
+              <button type="button" onClick={() => void saveEdit(m, editing.text, false)}>
                 保存
               </button>
-              <button type="button" onClick={() => (void conv.edit(m.id, editing.text, true), setEditing(null))}>
+              <button type="button" onClick={() => void saveEdit(m, editing.text, true)}>
                 保存并重发
               </button>
               <button type="button" onClick={() => setEditing(null)}>
@@ -602,6 +673,13 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
             {m.queued ? " ⏳" : ""}
           </span>
         )}
+        {versionsOf === m.id ? (
+          <VersionList
+            versions={olderVersions(versions, m.id, m.content)}
+            onRestore={(text) => void restoreVersion(m, text)}
+            onClose={() => setVersionsOf(null)}
+          />
+        ) : null}
         {m.aborted ? <span className="ml-1 text-xs opacity-60">(已中止)</span> : null}
         {repeat > 1 ? <span className="ml-1 text-xs opacity-60">×{repeat}</span> : null}
         {!m.streaming && editing?.id !== m.id ? (
@@ -615,6 +693,12 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
               <button type="button" aria-label="编辑" onClick={() => setEditing({ id: m.id, text: m.content })}>
                 <Pencil size={12} />
               </button>
+            ) : null}
+            {m.role === "user" && olderVersions(versions, m.id, m.content).length > 0 ? (
+              <VersionsButton
+                count={olderVersions(versions, m.id, m.content).length}
+                onClick={() => setVersionsOf((o) => (o === m.id ? null : m.id))}
+              />
             ) : null}
             {m.role === "user" || m.role === "assistant" ? (
               <PinButton pinned={pins.includes(m.id)} onToggle={() => togglePinned(m.id)} />
@@ -632,64 +716,73 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
   const chat = (
     <div className="flex min-h-0 flex-1">
       <aside
-        className={`${sidebarOpen ? "flex" : "hidden"} w-64 shrink-0 flex-col ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
+        className={`${sidebarOpen ? "flex" : "hidden"} ${rail.collapsed ? "" : "w-72"} shrink-0 ${focusMode ? "" : "lg:flex"} ${slot("sidebar", "border-r border-zinc-700")}`}
         aria-label="会话列表"
       >
-        <button
-          type="button"
-          className="m-2 flex items-center gap-2 rounded-lg border border-default-200 px-3 py-2 text-sm disabled:opacity-50"
-          disabled={!agent}
-          title={agent ? "" : "需先授权一个 Agent"}
-          onClick={newConversation}
-        >
-          <MessageSquarePlus size={14} /> 新对话
-        </button>
-        <ul className="flex-1 overflow-y-auto">
-          {sortedSessions.map((s) => (
-            <SessionRow
-              key={s.sessionKey}
-              sessionKey={s.sessionKey}
-              title={displayTitle(s)}
-              active={s.sessionKey === sessionKey}
-              pinned={s.pinned}
-              client={client}
-              onOpen={() => setSessionKey(s.sessionKey)}
-              onRename={(title) => setTitle(s.sessionKey, title)}
-              onTogglePin={() => {
-                const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
-                setPinned(next);
-                local.writeJson("openclaw:pinned-sessions", next, false);
-              }}
-              onDelete={() => {
-                if (!window.confirm("删除该会话?")) return;
-                client
-                  ?.call("sessions.delete", { key: s.sessionKey })
-                  .then(() => {
-                    storeTitle(s.sessionKey, "");
-                    if (s.sessionKey === sessionKey) setSessionKey(null);
+        <SidebarRail state={rail} onClick={clickPanel} />
+        {rail.collapsed ? null : rail.panel === "skills" ? (
+          <SkillsPanel client={client} skills={userConfig.skills} onUse={startSkill} />
+        ) : rail.panel === "files" ? (
+          <FilesPanel client={client} agentId={agent?.id ?? null} root={filesRoot} onRoot={changeFilesRoot} />
+        ) : (
+          <div className="flex min-w-0 flex-1 flex-col">
+            <button
+              type="button"
+              className="m-2 flex items-center gap-2 rounded-lg border border-default-200 px-3 py-2 text-sm disabled:opacity-50"
+              disabled={!agent}
+              title={agent ? "" : "需先授权一个 Agent"}
+              onClick={newConversation}
+            >
+              <MessageSquarePlus size={14} /> 新对话
+            </button>
+            <ul className="flex-1 overflow-y-auto">
+              {sortedSessions.map((s) => (
+                <SessionRow
+                  key={s.sessionKey}
+                  sessionKey={s.sessionKey}
+                  title={displayTitle(s)}
+                  active={s.sessionKey === sessionKey}
+                  pinned={s.pinned}
+                  client={client}
+                  onOpen={() => setSessionKey(s.sessionKey)}
+                  onRename={(title) => setTitle(s.sessionKey, title)}
+                  onTogglePin={() => {
+                    const next = s.pinned ? pinned.filter((k) => k !== s.sessionKey) : [...pinned, s.sessionKey];
+                    setPinned(next);
+                    local.writeJson("openclaw:pinned-sessions", next, false);
+                  }}
+                  onDelete={() => {
+                    if (!window.confirm("删除该会话?")) return;
+                    client
+                      ?.call("sessions.delete", { key: s.sessionKey })
+                      .then(() => {
+                        storeTitle(s.sessionKey, "");
+                        if (s.sessionKey === sessionKey) setSessionKey(null);
+                        loadSessions();
+                      })
+                      .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
+                  }}
+                  onBranched={(key) => {
                     loadSessions();
-                  })
-                  .catch((e: unknown) => toast.error(`删除失败: ${e instanceof Error ? e.message : String(e)}`));
-              }}
-              onBranched={(key) => {
-                loadSessions();
-                setSessionKey(key);
-              }}
-              onRestored={() => {
-                if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
-                else setSessionKey(s.sessionKey);
-              }}
-              notify={(text) => toast.error(text)}
-            />
-          ))}
-        </ul>
-        <div className="border-t border-default-200 p-2 text-xs text-default-500">
-          技能:
-          {userConfig.skills
-            .filter((s) => s.enabled)
-            .map((s) => s.name)
-            .join("、") || "—"}
-        </div>
+                    setSessionKey(key);
+                  }}
+                  onRestored={() => {
+                    if (s.sessionKey === sessionKey) setReloadToken((n) => n + 1);
+                    else setSessionKey(s.sessionKey);
+                  }}
+                  notify={(text) => toast.error(text)}
+                />
+              ))}
+            </ul>
+            <div className="border-t border-default-200 p-2 text-xs text-default-500">
+              技能:
+              {userConfig.skills
+                .filter((s) => s.enabled)
+                .map((s) => s.name)
+                .join("、") || "—"}
+            </div>
+          </div>
+        )}
       </aside>
       <div className="flex min-w-0 flex-1 flex-col">
         <div className="flex flex-wrap items-center gap-2 px-4 py-2">
@@ -932,6 +1025,7 @@ export function ConversationSpace({ endpoint }: { endpoint: GatewayEndpoint }) {
           </button>
         </div>
       </div>
+      {sideResult ? <SideResultPanel result={sideResult} onClose={() => setSideResult(null)} /> : null}
     </div>
   );
 

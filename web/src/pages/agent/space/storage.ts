@@ -27,7 +27,7 @@ export function scopePrefix(userId: string, orgId: string | null | undefined): s
   return `quorin:${encodeURIComponent(userId || "-")}:${encodeURIComponent(orgId || "-")}:`;
 }
 
-export type KeyName = "queue" | "dead-letter" | "draft" | "input-history" | "pinned";
+export type KeyName = "queue" | "dead-letter" | "draft" | "input-history" | "pinned" | "edit";
 
 export interface SpaceStorage {
   key(name: KeyName, sessionKey: string): string;

@@ -261,7 +261,7 @@ export function useConversation(o: ConversationOptions) {
       const key = opts.current.sessionKey;
       const c = opts.current.client;
       const old = messages.find((m) => m.id === id);
-      if (!key || !c || !old) return;
+      if (!key || !c || !old) return false;
       dispatch({ type: "edit", id, content });
       const params = { sessionKey: key, messageId: id, newContent: content };
       try {
@@ -284,6 +284,28 @@ export function useConversation(o: ConversationOptions) {
       } catch (e) {
         dispatch({ type: "edit", id, content: old.content });
         opts.current.notify(`编辑失败: ${errText(e).slice(0, 100)}`);
+        return false;
+      }
+      return true;
+    },
+    [messages],
+  );
+
+  /** Puts an earlier version of a message back (sent with `chat.edit-message`); a failure keeps the current text. */
+  const restoreVersion = useCallback(
+    async (id: string, content: string) => {
+      const key = opts.current.sessionKey;
+      const c = opts.current.client;
+      const old = messages.find((m) => m.id === id);
+      if (!key || !c || !old) return false;
+      dispatch({ type: "edit", id, content });
+      try {
+        await c.call("chat.edit-message", { sessionKey: key, messageId: id, newContent: content });
+        return true;
+      } catch (e) {
+        dispatch({ type: "edit", id, content: old.content });
+        opts.current.notify(`恢复版本失败: ${errText(e).slice(0, 100)}`);
+        return false;
       }
     },
     [messages],
@@ -361,6 +383,7 @@ export function useConversation(o: ConversationOptions) {
     stop,
     regenerate,
     edit,
+    restoreVersion,
     historyStep,
     retry,
     discard,
