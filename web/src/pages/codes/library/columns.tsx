@@ -29,7 +29,7 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
     render: (c) => {
       const s = libraryStatus(c.status);
       return (
-        <Chip size="sm" variant="flat" color={s.color}>
+        <Chip size="sm" variant="flat" color={s.color} title={s.title}>
           {s.label}
         </Chip>
       );
