@@ -82,3 +82,4 @@ export {
   type CodeStatusView,
   type CodeStatusWording,
 } from "./codeStatus";
+export { CHANNEL_LABELS, channelName, countryName } from "./enumLabels";

@@ -1,9 +1,9 @@
 import { Chip, Snippet } from "@heroui/react";
 import type { Code, Scan } from "../../../api/codes";
 import type { TraceNode } from "../../../api/trace";
-import { formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
+import { channelName, formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
 import { libraryStatus, libraryTypeLabel } from "../shared/codeTypes";
-import { deviceOf, placeOf } from "../shared/format";
+import { deviceOf, placeOf, rawPlaceOf } from "../shared/format";
 
 /** The library's codes. */
 export const CODE_COLUMNS: TableColumnDef<Code>[] = [
@@ -64,8 +64,12 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
 /** A code's scans on the detail page. */
 export const SCAN_COLUMNS: TableColumnDef<Scan>[] = [
   { key: "ts", label: "时间", render: (s) => formatTime(s.ts) },
-  { key: "channel", label: "渠道", render: (s) => s.channel || "—" },
-  { key: "geo", label: "地理", render: (s) => placeOf(s.geo) },
+  {
+    key: "channel",
+    label: "渠道",
+    render: (s) => (s.channel ? <span title={s.channel}>{channelName(s.channel)}</span> : "—"),
+  },
+  { key: "geo", label: "地理", render: (s) => <span title={rawPlaceOf(s.geo)}>{placeOf(s.geo)}</span> },
   { key: "device", label: "设备", render: (s) => deviceOf(s.device) },
 ];
 
