@@ -83,3 +83,4 @@ export {
   type CodeStatusWording,
 } from "./codeStatus";
 export { CHANNEL_LABELS, channelName, countryName } from "./enumLabels";
+export { yuanFromCents } from "./money";
