@@ -84,3 +84,4 @@ export {
 } from "./codeStatus";
 export { CHANNEL_LABELS, channelName, countryName } from "./enumLabels";
 export { yuanFromCents } from "./money";
+export { useMessageGroup, type MessageGroup } from "./messageGroup";
