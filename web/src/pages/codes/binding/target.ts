@@ -1,5 +1,6 @@
 // The binding target shared by the binding tasks.
 import type { BindTarget } from "../../../api/batches";
+import { LINK_MAX_CHARS } from "@contract/limits.ts";
 import { CODE_STATUS_LABELS, codeStatusView } from "../../../kit";
 import { landingLink } from "../shared/links";
 
@@ -22,7 +23,8 @@ export const TARGET_KINDS = [
 ];
 
 export function targetComplete(t: TargetForm): boolean {
-  return t.resolutionType === "url" ? t.url.trim() !== "" : t.ref.trim() !== "";
+  if (t.resolutionType === "url") return t.url.trim() !== "" && t.url.trim().length <= LINK_MAX_CHARS;
+  return t.ref.trim() !== "";
 }
 
 export function toBindTarget(t: TargetForm): BindTarget {
