@@ -5,8 +5,8 @@ import { channelName, formatTime, stageDisplay, type TableColumnDef } from "../.
 import { libraryStatus, libraryTypeLabel } from "../shared/codeTypes";
 import { deviceOf, placeOf, rawPlaceOf } from "../shared/format";
 
-/** The library's codes. */
-export const CODE_COLUMNS: TableColumnDef<Code>[] = [
+/** The library's codes; `skuName` names the SKU a code is bound to, when it is known. */
+export const codeColumns = (skuName: (ref: string) => string | undefined): TableColumnDef<Code>[] => [
   {
     key: "token",
     label: "token",
@@ -44,7 +44,14 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
       </Chip>
     ),
   },
-  { key: "targetRef", label: "目标", render: (c) => c.targetRef || "—" },
+  {
+    key: "targetRef",
+    label: "目标",
+    render: (c) => {
+      const name = c.targetRef && c.resolutionType === "sku" ? skuName(c.targetRef) : undefined;
+      return name ? <span title={c.targetRef}>{name}</span> : c.targetRef || "—";
+    },
+  },
   {
     key: "segmentPrefix",
     label: "号段",
