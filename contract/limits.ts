@@ -21,3 +21,7 @@ export const LINK_MAX_CHARS = 2000;
 export const CODE_FIELD_MAX_CHARS = 100;
 /** The channel or region a channel authorisation names. */
 export const AUTHORIZE_FIELD_MAX_CHARS = 100;
+/** An e-mail address put on the suppression list. */
+export const EMAIL_MAX_CHARS = 254;
+/** A phone number put on the suppression list. */
+export const PHONE_MAX_CHARS = 40;
