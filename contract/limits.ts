@@ -15,3 +15,13 @@ export const BATCH_REF_MAX_CHARS = 200;
 export const SEGMENT_NAME_MAX_CHARS = 200;
 /** A segment's note. */
 export const SEGMENT_NOTE_MAX_CHARS = 200;
+/** A link printed behind a code (a direct-link target). */
+export const LINK_MAX_CHARS = 2000;
+/** A code's token or covert mark typed into a field. */
+export const CODE_FIELD_MAX_CHARS = 100;
+/** The channel or region a channel authorisation names. */
+export const AUTHORIZE_FIELD_MAX_CHARS = 100;
+/** An e-mail address put on the suppression list. */
+export const EMAIL_MAX_CHARS = 254;
+/** A phone number put on the suppression list. */
+export const PHONE_MAX_CHARS = 40;

@@ -41,7 +41,7 @@ test.describe("code library and code detail", () => {
     await page.getByRole("tab", { name: "防伪" }).click();
     await expect(page.getByText("正品 · 已激活")).toBeVisible();
     const scans = page.getByRole("grid", { name: "扫码记录" });
-    await expect(scans).toContainText("CN·浙江·杭州");
+    await expect(scans).toContainText("中国·浙江·杭州");
     await expect(scans).toContainText("iOS 17 · 微信");
 
     // Void needs a reason.

@@ -5,7 +5,7 @@ import { statusDisplay } from "./status";
 export function StatusChip({ value, size = "sm" }: { value: string; size?: "sm" | "md" }) {
   const { color, label } = statusDisplay(value);
   return (
-    <Chip color={color} size={size} variant="flat">
+    <Chip color={color} size={size} variant="flat" title={value}>
       {label}
     </Chip>
   );

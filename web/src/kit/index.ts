@@ -73,3 +73,15 @@ export { CopySnippet, type CopySnippetProps } from "./CopySnippet";
 export { httpUrl, isLoopbackBase } from "./urls";
 export { installFocusKeeper } from "./focusKeeper";
 export { fieldLimit, type FieldLimit } from "./fieldLimit";
+export {
+  CODE_STATUS_KEYS,
+  CODE_STATUS_LABELS,
+  codeStatusView,
+  isCodeStatus,
+  type CodeStatusKey,
+  type CodeStatusView,
+  type CodeStatusWording,
+} from "./codeStatus";
+export { CHANNEL_LABELS, channelName, countryName } from "./enumLabels";
+export { yuanFromCents } from "./money";
+export { useMessageGroup, type MessageGroup } from "./messageGroup";

@@ -6,6 +6,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { AlertPair } from "./AlertPair";
+import { useMessageGroup } from "./messageGroup";
 import { useAction } from "./useAction";
 
 const reads = { a: 0, b: 0 };
@@ -60,5 +61,57 @@ describe("useAction", () => {
     expect(await screen.findByText("拒绝 x")).toBeInTheDocument();
     expect(screen.getByText("a=1 b=1")).toBeInTheDocument();
     expect(document.title).toBe("undefined");
+  });
+});
+
+function TwoCards({ grouped }: { grouped: boolean }) {
+  const group = useMessageGroup();
+  const opts = grouped ? { group } : {};
+  const grant = useAction({
+    ...opts,
+    run: async (ok: boolean) => {
+      if (!ok) throw new Error("授权被拒");
+      return 1;
+    },
+    success: "已授权",
+  });
+  const dispose = useAction({ ...opts, run: async () => 2, success: "已处置" });
+  return (
+    <div>
+      <button onClick={() => void grant.perform(true)}>授权</button>
+      <button onClick={() => void grant.perform(false)}>授权(被拒)</button>
+      <button onClick={() => void dispose.attempt()}>处置</button>
+      <AlertPair {...grant.alerts.props} />
+      <AlertPair {...dispose.alerts.props} />
+    </div>
+  );
+}
+
+describe("actions of one group", () => {
+  it.each([
+    ["a success", "授权", "已授权"],
+    ["a failure", "授权(被拒)", "授权被拒"],
+  ])("a new action hides %s of another one; without the group both stay", async (_what, button, first) => {
+    const user = userEvent.setup();
+    for (const grouped of [true, false]) {
+      const client = new QueryClient();
+      const view = render(
+        <QueryClientProvider client={client}>
+          <TwoCards grouped={grouped} />
+        </QueryClientProvider>,
+      );
+      await user.click(screen.getByRole("button", { name: button }));
+      expect(await screen.findByText(first)).toBeTruthy();
+      await user.click(screen.getByRole("button", { name: "处置" }));
+      expect(await screen.findByText("已处置")).toBeTruthy();
+      expect(screen.queryByText(first) === null).toBe(grouped);
+      // And back: the first action again hides the second's message.
+      if (grouped) {
+        await user.click(screen.getByRole("button", { name: button }));
+        await waitFor(() => expect(screen.queryByText("已处置")).toBeNull());
+        expect(await screen.findByText(first)).toBeTruthy();
+      }
+      view.unmount();
+    }
   });
 });

@@ -1,6 +1,7 @@
 import { useMutation, useQueryClient, type QueryKey } from "@tanstack/react-query";
-import { useCallback } from "react";
+import { useCallback, useEffect } from "react";
 import { useAlertPair } from "./AlertPair";
+import type { MessageGroup } from "./messageGroup";
 
 export interface ActionOptions<V, R> {
   /** The write itself. */
@@ -19,6 +20,8 @@ export interface ActionOptions<V, R> {
   silent?: boolean;
   /** Report into this alert pair (a page's one banner shared by several actions) instead of an own one. */
   alerts?: ReturnType<typeof useAlertPair>;
+  /** Starting this action hides the messages of the group's other actions. */
+  group?: MessageGroup;
 }
 
 /**
@@ -31,14 +34,20 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
   const client = useQueryClient();
   const own = useAlertPair();
   const alerts = options.alerts ?? own;
-  const { run, invalidates, success, onSuccess, onError, silent, invalidateOnFailure } = options;
+  const { run, invalidates, success, onSuccess, onError, silent, invalidateOnFailure, group } = options;
   const mutation = useMutation<R, unknown, V>({ mutationFn: run });
   const { mutateAsync, reset } = mutation;
   const { report, fail, clear } = alerts;
+  const resetAll = useCallback(() => {
+    reset();
+    clear();
+  }, [reset, clear]);
+  useEffect(() => group?.join(resetAll), [group, resetAll]);
 
   const settle = useCallback(
     async (vars: V, reportFailure: boolean): Promise<R> => {
       if (!silent) clear();
+      group?.clearOthers(resetAll);
       let result: R;
       try {
         result = await mutateAsync(vars);
@@ -57,7 +66,21 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
       onSuccess?.(result, vars);
       return result;
     },
-    [client, mutateAsync, invalidates, success, onSuccess, onError, silent, invalidateOnFailure, clear, fail, report],
+    [
+      client,
+      mutateAsync,
+      invalidates,
+      success,
+      onSuccess,
+      onError,
+      silent,
+      invalidateOnFailure,
+      clear,
+      fail,
+      report,
+      group,
+      resetAll,
+    ],
   );
   const perform = useCallback((vars: V): Promise<R | undefined> => settle(vars, true).catch(() => undefined), [settle]);
   /** Like perform, but a failure rejects (no alert, no onError): the dialog that asked shows it itself. */
@@ -70,9 +93,6 @@ export function useAction<V = void, R = unknown>(options: ActionOptions<V, R>) {
     error: mutation.error,
     alerts,
     /** Hides the alert pair and forgets the last outcome. */
-    reset: useCallback(() => {
-      reset();
-      clear();
-    }, [reset, clear]),
+    reset: resetAll,
   };
 }

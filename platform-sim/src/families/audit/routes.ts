@@ -3,6 +3,7 @@
 import type { Context } from "hono";
 import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
+import { AUTHORIZE_FIELD_MAX_CHARS } from "../../../../contract/limits.ts";
 import { fail, readJsonObject, str } from "../../http.ts";
 import { codePlatform } from "../code-platform/store.ts";
 import { auditPanel, MAX_AUTHORIZE_TOKENS, type AuthorizeTarget } from "./store.ts";
@@ -35,8 +36,8 @@ export function register(api: SimApp, ctx: SimContext): void {
   api.post("/quorin/audit-panel/authorize", requireScope(...WRITE), async (c) => {
     const body = await readJsonObject(c);
     const target = readTarget(body);
-    const channel = str(body, "authorizedChannel", { max: 100 });
-    const region = str(body, "authorizedRegion", { max: 100 });
+    const channel = str(body, "authorizedChannel", { max: AUTHORIZE_FIELD_MAX_CHARS });
+    const region = str(body, "authorizedRegion", { max: AUTHORIZE_FIELD_MAX_CHARS });
     return c.json(A(c).authorize(target, { channel, region }));
   });
 }

@@ -25,6 +25,8 @@ import {
   BATCH_LABEL_MAX_CHARS,
   BATCH_NOTE_MAX_CHARS,
   BATCH_REF_MAX_CHARS,
+  CODE_FIELD_MAX_CHARS,
+  LINK_MAX_CHARS,
   REASON_MAX_CHARS,
   SEGMENT_NAME_MAX_CHARS,
   SEGMENT_NOTE_MAX_CHARS,
@@ -49,7 +51,7 @@ export const SCOPES = {
 export function readTarget(body: JsonObject, scanHosts: string[]): BindTarget {
   const resolutionType = str(body, "resolutionType", { required: true, oneOf: RESOLUTION_TYPES }) as ResolutionType;
   if (resolutionType === "url") {
-    const url = str(body, "url", { max: 2000 });
+    const url = str(body, "url", { max: LINK_MAX_CHARS });
     if (!url) fail(400, "直链绑定需要 url");
     let parsed: URL;
     try {
@@ -218,14 +220,14 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/covert/assign", requireScope(SCOPES.manage), async (c) => {
     const body = await readJsonObject(c);
-    return c.json(P(c).codes.assignCovert(str(body, "token", { required: true, max: 100 })));
+    return c.json(P(c).codes.assignCovert(str(body, "token", { required: true, max: CODE_FIELD_MAX_CHARS })));
   });
 
   // A check changes nothing, but it is a POST: it still needs the right to read codes.
   api.post("/quorin/covert/verify", requireScope(SCOPES.read, SCOPES.manage), async (c) => {
     const body = await readJsonObject(c);
-    const token = str(body, "token", { required: true, max: 100 });
-    const covert = str(body, "covert", { required: true, max: 100 });
+    const token = str(body, "token", { required: true, max: CODE_FIELD_MAX_CHARS });
+    const covert = str(body, "covert", { required: true, max: CODE_FIELD_MAX_CHARS });
     return c.json(P(c).codes.verifyCovert(token, covert));
   });
 }
@@ -240,7 +242,7 @@ export function registerSim(sim: SimApp, ctx: SimContext): void {
   // never reaches the code, so it neither counts nor activates it.
   sim.post("/codes/scan", async (c) => {
     const body = await readJsonObject(c);
-    const token = str(body, "token", { required: true, max: 100 });
+    const token = str(body, "token", { required: true, max: CODE_FIELD_MAX_CHARS });
     const orgId = str(body, "orgId") ?? SEED_IDS.demoOrg;
     const object = (key: string) => {
       const v = body[key];

@@ -13,7 +13,7 @@ import { authOf, requireScope } from "../../auth.ts";
 import type { SimApp, SimContext } from "../../context.ts";
 import { fail, readJsonObject, str } from "../../http.ts";
 import { normalise, publicEntry, suppression, type SuppressionRecord } from "./store.ts";
-import { REASON_MAX_CHARS } from "../../../../contract/limits.ts";
+import { EMAIL_MAX_CHARS, PHONE_MAX_CHARS, REASON_MAX_CHARS } from "../../../../contract/limits.ts";
 
 /** Either scope lets a member change the suppression list. */
 export const SUPPRESSION_SCOPES = ["quorin:profile:manage", "quorin:profile:act"] as const;
@@ -41,8 +41,8 @@ export function register(api: SimApp, ctx: SimContext): void {
 
   api.post("/quorin/suppression/opt-out", requireScope(...SUPPRESSION_SCOPES), async (c) => {
     const body = await readJsonObject(c);
-    const email = str(body, "email", { max: 254 });
-    const phone = str(body, "phone", { max: 40 });
+    const email = str(body, "email", { max: EMAIL_MAX_CHARS });
+    const phone = str(body, "phone", { max: PHONE_MAX_CHARS });
     const reason = str(body, "reason", { max: REASON_MAX_CHARS });
     const scope = str(body, "scope", { max: 100 });
     if (!email && !phone) fail(400, "请填写邮箱或手机");

@@ -1,5 +1,5 @@
 import { Alert, Button, Chip, Input, Tooltip } from "@heroui/react";
-import { REASON_MAX_CHARS } from "@contract/limits.ts";
+import { EMAIL_MAX_CHARS, PHONE_MAX_CHARS, REASON_MAX_CHARS } from "@contract/limits.ts";
 import { Code2, Copy, ListX, RefreshCw, Search, ShieldOff, UserMinus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { resolveApiBase } from "../../api/config";
@@ -10,6 +10,7 @@ import {
   PageFrame,
   StateView,
   errorText,
+  fieldLimit,
   localTime,
   useConfirm,
   type TableColumnDef,
@@ -69,6 +70,10 @@ export default function CompliancePage() {
   const [phone, setPhone] = useState("");
   const [reason, setReason] = useState("");
   const [query, setQuery] = useState("");
+  const emailLimit = fieldLimit(email, EMAIL_MAX_CHARS);
+  const phoneLimit = fieldLimit(phone, PHONE_MAX_CHARS);
+  const reasonLimit = fieldLimit(reason, REASON_MAX_CHARS);
+  const optOutOver = emailLimit.over || phoneLimit.over || reasonLimit.over;
   const [page, setPage] = useState(1);
   const { confirm, dialog } = useConfirm();
   const entries = useMemo(() => list.data ?? [], [list.data]);
@@ -159,15 +164,37 @@ export default function CompliancePage() {
             <Card title="代客退订" icon={<UserMinus size={16} />}>
               <p className="mb-3 text-sm text-default-600">客服处理退订请求:填邮箱或手机即加入抑制名单。</p>
               <div className="flex flex-col gap-3">
-                <Input size="sm" variant="bordered" label="邮箱" type="email" value={email} onValueChange={setEmail} />
-                <Input size="sm" variant="bordered" label="手机" value={phone} onValueChange={setPhone} />
-                <Input size="sm" variant="bordered" label="原因(可选)" value={reason} onValueChange={setReason} />
+                <Input
+                  size="sm"
+                  variant="bordered"
+                  label="邮箱"
+                  type="email"
+                  value={email}
+                  onValueChange={setEmail}
+                  {...emailLimit.props}
+                />
+                <Input
+                  size="sm"
+                  variant="bordered"
+                  label="手机"
+                  value={phone}
+                  onValueChange={setPhone}
+                  {...phoneLimit.props}
+                />
+                <Input
+                  size="sm"
+                  variant="bordered"
+                  label="原因(可选)"
+                  value={reason}
+                  onValueChange={setReason}
+                  {...reasonLimit.props}
+                />
                 <div>
                   <Button
                     color="primary"
                     size="sm"
                     startContent={<ShieldOff size={14} />}
-                    isDisabled={!email.trim() && !phone.trim()}
+                    isDisabled={(!email.trim() && !phone.trim()) || optOutOver}
                     isLoading={optOut.busy}
                     onPress={() => {
                       lifting.reset();

@@ -171,3 +171,21 @@ describe("operations dashboard", () => {
     });
   });
 });
+
+describe("stock figures", () => {
+  it("gives the gift cards' outstanding cents in yuan beside the figure", async () => {
+    const before = await sim.api<{ giftCards?: { outstandingBalance?: number } }>("GET", "/quorin/reports/overview");
+    const start = before.giftCards?.outstandingBalance ?? 0;
+    await sim.api("POST", "/quorin/gift-card/issue", { balance: 123456 });
+    renderPage(<DashboardPage />, "/dashboard");
+    await drawn();
+    const total = start + 123456;
+    const tile = (await screen.findByText("礼品卡在外余额")).closest(".pelkor-card") as HTMLElement;
+    expect(within(tile).getByText(`${total.toLocaleString("zh-CN")} 分`)).toBeTruthy();
+    expect(
+      within(tile).getByText(
+        `合 ¥${Math.floor(total / 100).toLocaleString("zh-CN")}.${String(total % 100).padStart(2, "0")}`,
+      ),
+    ).toBeTruthy();
+  });
+});

@@ -2,7 +2,7 @@ import { Button, Chip, Skeleton } from "@heroui/react";
 import { Activity, Download, Gauge, Layers, Lightbulb, ShieldCheck } from "lucide-react";
 import { Link } from "react-router";
 import type { CountMap, Insight, LivePulse, MatchRate, PeriodOverview } from "../../api/reports";
-import { Card, StatTile, localTime } from "../../kit";
+import { Card, StatTile, localTime, yuanFromCents } from "../../kit";
 import { ChangeChip } from "./ChangeChip";
 import { CODE_STATUS_ORDER, VERDICT_ORDER, channelLabel, distribution, grouped, sumOf } from "./logic";
 
@@ -296,7 +296,11 @@ export function DomainsCard({
       <div className="mt-4 text-xs font-medium text-default-500">存量快照(截至今日)</div>
       <div className="mt-2 grid grid-cols-2 gap-2">
         <StatTile label="活动数" value={grouped(cumulative.campaigns ?? 0)} />
-        <StatTile label="礼品卡在外余额" value={`${grouped(cumulative.giftCards?.outstandingBalance ?? 0)} 分`} />
+        <StatTile
+          label="礼品卡在外余额"
+          value={`${grouped(cumulative.giftCards?.outstandingBalance ?? 0)} 分`}
+          hint={`合 ${yuanFromCents(cumulative.giftCards?.outstandingBalance ?? 0)}`}
+        />
       </div>
     </Card>
   );

@@ -2,7 +2,7 @@
 // map names and bubbles, distributions and the getting-started checklist.
 import type { CredentialSummary } from "../../api/checklist";
 import type { CountMap, DayCount, SummaryOverview } from "../../api/reports";
-import { addDays, rangeDays, statusDisplay, type ChipColor } from "../../kit";
+import { addDays, channelName, rangeDays, statusDisplay, type ChipColor } from "../../kit";
 
 export interface DayRangeLike {
   from: string;
@@ -160,23 +160,9 @@ export function mapFor(level: "country" | "region" | "city", country?: string): 
 
 // ---- labels and distributions --------------------------------------------------------
 
-const CHANNEL_LABELS: Record<string, string> = {
-  amazon: "Amazon",
-  tiktok: "TikTok",
-  wechat: "微信",
-  offline: "线下",
-  dtc_store: "独立站",
-  qr: "二维码",
-  nfc: "NFC",
-  short_link: "短链",
-  direct: "直接",
-  web: "网页",
-  none: "直接",
-};
-
 export function channelLabel(channel: string | undefined): string {
   if (!channel) return "直接";
-  return CHANNEL_LABELS[channel] ?? channel;
+  return channelName(channel);
 }
 
 /** Verdicts first in the dashboard's order, then those of consumer verification, then any others. */

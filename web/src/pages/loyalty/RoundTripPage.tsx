@@ -1,6 +1,6 @@
 import { Button, Chip, Input, Select, SelectItem, type SortDescriptor } from "@heroui/react";
 import { BadgePercent, ListChecks, RefreshCw, Send, TicketX } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import type { RoundTripCode } from "@/api/loyalty";
 import {
   AlertPair,
@@ -13,6 +13,7 @@ import {
   formatTime,
   tableQuery,
   useAlertPair,
+  useMessageGroup,
   useConfirm,
   type TableColumnDef,
 } from "@/kit";
@@ -117,8 +118,12 @@ export default function RoundTripPage() {
   const [sort, setSort] = useState<SortDescriptor>({ column: "issuedAt", direction: "descending" });
   const [page, setPage] = useState(1);
   const list = useRoundTripList(profileId);
-  const issue = useIssue(pageAlerts, cardAlerts);
-  const voiding = useVoidCode(pageAlerts);
+  // Issuing and voiding report in two places; one outcome is shown at a time.
+  const messages = useMessageGroup();
+  useEffect(() => messages.join(pageAlerts.clear), [messages, pageAlerts.clear]);
+  useEffect(() => messages.join(cardAlerts.clear), [messages, cardAlerts.clear]);
+  const issue = useIssue(pageAlerts, cardAlerts, messages);
+  const voiding = useVoidCode(pageAlerts, messages);
   const { confirm, dialog } = useConfirm();
 
   const codes = useMemo(() => list.data ?? [], [list.data]);

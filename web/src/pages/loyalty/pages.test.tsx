@@ -59,6 +59,8 @@ describe("repurchase codes page", () => {
     expect(dialog).toHaveTextContent(`作废后该折扣码不可再被核销。确认作废 ${code}?`);
     await user.click(within(dialog).getByRole("button", { name: "作废" }));
     expect(await screen.findByText(`已作废 ${code}`)).toBeInTheDocument();
+    // The void is the latest action: the issue's message is gone.
+    expect(screen.queryByText(/^已签发 /)).toBeNull();
     await waitFor(async () =>
       expect((await sim.api<RoundTripCode[]>("GET", "/quorin/round-trip")).find((c) => c.code === code)?.status).toBe(
         "void",

@@ -9,7 +9,7 @@ import {
   type RoundTripCode,
   type RoundTripIssueRequest,
 } from "@/api/loyalty";
-import { useAction, useAlertPair } from "@/kit";
+import { useAction, useAlertPair, type MessageGroup } from "@/kit";
 
 export type Outcome = ReturnType<typeof useAlertPair>;
 
@@ -18,8 +18,9 @@ export function useRoundTripList(profileId: string) {
   return useQuery(roundTripQueries.list(profileId));
 }
 
-export function useIssue(page: Outcome, card: Outcome) {
+export function useIssue(page: Outcome, card: Outcome, group?: MessageGroup) {
   return useAction({
+    group,
     run: (req: RoundTripIssueRequest) => issueRoundTrip(req),
     invalidates: [roundTripKeys.all],
     silent: true,
@@ -34,8 +35,9 @@ export function useIssue(page: Outcome, card: Outcome) {
   });
 }
 
-export function useVoidCode(page: Outcome) {
+export function useVoidCode(page: Outcome, group?: MessageGroup) {
   return useAction({
+    group,
     run: (row: RoundTripCode) => voidRoundTrip(row.id),
     invalidates: [roundTripKeys.all],
     silent: true,

@@ -17,9 +17,13 @@ export const ITEM_COLUMNS: TableColumnDef<SerialItem>[] = [
     label: "状态",
     render: (i) => {
       if (!i.boundStatus) return "—";
-      const { label, color } = boundStatusDisplay(i.boundStatus);
+      const { label, color, title } = boundStatusDisplay(i.boundStatus);
       return (
-        <span className="rounded-full px-2 py-0.5 text-xs" style={{ color, backgroundColor: `${color}1A` }}>
+        <span
+          title={title}
+          className="rounded-full px-2 py-0.5 text-xs"
+          style={{ color, backgroundColor: `${color}1A` }}
+        >
           {label}
         </span>
       );

@@ -1,6 +1,7 @@
 // Pure rules of the packing and registry tasks: levels, the short form of a
 // code, the scan list and what a finish sends, and default SKU codes.
 import type { LinkAnswer, PackageLevel } from "../../api/packages";
+import { codeStatusView } from "../../kit";
 
 export const LEVELS: PackageLevel[] = ["box", "case", "pallet"];
 
@@ -119,14 +120,8 @@ export function renamedTitle(current: string, typed: string): string | undefined
   return next && next !== current.trim() ? next : undefined;
 }
 
-/** Binding status of an item's code, as the binding workbench shows it. */
-const BOUND_STATUS: Record<string, { label: string; color: string }> = {
-  printed: { label: "空白待绑", color: "#8E8EA0" },
-  assigned: { label: "已就绪", color: "#DB2777" },
-  active: { label: "已激活", color: "#0D9488" },
-  void: { label: "已作废", color: "#DC2626" },
-};
-
-export function boundStatusDisplay(status: string): { label: string; color: string } {
-  return BOUND_STATUS[status] ?? { label: status, color: "#8E8EA0" };
+/** Status of an item's code: the shared status name in the binding workbench's colours. */
+export function boundStatusDisplay(status: string): { label: string; color: string; title: string } {
+  const v = codeStatusView(status);
+  return { label: v.label, color: v.hex, title: v.title };
 }

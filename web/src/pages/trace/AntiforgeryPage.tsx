@@ -1,7 +1,7 @@
 import { Chip } from "@heroui/react";
 import { PieChart, Radar } from "lucide-react";
 import { useState } from "react";
-import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView, errorText } from "@/kit";
+import { AlertPair, Card, MiniBarChart, PageFrame, StatTile, StateView, errorText, useMessageGroup } from "@/kit";
 import { AnomalyCard } from "./AnomalyCard";
 import { AuthorizeCard } from "./AuthorizeCard";
 import { DetailModal, type Detail } from "./DetailModal";
@@ -59,8 +59,10 @@ function VerdictCard({ byVerdict }: { byVerdict: Record<string, number> | undefi
 
 export default function AntiforgeryPage() {
   const { events, summary, stats, isLoading, error, retry } = useInspection();
-  const authorize = useAuthorize();
-  const dispose = useDispose();
+  // One outcome on screen at a time: a disposal hides the last authorisation's message and back.
+  const messages = useMessageGroup();
+  const authorize = useAuthorize(messages);
+  const dispose = useDispose(messages);
   const [detail, setDetail] = useState<Detail | null>(null);
   const alerts = summary.anomalies ?? 0;
   const ready = !error && !isLoading;

@@ -1,7 +1,8 @@
 import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
-import { AlertPair, Card } from "@/kit";
+import { AUTHORIZE_FIELD_MAX_CHARS } from "@contract/limits.ts";
+import { AlertPair, Card, fieldLimit } from "@/kit";
 import { authorizeRequest, type AuthorizeForm, type AuthorizeScope } from "./inspection-logic";
 import type { AuthorizeAction } from "./useInspection";
 
@@ -10,7 +11,10 @@ const EMPTY: AuthorizeForm = { scope: "batch", batchId: "", tokens: "", channel:
 /** Its failures show in the page's alert, its successes here. */
 export function AuthorizeCard({ authorize }: { authorize: AuthorizeAction }) {
   const [form, setForm] = useState<AuthorizeForm>(EMPTY);
-  const request = authorizeRequest(form);
+  const channelLimit = fieldLimit(form.channel, AUTHORIZE_FIELD_MAX_CHARS);
+  const regionLimit = fieldLimit(form.region, AUTHORIZE_FIELD_MAX_CHARS);
+  // Held back while a field is longer than the platform takes.
+  const request = channelLimit.over || regionLimit.over ? undefined : authorizeRequest(form);
   const set = (patch: Partial<AuthorizeForm>) => setForm((f) => ({ ...f, ...patch }));
 
   const submit = async () => {
@@ -55,8 +59,15 @@ export function AuthorizeCard({ authorize }: { authorize: AuthorizeAction }) {
             label="授权渠道(如 amazon-us)"
             value={form.channel}
             onValueChange={(v) => set({ channel: v })}
+            {...channelLimit.props}
           />
-          <Input size="sm" label="授权区域(如 US)" value={form.region} onValueChange={(v) => set({ region: v })} />
+          <Input
+            size="sm"
+            label="授权区域(如 US)"
+            value={form.region}
+            onValueChange={(v) => set({ region: v })}
+            {...regionLimit.props}
+          />
         </div>
         <div>
           <Button color="primary" isDisabled={!request} isLoading={authorize.busy} onPress={() => void submit()}>

@@ -175,3 +175,20 @@ describe("inspection reads", () => {
     expect(screen.getByRole("button", { name: "维权导出 CSV" })).toBeDisabled();
   });
 });
+
+describe("channel authorisation", () => {
+  it("counts the channel against the platform's limit and holds the write while it is over", async () => {
+    const user = userEvent.setup();
+    renderPage(<AntiforgeryPage />, "/antiforgery");
+    const write = await screen.findByRole("button", { name: "写入授权" });
+    await user.type(screen.getByLabelText("批次 batchId"), "b_1");
+    const channel = screen.getByLabelText("授权渠道(如 amazon-us)");
+    await user.click(channel);
+    await user.paste("c".repeat(101));
+    expect(await screen.findByText("最多 100 个字符,已超出 1 个(101/100)")).toBeInTheDocument();
+    expect(write).toBeDisabled();
+    await user.type(channel, "{Backspace}");
+    expect(await screen.findByText("100/100")).toBeInTheDocument();
+    expect(write).toBeEnabled();
+  });
+});

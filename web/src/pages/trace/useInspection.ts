@@ -3,7 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { auditKeys, auditQueries, authorizeChannel, type AuthorizeRequest } from "@/api/audit";
 import { reportKeys, reportQueries } from "@/api/reports";
 import { disposeRiskEvent, riskKeys, riskQueries, type Disposition, type RiskEvent } from "@/api/risk";
-import { useAction } from "@/kit";
+import { useAction, type MessageGroup } from "@/kit";
 import { dispositionDisplay, subjectOf } from "./inspection-logic";
 
 /**
@@ -39,8 +39,9 @@ export function useAnomalies(kind: string | undefined) {
 }
 
 /** Declares the authorised channel / region; what counts as an anomaly may change with it. */
-export function useAuthorize() {
+export function useAuthorize(group?: MessageGroup) {
   return useAction({
+    group,
     run: (request: AuthorizeRequest) => authorizeChannel(request),
     invalidates: [auditKeys.all, reportKeys.summary()],
     success: (r) => `已写入授权 → ${r.updated} 个码(此后非授权渠道/区扫码将触发窜货告警)`,
@@ -53,8 +54,9 @@ export interface DisposeVars {
   reason?: string;
 }
 
-export function useDispose() {
+export function useDispose(group?: MessageGroup) {
   return useAction({
+    group,
     run: ({ event, action, reason }: DisposeVars) => disposeRiskEvent(event.id, action, reason),
     invalidates: [riskKeys.all],
     success: (_r, v) => `已对 ${subjectOf(v.event)} 执行「${dispositionDisplay(v.action).menu}」处置。`,

@@ -3,7 +3,7 @@ import { Check, ExternalLink, Lock } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import type { Code } from "../../../api/codes";
-import { AlertPair, StateView, errorText, useConfirm } from "../../../kit";
+import { AlertPair, CODE_STATUS_LABELS, StateView, errorText, useConfirm } from "../../../kit";
 import { StatusBadge } from "./StatusBadge";
 import { TargetPicker } from "./TargetPicker";
 import { bindingTypeLabel, previewTarget, targetComplete, type PreviewTarget, type TargetForm } from "./target";
@@ -15,11 +15,10 @@ export interface SingleTaskProps {
   onPreview: (target: PreviewTarget | null, token?: string) => void;
 }
 
-const STEPS = [
-  { key: "printed", label: "空白待绑" },
-  { key: "assigned", label: "已就绪" },
-  { key: "active", label: "已激活" },
-];
+const STEPS = (["printed", "assigned", "active"] as const).map((key) => ({
+  key,
+  label: CODE_STATUS_LABELS[key].binding,
+}));
 
 function seedTarget(code: Code): TargetForm {
   return {

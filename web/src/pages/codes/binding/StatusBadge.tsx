@@ -5,7 +5,7 @@ import { bindingStatus } from "./target";
 export function StatusBadge({ status }: { status: string | undefined }) {
   const s = bindingStatus(status);
   return (
-    <Chip size="sm" variant="flat" style={{ color: s.color, backgroundColor: `${s.color}1A` }}>
+    <Chip size="sm" variant="flat" title={status} style={{ color: s.color, backgroundColor: `${s.color}1A` }}>
       {s.label}
     </Chip>
   );

@@ -2,7 +2,8 @@ import { Alert, Autocomplete, AutocompleteItem, Button, Input, Select, SelectIte
 import { Link2, Package, Users } from "lucide-react";
 import { useMemo, useState } from "react";
 import { skuLabel } from "../../../api/products";
-import { QueryView, errorText } from "../../../kit";
+import { LINK_MAX_CHARS } from "@contract/limits.ts";
+import { QueryView, errorText, fieldLimit } from "../../../kit";
 import { scanDomainOptions } from "../shared/domains";
 import { DEFAULT_SCAN_DOMAIN } from "../shared/links";
 import { EMPTY_TARGET, TARGET_KINDS, urlTarget, type TargetForm, type TargetKind } from "./target";
@@ -23,6 +24,7 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
   const [domain, setDomain] = useState(DEFAULT_SCAN_DOMAIN);
   const [path, setPath] = useState("");
   const [pathError, setPathError] = useState<string>();
+  const linkLimit = fieldLimit(value.url, LINK_MAX_CHARS);
   const [newName, setNewName] = useState("");
   const creating = useCreateSku();
 
@@ -128,8 +130,10 @@ export function TargetPicker({ value, onChange }: TargetPickerProps) {
               setPath(p);
               formUrl(domain, p);
             }}
-            isInvalid={!!pathError}
-            errorMessage={pathError}
+            // The whole link counts against the platform's limit, not the path alone.
+            {...linkLimit.props}
+            isInvalid={!!pathError || linkLimit.over}
+            errorMessage={pathError ?? linkLimit.props.errorMessage}
           />
         </div>
       ) : value.resolutionType === "sku" ? (

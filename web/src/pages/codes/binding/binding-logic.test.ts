@@ -89,6 +89,9 @@ describe("binding target", () => {
     [{ resolutionType: "sku", ref: "sku_1", url: "", label: "" }, true],
     [{ resolutionType: "url", ref: "x", url: "", label: "" }, false],
     [{ resolutionType: "url", ref: "", url: "https://a.example", label: "" }, true],
+    // The platform's link limit: exactly at it, and one over.
+    [{ resolutionType: "url", ref: "", url: `https://a.example/${"p".repeat(2000 - 18)}`, label: "" }, true],
+    [{ resolutionType: "url", ref: "", url: `https://a.example/${"p".repeat(2001 - 18)}`, label: "" }, false],
   ] as const)("%j complete: %s", (t, complete) => {
     expect(targetComplete(t)).toBe(complete);
   });

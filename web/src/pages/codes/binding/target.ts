@@ -1,5 +1,7 @@
 // The binding target shared by the binding tasks.
 import type { BindTarget } from "../../../api/batches";
+import { LINK_MAX_CHARS } from "@contract/limits.ts";
+import { CODE_STATUS_LABELS, codeStatusView } from "../../../kit";
 import { landingLink } from "../shared/links";
 
 export type TargetKind = "sku" | "url" | "group";
@@ -21,7 +23,8 @@ export const TARGET_KINDS = [
 ];
 
 export function targetComplete(t: TargetForm): boolean {
-  return t.resolutionType === "url" ? t.url.trim() !== "" : t.ref.trim() !== "";
+  if (t.resolutionType === "url") return t.url.trim() !== "" && t.url.trim().length <= LINK_MAX_CHARS;
+  return t.ref.trim() !== "";
 }
 
 export function toBindTarget(t: TargetForm): BindTarget {
@@ -62,16 +65,11 @@ export function newSkuCode(
   return `${Array.from(name).slice(0, 40).join("")}-${tail}`;
 }
 
-export const BINDING_STATUS: Record<string, { label: string; color: string }> = {
-  printed: { label: "空白待绑", color: "#8E8EA0" },
-  assigned: { label: "已就绪", color: "#DB2777" },
-  active: { label: "已激活", color: "#0D9488" },
-  void: { label: "已作废", color: "#DC2626" },
-};
-
+/** The workbench's status words and colours; other values raw in the neutral colour, none "—". */
 export function bindingStatus(status: string | undefined): { label: string; color: string } {
-  if (!status) return { label: "—", color: "#8E8EA0" };
-  return BINDING_STATUS[status] ?? { label: status, color: "#8E8EA0" };
+  if (!status) return { label: "—", color: CODE_STATUS_LABELS.printed.hex };
+  const v = codeStatusView(status, "binding");
+  return { label: v.label, color: v.hex };
 }
 
 const BINDING_TYPE_LABELS: Record<string, string> = { item: "单品", sku: "商品", group: "分组", url: "自定义链接" };

@@ -8,7 +8,7 @@ export function BatchStatusChips({ byStatus }: { byStatus: Record<string, number
   return (
     <div className="flex flex-wrap gap-1">
       {present.map((s) => (
-        <Chip key={s.key} size="sm" variant="flat" color={s.tone}>
+        <Chip key={s.key} size="sm" variant="flat" color={s.tone} title={s.key}>
           {`${s.label} ${byStatus![s.key]}`}
         </Chip>
       ))}

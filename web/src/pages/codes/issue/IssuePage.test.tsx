@@ -179,3 +179,18 @@ describe("segments", () => {
     expect(await screen.findByText("号段 A1 已保存。")).toBeTruthy();
   });
 });
+
+describe("looking up a code", () => {
+  it("names the status in the shared words, with the platform's value as the tooltip", async () => {
+    const [code] = await sim.api<{ token: string }[]>("GET", "/quorin/codes?status=printed&limit=1");
+    const token = code!.token;
+    const user = userEvent.setup();
+    renderPage(<IssuePage />, "/issue");
+    await user.type(await screen.findByLabelText("token"), token);
+    await user.click(screen.getByRole("button", { name: "查询" }));
+    const found = await screen.findByLabelText("查询结果");
+    const chip = within(found).getByText("状态 已印刷");
+    expect(chip.closest("[title]")?.getAttribute("title")).toBe("printed");
+    expect(within(found).queryByText(/状态 printed/)).toBeNull();
+  });
+});

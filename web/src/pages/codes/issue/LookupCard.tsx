@@ -2,8 +2,8 @@ import { Alert, Button, Chip, Input } from "@heroui/react";
 import { ExternalLink, ScanSearch } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { Card, errorText } from "../../../kit";
-import { libraryStatus, lookupTypeLabel } from "../shared/codeTypes";
+import { Card, codeStatusView, errorText } from "../../../kit";
+import { lookupTypeLabel } from "../shared/codeTypes";
 import { codeDetailPath } from "./ResultPanel";
 import { useLookup } from "./useIssue";
 
@@ -11,6 +11,7 @@ export function LookupCard() {
   const navigate = useNavigate();
   const [token, setToken] = useState("");
   const { lookUp, code, error, busy } = useLookup();
+  const status = code ? codeStatusView(code.status) : undefined;
   return (
     <Card title="查看码" icon={<ScanSearch size={16} />}>
       <div className="flex flex-col gap-3">
@@ -37,7 +38,7 @@ export function LookupCard() {
         {error ? <Alert color="danger" title={errorText(error)} /> : null}
         {code ? (
           <div className="flex flex-wrap items-center gap-2" aria-label="查询结果">
-            <Chip size="sm" variant="flat" color={libraryStatus(code.status).color}>{`状态 ${code.status}`}</Chip>
+            <Chip size="sm" variant="flat" color={status?.color} title={status?.title}>{`状态 ${status?.label}`}</Chip>
             <Chip size="sm" variant="flat">{`类型 ${lookupTypeLabel(code.resolutionType)}`}</Chip>
             <Chip size="sm" variant="flat" color={code.activatedAt ? "success" : "default"}>
               {code.activatedAt ? "已激活" : "未激活"}

@@ -52,3 +52,17 @@ describe("code library", () => {
     expect((batchField as HTMLInputElement).value).toBe("");
   });
 });
+
+describe("code targets", () => {
+  it("names a SKU target by its product, the SKU id in the tooltip", async () => {
+    const [sku] = await sim.api<{ id: string; skuName: string; productName: string }[]>("GET", "/products/skus");
+    const [code] = await sim.api<{ token: string; batchId: string }[]>("GET", "/quorin/codes?status=printed&limit=1");
+    await sim.api("POST", `/quorin/codes/${code!.token}/bind`, { resolutionType: "sku", ref: sku!.id });
+    const user = userEvent.setup();
+    renderPage(<CodeLibraryPage />, "/code-library");
+    await user.type(screen.getByLabelText("批次 ID(可选)"), code!.batchId);
+    const name = sku!.skuName || sku!.productName;
+    const cell = await within(screen.getByRole("grid", { name: "全部码" })).findByText(name);
+    expect(cell.getAttribute("title")).toBe(sku!.id);
+  });
+});

@@ -1,11 +1,11 @@
 import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { ArrowRight, Boxes, FilterX } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { Card, DataTable, PageFrame, tableQuery } from "../../../kit";
-import { CODE_COLUMNS } from "./columns";
+import { codeColumns } from "./columns";
 import { libraryTotalPages } from "./paging";
-import { useLibraryPage, useSegmentFilter, type LibraryFilters } from "./useCodeLibrary";
+import { useLibraryPage, useSegmentFilter, useSkuNames, type LibraryFilters } from "./useCodeLibrary";
 
 const STATUS_FILTERS = [
   { key: "", label: "全部状态" },
@@ -28,6 +28,8 @@ export default function CodeLibraryPage() {
   const [page, setPage] = useState(1);
   const codes = useLibraryPage(filters, page);
   const segments = useSegmentFilter();
+  const skuName = useSkuNames();
+  const columns = useMemo(() => codeColumns(skuName), [skuName]);
 
   // Every filter change reloads page 1 at once.
   const setFilter = (patch: Partial<LibraryFilters>) => {
@@ -118,7 +120,7 @@ export default function CodeLibraryPage() {
               />
             </div>
           }
-          columns={CODE_COLUMNS}
+          columns={columns}
           {...table}
           rowKey={(c) => c.token}
           page={page}

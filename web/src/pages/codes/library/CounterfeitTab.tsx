@@ -2,7 +2,8 @@ import { Button, Chip, Input } from "@heroui/react";
 import { KeyRound } from "lucide-react";
 import { useState } from "react";
 import type { Code, CovertVerdict } from "../../../api/codes";
-import { DataTable, OneTimeValueDialog, useConfirm } from "../../../kit";
+import { CODE_FIELD_MAX_CHARS } from "@contract/limits.ts";
+import { DataTable, OneTimeValueDialog, fieldLimit, useConfirm } from "../../../kit";
 import { detailStatus } from "../shared/codeTypes";
 import { SCAN_COLUMNS } from "./columns";
 import { useCovert, useScans, type Outcome } from "./useCodeDetail";
@@ -26,6 +27,7 @@ export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
   const [issued, setIssued] = useState("");
   const { assign, verify } = useCovert(code.token, outcome, setIssued);
   const [candidate, setCandidate] = useState("");
+  const candidateLimit = fieldLimit(candidate, CODE_FIELD_MAX_CHARS);
   const [verdict, setVerdict] = useState<CovertVerdict | null>(null);
 
   const check = async () => {
@@ -81,8 +83,15 @@ export function CounterfeitTab({ code, outcome }: CounterfeitTabProps) {
             className="w-56"
             value={candidate}
             onValueChange={setCandidate}
+            {...candidateLimit.props}
           />
-          <Button size="sm" color="primary" isDisabled={!candidate.trim()} isLoading={verify.busy} onPress={check}>
+          <Button
+            size="sm"
+            color="primary"
+            isDisabled={!candidate.trim() || candidateLimit.over}
+            isLoading={verify.busy}
+            onPress={check}
+          >
             核验
           </Button>
           {chip ? (

@@ -1,12 +1,12 @@
 import { Chip, Snippet } from "@heroui/react";
 import type { Code, Scan } from "../../../api/codes";
 import type { TraceNode } from "../../../api/trace";
-import { formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
+import { channelName, formatTime, stageDisplay, type TableColumnDef } from "../../../kit";
 import { libraryStatus, libraryTypeLabel } from "../shared/codeTypes";
-import { deviceOf, placeOf } from "../shared/format";
+import { deviceOf, placeOf, rawPlaceOf } from "../shared/format";
 
-/** The library's codes. */
-export const CODE_COLUMNS: TableColumnDef<Code>[] = [
+/** The library's codes; `skuName` names the SKU a code is bound to, when it is known. */
+export const codeColumns = (skuName: (ref: string) => string | undefined): TableColumnDef<Code>[] => [
   {
     key: "token",
     label: "token",
@@ -29,7 +29,7 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
     render: (c) => {
       const s = libraryStatus(c.status);
       return (
-        <Chip size="sm" variant="flat" color={s.color}>
+        <Chip size="sm" variant="flat" color={s.color} title={s.title}>
           {s.label}
         </Chip>
       );
@@ -44,7 +44,14 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
       </Chip>
     ),
   },
-  { key: "targetRef", label: "目标", render: (c) => c.targetRef || "—" },
+  {
+    key: "targetRef",
+    label: "目标",
+    render: (c) => {
+      const name = c.targetRef && c.resolutionType === "sku" ? skuName(c.targetRef) : undefined;
+      return name ? <span title={c.targetRef}>{name}</span> : c.targetRef || "—";
+    },
+  },
   {
     key: "segmentPrefix",
     label: "号段",
@@ -64,8 +71,12 @@ export const CODE_COLUMNS: TableColumnDef<Code>[] = [
 /** A code's scans on the detail page. */
 export const SCAN_COLUMNS: TableColumnDef<Scan>[] = [
   { key: "ts", label: "时间", render: (s) => formatTime(s.ts) },
-  { key: "channel", label: "渠道", render: (s) => s.channel || "—" },
-  { key: "geo", label: "地理", render: (s) => placeOf(s.geo) },
+  {
+    key: "channel",
+    label: "渠道",
+    render: (s) => (s.channel ? <span title={s.channel}>{channelName(s.channel)}</span> : "—"),
+  },
+  { key: "geo", label: "地理", render: (s) => <span title={rawPlaceOf(s.geo)}>{placeOf(s.geo)}</span> },
   { key: "device", label: "设备", render: (s) => deviceOf(s.device) },
 ];
 

@@ -1,5 +1,11 @@
 // The vocabulary of code types and statuses as the code pages show them.
-import type { ChipColor } from "../../../kit";
+import {
+  CODE_STATUS_KEYS,
+  CODE_STATUS_LABELS,
+  codeStatusView,
+  type ChipColor,
+  type CodeStatusView,
+} from "../../../kit";
 
 export type CodeType = "item" | "sku" | "group" | "url" | "blank";
 
@@ -38,23 +44,15 @@ export function lookupTypeLabel(type: string | undefined | null): string {
   return TYPE_LABELS[type] ?? type;
 }
 
-export const BATCH_STATUSES = [
-  { key: "printed", label: "已打印", tone: "default" },
-  { key: "assigned", label: "已绑定", tone: "primary" },
-  { key: "active", label: "已激活", tone: "success" },
-  { key: "void", label: "已作废", tone: "danger" },
-] as const;
+export const BATCH_STATUSES = CODE_STATUS_KEYS.map((key) => ({
+  key,
+  label: CODE_STATUS_LABELS[key].batch,
+  tone: CODE_STATUS_LABELS[key].color,
+}));
 
-const LIBRARY_STATUS: Record<string, { label: string; color: ChipColor }> = {
-  printed: { label: "已打印", color: "default" },
-  assigned: { label: "已绑定", color: "primary" },
-  active: { label: "已激活", color: "success" },
-  void: { label: "已作废", color: "danger" },
-};
-
-/** Status chip of the library and the look-up: known values labelled, others raw. */
-export function libraryStatus(status: string): { label: string; color: ChipColor } {
-  return LIBRARY_STATUS[status] ?? { label: status, color: "default" };
+/** Status chip of the library: known values labelled (raw value as the tooltip), others raw. */
+export function libraryStatus(status: string): CodeStatusView {
+  return codeStatusView(status, "batch");
 }
 
 export interface DetailStatus {
@@ -69,26 +67,32 @@ export interface DetailStatus {
 const DETAIL_STATUS: Record<DetailStatus["key"], DetailStatus> = {
   printed: {
     key: "printed",
-    label: "已印刷",
+    label: CODE_STATUS_LABELS.printed.name,
     color: "default",
     verification: "未绑定 · 悬空码",
     tint: "bg-default-100",
   },
   assigned: {
     key: "assigned",
-    label: "已绑定",
+    label: CODE_STATUS_LABELS.assigned.name,
     color: "primary",
     verification: "已绑定 · 待首扫激活",
     tint: "bg-primary/[0.07]",
   },
   active: {
     key: "active",
-    label: "已激活",
+    label: CODE_STATUS_LABELS.active.name,
     color: "success",
     verification: "正品 · 已激活",
     tint: "bg-success/[0.07]",
   },
-  void: { key: "void", label: "已作废", color: "danger", verification: "已作废 · 不可用", tint: "bg-danger/[0.07]" },
+  void: {
+    key: "void",
+    label: CODE_STATUS_LABELS.void.name,
+    color: "danger",
+    verification: "已作废 · 不可用",
+    tint: "bg-danger/[0.07]",
+  },
 };
 
 /** Code detail presentation; an unknown status is presented as printed. */

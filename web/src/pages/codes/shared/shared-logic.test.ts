@@ -24,7 +24,11 @@ describe("formatValue", () => {
 
 describe("place and device of a scan", () => {
   it.each([
-    [{ cc: "CN", city: "杭州" }, "CN·杭州"],
+    [{ cc: "CN", city: "杭州" }, "中国·杭州"],
+    [{ country: "us", region: "CA" }, "美国·CA"],
+    [{ country: "TW" }, "中国台湾"],
+    [{ country: "XY", city: "x" }, "XY·x"],
+    [{ country: "CHN" }, "CHN"],
     [{ country: "中国", countryName: "China", region: "浙江", province: "x", city: "杭州" }, "中国·浙江·杭州"],
     [{ country: " ", countryName: "China", state: "CA" }, "China·CA"],
     [{ lat: 1, lng: 2 }, "lat:1 · lng:2"],
