@@ -14,7 +14,8 @@ export default mergeConfig(
       include: ["src/**/*.test.{ts,tsx}"],
       setupFiles: ["src/test/setup.ts"],
       restoreMocks: true,
-      testTimeout: 15000,
+      // Long page journeys take several seconds each on a busy two-core machine.
+      testTimeout: 30000,
       hookTimeout: 15000,
       // Two cores on CI: keep the pool small and predictable.
       pool: "threads",
