@@ -276,7 +276,9 @@ test.describe("keyboard walk and accessibility scan of each page area", () => {
     await railTo(page, "agent");
     await page.keyboard.press("Enter");
     await expect(page).toHaveURL(/\/agent$/);
-    await expect(page.getByRole("heading", { level: 1 }).first()).toBeVisible();
+    // The assistant's page is the largest lazily loaded chunk; without a desktop
+    // runtime it shows its tabs and the start-up failure, no page heading.
+    await expect(page.getByRole("tab", { name: "AI 对话" })).toBeVisible({ timeout: 15_000 });
     expect(await serious(await axe(page), "/agent")).toEqual([]);
   });
 

@@ -61,8 +61,14 @@ test.describe("a platform outage", () => {
       await expect.soft(main.getByText(/^无法连接平台/).first(), path).toBeVisible({ timeout: 1_000 });
       await expect.soft(notice, path).toBeVisible({ timeout: 1_000 });
       // What would read as an answer the page did not get.
+      // A card whose own read is still on its way may not have failed yet: give it a moment.
       for (const looksLikeData of [/^0 条$/, /^暂无/, /^共 0 /, /全部已绑定/]) {
-        if ((await main.getByText(looksLikeData).count()) > 0) wrong.push(`${path}: ${looksLikeData}`);
+        const shown = await expect
+          .poll(() => main.getByText(looksLikeData).count(), { timeout: 3_000 })
+          .toBe(0)
+          .then(() => false)
+          .catch(() => true);
+        if (shown) wrong.push(`${path}: ${looksLikeData}`);
       }
     }
     expect(wrong).toEqual([]);
