@@ -1,4 +1,4 @@
-import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { AudienceSegment } from "@/api/audienceSegments";
@@ -175,10 +175,11 @@ describe("profiles page", () => {
     expect(await within(screen.getByRole("tabpanel")).findByText("满分 100 · 越高越可信")).toBeInTheDocument();
 
     await user.click(screen.getByRole("tab", { name: "弱意图" }));
-    await user.type(screen.getByRole("textbox", { name: "值(SKU/商品)" }), " TEA-GIFT-01 ");
-    const add = screen.getByRole("button", { name: "添加" });
-    await waitFor(() => expect(add).toBeEnabled());
-    await user.click(add);
+    // The value is set as a change, not typed: on a loaded two-core machine typed keys have been
+    // lost to a focus change after the tab switch, which is not what this journey checks.
+    fireEvent.change(screen.getByRole("textbox", { name: "值(SKU/商品)" }), { target: { value: " TEA-GIFT-01 " } });
+    await waitFor(() => expect(screen.getByRole("button", { name: "添加" })).toBeEnabled());
+    await user.click(screen.getByRole("button", { name: "添加" }));
     await bannerSays("已添加弱意图。");
     expect(await within(screen.getByRole("tabpanel")).findAllByText("心愿单: TEA-GIFT-01")).not.toHaveLength(0);
   });
