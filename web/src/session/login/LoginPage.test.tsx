@@ -1,8 +1,10 @@
 import { render, screen } from "@testing-library/react";
 import i18next from "i18next";
+import { Suspense } from "react";
 import { I18nextProvider, initReactI18next } from "react-i18next";
 import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it } from "vitest";
+import { initI18n } from "../../shell/i18n";
 import { resetLoginFormState } from "./formState";
 import LoginPage, { returnPath } from "./LoginPage";
 
@@ -26,6 +28,21 @@ describe("the sign-in page's texts", () => {
     expect(screen.getByRole("button", { name: "Sign in" })).toBeInTheDocument();
     expect(screen.getByLabelText("Company", { selector: "input" })).toBeInTheDocument();
     expect(screen.getByLabelText("用户名", { selector: "input" })).toBeInTheDocument();
+  });
+
+  it("are there on the first render at start, before the console's instance has loaded anything", () => {
+    const { instance } = initI18n();
+    render(
+      <I18nextProvider i18n={instance}>
+        <Suspense fallback={<p>waiting</p>}>
+          <MemoryRouter initialEntries={["/login"]}>
+            <LoginPage />
+          </MemoryRouter>
+        </Suspense>
+      </I18nextProvider>,
+    );
+    expect(screen.queryByText("waiting")).not.toBeInTheDocument();
+    expect(screen.getByLabelText("密码", { selector: "input" })).toBeInTheDocument();
   });
 });
 

@@ -38,8 +38,10 @@ export default function LoginPage() {
   const { state } = useLocation();
   const back = returnPath(state);
   // The console's instance: the "auth" namespace ships no file, so every text
-  // falls back to the built-in one unless a translation is loaded.
-  const { t: authT } = useTranslation("auth");
+  // falls back to the built-in one unless a translation is loaded. Never
+  // suspends for it: the form is the first screen, and a loading frame there
+  // would be held on screen for a moment after the texts are in.
+  const { t: authT } = useTranslation("auth", { useSuspense: false });
   const t = useMemo<Translate>(() => (key, defaultValue) => String(authT(key, { defaultValue })), [authT]);
   return (
     <LoginForm

@@ -6,13 +6,13 @@ export function loginStyleSheet([identity, action]: [string, string], popoverBg:
 .login-root { position: fixed; inset: 0; overflow: auto; color: #fff; }
 .login-bg { background: radial-gradient(ellipse at 30% 20%, #1d2a24 0%, #0b1110 55%, #060908 100%); }
 .login-orb { position: absolute; width: 34rem; height: 34rem; left: 50%; top: 40%; transform: translate(-50%, -50%);
-  border-radius: 9999px; background: radial-gradient(circle, ${identity}66 0%, ${action}22 45%, transparent 70%);
-  filter: blur(60px); pointer-events: none; }
+  border-radius: 9999px; background: radial-gradient(circle, ${identity}59 0%, ${identity}26 30%, ${action}14 50%, transparent 70%);
+  pointer-events: none; }
 .login-center { position: relative; min-height: 100%; display: flex; flex-direction: column; align-items: center;
   justify-content: center; padding: 2rem 1rem; }
 .login-card { width: 100%; max-width: 26rem; padding: 2rem; border-radius: 1.25rem;
-  background: rgba(20, 24, 29, 0.72); border: 1px solid rgba(255, 255, 255, 0.08);
-  box-shadow: 0 24px 60px rgba(0, 0, 0, 0.45); backdrop-filter: blur(18px); -webkit-backdrop-filter: blur(18px); }
+  background: rgba(20, 24, 29, 0.8); border: 1px solid rgba(255, 255, 255, 0.08);
+  box-shadow: 0 24px 60px rgba(0, 0, 0, 0.45); }
 .login-logo-box { width: 48px; height: 48px; border-radius: 14px; display: flex; align-items: center; justify-content: center; overflow: hidden; }
 .logo-glow { box-shadow: 0 0 24px ${identity}99; }
 .btn-gradient { background-image: linear-gradient(135deg, ${identity}, ${action}); }
