@@ -1,9 +1,20 @@
-// The assistant's conversation space and market against the simulator's
-// stand-in gateway: streamed answers, stop, regenerate and edit; the offline
-// queue across a lost connection; a skill installed from the market reaching
-// the runtime; hostile model output rendered without running anything.
-import type { Page } from "@playwright/test";
-import { expect, sim, test } from "./support";
+// The operations assistant and its conversation space and market against the
+// simulator's stand-in agent gateway, in one file: the gateway's test switches
+// (refused handshakes, a forced reconnect) reach every connected page, so these
+// tests must not run beside each other in parallel workers.
+//
+// The native runtime commands cannot run in Chromium: a small stand-in for
+// them (installed after the fake desktop bridge) asks the simulator for a
+// gateway token the way the native side does and reports the gateway's
+// endpoint. Everything else is real: the WebSocket, the signed handshake,
+// the agent's answers, the approval queue and the platform's state.
+//
+// Covered: answers from the platform's data, approved writes, reconnect
+// back-off; streamed answers, stop, regenerate and edit; the offline queue
+// across a lost connection; a skill installed from the market reaching the
+// runtime; hostile model output rendered without running anything.
+import type { Locator, Page, WebSocket } from "@playwright/test";
+import { api, expect, sim, test } from "./support";
 import { withRuntime } from "./support/agent-runtime.ts";
 
 async function ask(page: Page, text: string) {
@@ -16,12 +27,138 @@ const status = (page: Page) => page.getByTestId("gateway-status");
 const log = (page: Page) => page.getByRole("log", { name: "对话消息" });
 const messages = (page: Page, role: string) => log(page).locator(`[data-testid=message][data-role=${role}]`);
 
+/**
+ * Presses an action that shows while its row is hovered. The log scrolls as answers land, so a
+ * row can move from under the pointer between the hover and the press: the pair is tried again.
+ */
+async function pressOnHover(row: Locator, name: string) {
+  await expect(async () => {
+    await row.hover();
+    await row.getByRole("button", { name }).click({ timeout: 1000 });
+  }).toPass({ timeout: 15_000 });
+}
+
 async function openSpace(page: Page, native: { install(): Promise<void> }, signIn: (p: Page) => Promise<unknown>) {
   await withRuntime(page, native);
   await signIn(page);
   await page.goto("/agent");
   await expect(status(page)).toHaveAttribute("data-status", "open");
 }
+
+test.describe("operations assistant", () => {
+  test.describe.configure({ mode: "serial" });
+  test.afterEach(async () => {
+    await sim("/agent/runtime", { rejectHandshake: false, withholdChallenge: false });
+  });
+
+  test("answers from the platform's data, files a write that an administrator approves, reports it, and reconnects on a role change", async ({
+    page,
+    native,
+    signIn,
+  }) => {
+    await withRuntime(page, native);
+    await signIn(page);
+    await page.goto("/agent");
+    await expect(status(page)).toHaveAttribute("data-status", "open");
+    await expect(page.getByLabel("Agent").locator("option:checked")).toHaveText("运营助手");
+    // The administrator's roles pick the model meant for them.
+    await expect(page.getByLabel("Model").locator("option:checked")).toHaveText("Sim Pro");
+
+    const log = page.getByRole("log", { name: "对话消息" });
+    const batches = await api<Array<{ count: number }>>("GET", "/quorin/codes/batches");
+    await ask(page, "现在有多少批次?");
+    const total = batches.reduce((n, b) => n + b.count, 0).toLocaleString("en-US");
+    await expect(log.getByText(`当前共有 ${batches.length} 个批次,合计 ${total} 个码。`)).toBeVisible();
+
+    // A segment of this run's own (a seeded one may be archived).
+    const taken = new Set((await api<Array<{ prefix: string }>>("GET", "/quorin/codes/segments")).map((x) => x.prefix));
+    const prefix = [..."ABCDEFGHJKMNPQRSTVWXYZ"]
+      .flatMap((a) => [..."23456789"].map((d) => a + d))
+      .find((p) => !taken.has(p))!;
+    await ask(page, `在号段 ${prefix} 发码 7 个`);
+    await expect(log.getByText(/该操作需要人工审批,已提交到审批队列/)).toBeVisible();
+
+    await page.getByRole("tab", { name: "审批队列" }).click();
+    const row = page.getByRole("row").filter({ hasText: `将发码 7 个(号段 ${prefix})` });
+    await row.getByRole("button", { name: "批准并执行" }).click();
+    const dialog = page.getByRole("dialog");
+    await expect(dialog).toContainText("批准并执行此写操作?");
+    await dialog.getByRole("button", { name: "批准执行" }).click();
+    await expect(page.getByText(`已批准并执行:将发码 7 个(号段 ${prefix})`)).toBeVisible();
+    await expect(row).toHaveCount(0);
+
+    const after = await api<Array<{ batchId: string; count: number; segmentPrefix: string }>>(
+      "GET",
+      "/quorin/codes/batches",
+    );
+    const issued = after.find((b) => b.segmentPrefix === prefix && b.count === 7);
+    expect(issued).toBeTruthy();
+
+    await page.getByRole("tab", { name: "AI 对话" }).click();
+    await expect(
+      log.getByText(new RegExp(`已通过并执行:在号段 ${prefix} 发码 7 个,批次 ${issued!.batchId}`)),
+    ).toBeVisible();
+
+    // A role change: the page asks the native side to refresh the runtime's credentials and reconnects.
+    const sockets: WebSocket[] = [];
+    page.on("websocket", (ws) => sockets.push(ws));
+    await sim("/agent/config-changed", { scope: "role.changed" });
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { __refreshes: unknown[] }).__refreshes))
+      .toEqual([{}]);
+    await expect.poll(() => sockets.length).toBe(1);
+    await expect(status(page)).toHaveAttribute("data-status", "open");
+  });
+
+  test("a gateway that refuses the handshake is retried after 1 s, then 2 s", async ({ page, native, signIn }) => {
+    await withRuntime(page, native);
+    await signIn(page);
+    await sim("/agent/runtime", { rejectHandshake: true });
+    const sockets: WebSocket[] = [];
+    page.on("websocket", (ws) => sockets.push(ws));
+    // When each socket opened and closed, on the page's own clock. The fake clock still follows
+    // real time unless the test moves it, so the waits are read from the page, not assumed.
+    await page.addInitScript(() => {
+      const Real = window.WebSocket;
+      const log: Array<{ opened: number; closed: number | null }> = [];
+      Object.assign(window, { __sockets: log });
+      window.WebSocket = class extends Real {
+        constructor(...args: ConstructorParameters<typeof WebSocket>) {
+          super(...args);
+          const entry = { opened: performance.now(), closed: null as number | null };
+          log.push(entry);
+          this.addEventListener("close", () => (entry.closed = performance.now()));
+        }
+      };
+    });
+    type Entry = { opened: number; closed: number | null };
+    const timeline = () => page.evaluate(() => (window as unknown as { __sockets: Entry[] }).__sockets);
+    await page.clock.install();
+    await page.goto("/agent");
+    await expect(status(page)).toHaveAttribute("data-status", "error");
+    await expect.poll(() => sockets.length).toBe(1);
+
+    for (const [index, wait] of [
+      [1, 1000],
+      [2, 2000],
+    ] as const) {
+      // The back-off starts when the refused socket has closed.
+      await expect.poll(async () => (await timeline())[index - 1]?.closed ?? null).not.toBeNull();
+      await page.clock.runFor(wait);
+      await expect.poll(() => sockets.length).toBe(index + 1);
+      const [closed, next] = [(await timeline())[index - 1]!, (await timeline())[index]!];
+      expect(next.opened - closed.closed!).toBeGreaterThanOrEqual(wait);
+      expect(next.opened - closed.closed!).toBeLessThan(wait + 500);
+      await expect(status(page)).toHaveAttribute("data-status", "error");
+    }
+
+    // Accepted again: the next attempt connects.
+    await sim("/agent/runtime", { rejectHandshake: false });
+    await expect.poll(() => sockets[2]!.isClosed()).toBe(true);
+    await page.clock.runFor(4000);
+    await expect(status(page)).toHaveAttribute("data-status", "open");
+  });
+});
 
 test.describe("assistant conversation space", () => {
   test.afterEach(async () => {
@@ -46,13 +183,11 @@ test.describe("assistant conversation space", () => {
     await expect(stopped).toHaveCount(1);
     await expect(stopped).not.toContainText("第 30 段");
 
-    await answer.hover();
-    await answer.getByRole("button", { name: "重新生成" }).click();
+    await pressOnHover(answer, "重新生成");
     await expect(messages(page, "assistant").filter({ hasText: /当前共有 \d+ 个批次/ })).toHaveCount(2);
 
     const question = messages(page, "user").filter({ hasText: "现在有多少批次?" });
-    await question.hover();
-    await question.getByRole("button", { name: "编辑" }).click();
+    await pressOnHover(question, "编辑");
     await page.getByRole("textbox", { name: "编辑消息" }).fill("一共几个批次?");
     await page.getByRole("button", { name: "保存并重发" }).click();
     await expect(messages(page, "user").filter({ hasText: "一共几个批次?" })).toHaveCount(1);
@@ -195,8 +330,7 @@ test.describe("conversation space: commands, checkpoints, attachments and titles
     // The active conversation's checkpoint: a branch holds all six messages again.
     const sidebar = page.getByRole("complementary", { name: "会话列表" });
     const active = sidebar.locator("li.bg-pink-100\\/60");
-    await active.hover();
-    await active.getByRole("button", { name: "checkpoints" }).click();
+    await pressOnHover(active, "checkpoints");
     await active.getByRole("list", { name: "压缩 checkpoint" }).getByRole("button", { name: "分支" }).click();
     await expect(sidebar.getByText(/· 分支$/)).toBeVisible();
     await expect(messages(page, "user")).toHaveCount(3);
@@ -244,13 +378,11 @@ test.describe("conversation space: commands, checkpoints, attachments and titles
     await page.reload();
     await expect(status(page)).toHaveAttribute("data-status", "open");
     const question = messages(page, "user").filter({ hasText: /^复述:版本一|^版本二/ });
-    await question.hover();
-    await question.getByRole("button", { name: "编辑" }).click();
+    await pressOnHover(question, "编辑");
     await page.getByRole("textbox", { name: "编辑消息" }).fill("版本二");
     await page.getByRole("button", { name: "保存", exact: true }).click();
     await expect(question).toContainText("版本二");
-    await question.hover();
-    await question.getByRole("button", { name: "历史版本" }).click();
+    await pressOnHover(question, "历史版本");
     const versions = question.getByRole("group", { name: "历史版本" });
     await versions.locator("li", { hasText: "复述:版本一" }).getByRole("button", { name: "恢复" }).click();
     await expect(question).toContainText("复述:版本一");
