@@ -3,7 +3,7 @@ import { ChevronRight, MapPinned } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
 import { Card, StateView, errorText } from "../../../kit";
-import { countryDisplayName, type DayRangeLike } from "../logic";
+import { countryDisplayName, grouped, type DayRangeLike } from "../logic";
 import type { MapLevel, MapTheme, MapView } from "./mapChart";
 import { drawsOwnWorld, useChartModule, useScanMap, useWorldOutline, type MapTarget } from "./useScanMap";
 import { WorldCanvas, worldPicture } from "./worldMap";
@@ -70,7 +70,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
         <div className="relative flex min-h-0 flex-col">
           <div className="mb-2 flex items-center justify-between text-xs text-default-500">
             <span className="font-medium text-foreground">{LIST_TITLES[level]}</span>
-            <span>{failed ? "—" : `共 ${sum.toLocaleString("zh-CN")} 次`}</span>
+            <span>{failed ? "—" : `共 ${grouped(sum)} 次`}</span>
           </div>
           {failed ? (
             <StateView state="error" errorMessage={errorText(failed)} onRetry={retry} />
@@ -87,7 +87,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
                     <span className="w-5 shrink-0 text-right font-mono text-xs text-default-500">{i + 1}</span>
                     <span className="min-w-0 flex-1 truncate text-left">{bucketName(level, b)}</span>
                     <Chip size="sm" variant={i === 0 ? "solid" : "flat"} color={i === 0 ? "primary" : "default"}>
-                      {b.count.toLocaleString("zh-CN")}
+                      {grouped(b.count)}
                     </Chip>
                   </>
                 );

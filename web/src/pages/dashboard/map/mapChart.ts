@@ -6,7 +6,7 @@ import { GeoComponent, TooltipComponent, VisualMapContinuousComponent } from "ec
 import * as echarts from "echarts/core";
 import { CanvasRenderer } from "echarts/renderers";
 import type { GeoBucket } from "../../../api/reports";
-import { BUBBLE_COLOR, bubbleSize, countryDisplayName, mapCountryName, mapFor } from "../logic";
+import { BUBBLE_COLOR, bubbleSize, countryDisplayName, grouped, mapCountryName, mapFor } from "../logic";
 import { CN_REGIONS } from "@contract/regions.ts";
 import { PALETTES, type MapTheme } from "./palettes";
 
@@ -150,7 +150,7 @@ export function mapOption(view: MapView, theme: MapTheme = "light"): echarts.ECh
             calculable: false,
             itemHeight: 90,
             // The two ends of the scale, in numbers.
-            text: [max.toLocaleString("zh-CN"), "0"],
+            text: [grouped(max), "0"],
             textGap: 6,
             textStyle: { color: palette.text, fontSize: 11 },
             inRange: { color: palette.legend },

@@ -6,7 +6,7 @@
 // the chart library's for a map given four margins (longitude and latitude
 // stretched over the box), so the world looks the same at every level.
 import type { GeoBucket } from "../../../api/reports";
-import { countryDisplayName, mapCountryName } from "../logic";
+import { countryDisplayName, grouped, mapCountryName } from "../logic";
 import { PALETTES, type MapTheme } from "./palettes";
 
 // Pure parts (decoding, layout, hit-testing, the legend's scale) are exported
@@ -223,7 +223,7 @@ export interface WorldPicture {
 }
 
 /** The legend's end texts, top and bottom. */
-export const legendEnds = (max: number): [string, string] => [max.toLocaleString("zh-CN"), "0"];
+export const legendEnds = (max: number): [string, string] => [grouped(max), "0"];
 
 const LEGEND = { left: 8, bottom: 8, padding: 10, width: 20, height: 90, gap: 6, font: 11 };
 const BOX: Box = { left: 8, right: 8, top: 8, bottom: 8 };
