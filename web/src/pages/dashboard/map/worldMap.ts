@@ -225,6 +225,27 @@ export interface WorldPicture {
 /** The legend's end texts, top and bottom. */
 export const legendEnds = (max: number): [string, string] => [grouped(max), "0"];
 
+// Built on the first draw of an outline and kept with it: a later visit draws at once.
+const PATHS = new WeakMap<WorldOutline, Path2D[]>();
+
+function pathsOf(outline: WorldOutline): Path2D[] | null {
+  if (typeof Path2D === "undefined") return null;
+  let paths = PATHS.get(outline);
+  if (!paths) {
+    paths = outline.countries.map((c) => {
+      const p = new Path2D();
+      for (const ring of c.rings) {
+        p.moveTo(ring[0]!, ring[1]!);
+        for (let i = 2; i < ring.length; i += 2) p.lineTo(ring[i]!, ring[i + 1]!);
+        p.closePath();
+      }
+      return p;
+    });
+    PATHS.set(outline, paths);
+  }
+  return paths;
+}
+
 const LEGEND = { left: 8, bottom: 8, padding: 10, width: 20, height: 90, gap: 6, font: 11 };
 const BOX: Box = { left: 8, right: 8, top: 8, bottom: 8 };
 const ZOOM_STEP = 1.1;
@@ -334,16 +355,7 @@ export class WorldCanvas {
   }
 
   private pathsOf(): Path2D[] | null {
-    if (this.paths || typeof Path2D === "undefined") return this.paths;
-    this.paths = this.outline.countries.map((c) => {
-      const p = new Path2D();
-      for (const ring of c.rings) {
-        p.moveTo(ring[0]!, ring[1]!);
-        for (let i = 2; i < ring.length; i += 2) p.lineTo(ring[i]!, ring[i + 1]!);
-        p.closePath();
-      }
-      return p;
-    });
+    if (!this.paths) this.paths = pathsOf(this.outline);
     return this.paths;
   }
 
