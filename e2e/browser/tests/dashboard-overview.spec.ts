@@ -104,6 +104,52 @@ test.describe("operations dashboard", () => {
     await expect(page.getByTestId("scan-map")).toHaveAttribute("data-level", "country");
   });
 
+  test("the world map shows a country's figure under the pointer and drills into it on a click", async ({
+    page,
+    signIn,
+  }) => {
+    await signIn(page);
+    await openDashboard(page);
+    const top = page.getByRole("list", { name: "Top 国家" });
+    const chinaCount = (await top.getByRole("button", { name: /中国/ }).innerText())
+      .split("\n")
+      .pop()!
+      .replace(/,/g, "");
+    const map = page.getByTestId("scan-map");
+    await map.scrollIntoViewIfNeeded();
+    const box = (await map.boundingBox())!;
+    const tip = map.getByRole("tooltip");
+    // China lies around these places of the stretched world; the first one under the pointer wins.
+    let found: [number, number] | null = null;
+    for (const [fx, fy] of [
+      [0.77, 0.38],
+      [0.76, 0.4],
+      [0.79, 0.36],
+      [0.74, 0.42],
+      [0.8, 0.42],
+    ] as const) {
+      const point: [number, number] = [box.x + box.width * fx, box.y + box.height * fy];
+      await page.mouse.move(...point);
+      if ((await tip.isVisible()) && (await tip.innerText()).startsWith("中国")) {
+        found = point;
+        break;
+      }
+    }
+    expect(found, "China under the pointer").not.toBeNull();
+    await expect(tip).toHaveText(new RegExp(`^中国\\s*${chinaCount} 次扫码$`));
+    // Over the sea: no tooltip.
+    await page.mouse.move(box.x + box.width * 0.37, box.y + box.height * 0.55);
+    await expect(tip).toBeHidden();
+
+    await page.mouse.click(...found!);
+    await expect(map).toHaveAttribute("data-level", "region");
+    await expect(page.getByRole("navigation", { name: "地图层级" })).toContainText("全球中国");
+    await expect(page.getByRole("list", { name: "Top 省/州" })).toBeVisible();
+    await page.getByRole("button", { name: "全球" }).click();
+    await expect(map).toHaveAttribute("data-level", "country");
+    await expect(page.getByRole("list", { name: "Top 国家" })).toBeVisible();
+  });
+
   test("exports the trend and the match rate as CSV files", async ({ page, signIn }) => {
     await signIn(page);
     await openDashboard(page);

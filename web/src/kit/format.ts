@@ -20,13 +20,28 @@ export function formatTime(value: unknown): string {
   });
 }
 
+// What `toLocaleString("zh-CN", { hour12: false })` prints, with one formatter
+// for all calls (that call builds a new one each time). Made on first use: the
+// first date formatter of a page load is costly, and the sign-in screen has none.
+let localTimeFormat: Intl.DateTimeFormat | null = null;
+const LOCAL_TIME = () =>
+  (localTimeFormat ??= new Intl.DateTimeFormat("zh-CN", {
+    hour12: false,
+    year: "numeric",
+    month: "numeric",
+    day: "numeric",
+    hour: "numeric",
+    minute: "numeric",
+    second: "numeric",
+  }));
+
 /**
  * A timestamp (epoch milliseconds, also as digits in a string, or a date text)
  * in the short zh-CN form with a 24-hour clock; an unreadable one as it came.
  */
 export function localTime(ts: number | string): string {
   const d = new Date(typeof ts === "string" && /^\d+$/.test(ts) ? Number(ts) : ts);
-  return Number.isNaN(d.getTime()) ? String(ts) : d.toLocaleString("zh-CN", { hour12: false });
+  return Number.isNaN(d.getTime()) ? String(ts) : LOCAL_TIME().format(d);
 }
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {

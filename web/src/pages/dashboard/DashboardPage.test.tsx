@@ -7,8 +7,9 @@ import { renderPage, signedInSim, type PageSim } from "../../test/renderPage";
 import DashboardPage from "./DashboardPage";
 
 // jsdom has no canvas nor layout for ECharts to draw on: the chart instance is
-// a stand-in here (the real map is drawn by the browser suite); the option
-// building and the outlines are the real ones.
+// a stand-in here, and the world canvas gets no drawing context (the real map
+// is drawn by the browser suite); the option building, the outlines and the
+// world's hit-testing are the real ones.
 vi.mock("echarts/core", async (importOriginal) => {
   const real = await importOriginal<typeof import("echarts/core")>();
   const chart = { on() {}, resize() {}, dispose() {}, setOption() {} };
@@ -25,6 +26,7 @@ let sent: string[];
 let served: Array<{ match: (at: string) => boolean; body: unknown }>;
 
 beforeEach(async () => {
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
   sim = await signedInSim();
   sent = [];
   served = [];

@@ -14,6 +14,7 @@ import {
 } from "../../kit";
 import { Checklist } from "./Checklist";
 import { ScanMap } from "./map/ScanMap";
+import { loadWorld } from "./map/worldMap";
 import { KpiCard } from "./KpiCard";
 import { grouped } from "./logic";
 import { DistributionsCard, DomainsCard, InsightsCard, LivePulseCard, MatchRateCard } from "./SideCards";
@@ -30,13 +31,13 @@ import {
 } from "./useDashboard";
 import type { DayCount } from "../../api/reports";
 
-// The map's chunk (ECharts, the largest part of the page) and the world
-// outline are fetched as soon as this chunk is evaluated: with the chunk
-// preloaded at a signed-in start, that is beside the access check, before the
-// page mounts. The card itself stays in the page's chunk: a lazy card would
-// suspend, and React holds resolved content back for a moment. A failed load
-// is tried again by the map's own queries.
-void import("./map/mapChart").then((m) => m.loadOutline("world")).catch(() => undefined);
+// The world outline the map opens on is fetched as soon as this chunk is
+// evaluated: with the chunk preloaded at a signed-in start, that is beside the
+// access check, before the page mounts. The card itself stays in the page's
+// chunk: a lazy card would suspend, and React holds resolved content back for
+// a moment. A failed load is tried again by the map's own query. The chart
+// library is loaded only when a level needs it (a country's regions or cities).
+void loadWorld().catch(() => undefined);
 
 // Each side card reads its own answer (started together by the page), so an
 // answer redraws its card only, not the whole page.

@@ -122,9 +122,14 @@ export const MAP_NAME_OVERRIDES: Record<string, string> = {
 
 const ZH_OVERRIDES: Record<string, string> = { TW: "中国台湾", HK: "中国香港", MO: "中国澳门" };
 
+// Built once per language: the map and its list ask for hundreds of names per draw.
+const displayNames = new Map<string, Intl.DisplayNames>();
+
 function regionName(locale: string, code: string): string | undefined {
   try {
-    const name = new Intl.DisplayNames([locale], { type: "region" }).of(code);
+    let names = displayNames.get(locale);
+    if (!names) displayNames.set(locale, (names = new Intl.DisplayNames([locale], { type: "region" })));
+    const name = names.of(code);
     return name && name !== code ? name : undefined;
   } catch {
     return undefined; // not a region code the service knows
@@ -254,4 +259,6 @@ export function checklistSteps(input: ChecklistInput): ChecklistStep[] {
 
 // ---- formats ------------------------------------------------------------------------------
 
-export const grouped = (n: number) => n.toLocaleString("zh-CN");
+// One formatter for every figure: `toLocaleString` with a locale builds a new one per call.
+const GROUPING = new Intl.NumberFormat("zh-CN");
+export const grouped = (n: number) => GROUPING.format(n);

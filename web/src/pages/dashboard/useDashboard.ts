@@ -37,6 +37,8 @@ export function useSideLoads(range: DayRangeQuery) {
   useQuery({ ...reportQueries.trend("scans", before), ...silent });
   useQuery({ ...reportQueries.live(), ...silent });
   useQuery({ ...reportQueries.insights(), ...silent });
+  // The map opens on the world: its answer need not wait for the overview that reveals the card.
+  useQuery({ ...reportQueries.geo({ level: "country", ...period }), ...silent });
 }
 
 // A card reads what the page's side load fetched; it neither asks again on

@@ -1,11 +1,12 @@
 import { Chip, Skeleton } from "@heroui/react";
 import { ChevronRight, MapPinned } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
 import { Card, StateView, errorText } from "../../../kit";
-import { countryDisplayName, type DayRangeLike } from "../logic";
+import { countryDisplayName, grouped, type DayRangeLike } from "../logic";
 import type { MapLevel, MapTheme, MapView } from "./mapChart";
-import { useChartModule, useScanMap, type MapTarget } from "./useScanMap";
+import { drawsOwnWorld, useChartModule, useScanMap, useWorldOutline, type MapTarget } from "./useScanMap";
+import { WorldCanvas, worldPicture } from "./worldMap";
 
 const HINTS: Record<MapLevel, string> = {
   country: "点击国家下钻到省/州",
@@ -69,7 +70,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
         <div className="relative flex min-h-0 flex-col">
           <div className="mb-2 flex items-center justify-between text-xs text-default-500">
             <span className="font-medium text-foreground">{LIST_TITLES[level]}</span>
-            <span>{failed ? "—" : `共 ${sum.toLocaleString("zh-CN")} 次`}</span>
+            <span>{failed ? "—" : `共 ${grouped(sum)} 次`}</span>
           </div>
           {failed ? (
             <StateView state="error" errorMessage={errorText(failed)} onRetry={retry} />
@@ -86,7 +87,7 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
                     <span className="w-5 shrink-0 text-right font-mono text-xs text-default-500">{i + 1}</span>
                     <span className="min-w-0 flex-1 truncate text-left">{bucketName(level, b)}</span>
                     <Chip size="sm" variant={i === 0 ? "solid" : "flat"} color={i === 0 ? "primary" : "default"}>
-                      {b.count.toLocaleString("zh-CN")}
+                      {grouped(b.count)}
                     </Chip>
                   </>
                 );
@@ -115,18 +116,27 @@ export function ScanMap({ range }: { range: DayRangeLike }) {
   );
 }
 
+type Layer = "world" | "chart";
+
 /**
- * The one ECharts instance of the map: created once its chunk is in, given a
- * new option per level (not merged), resized with its box and disposed when
- * the page closes. A view comes only once its outline is registered.
+ * The map's two layers: the page's own world canvas (the world level, and the
+ * empty world of a country without an outline) and one ECharts instance for
+ * the other maps, created once a level needs it. Each gets a new picture per
+ * level (zoom and pan start over), follows its box's size and is disposed when
+ * the page closes. A view comes only once its outline is in; the layer of the
+ * last drawn view is the one shown (the other keeps its place, hidden).
  */
 function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: MapLevel, b: GeoBucket) => void }) {
   const box = useRef<HTMLDivElement>(null);
-  const mod = useChartModule();
+  const worldBox = useRef<HTMLDivElement>(null);
+  const chartBox = useRef<HTMLDivElement>(null);
+  const layer: Layer | null = view ? (drawsOwnWorld(view.level, view.country) ? "world" : "chart") : null;
+  const world = useWorldOutline(layer === "world");
+  const mod = useChartModule(layer === "chart");
   const [chart, setChart] = useState<import("echarts/core").ECharts | null>(null);
+  const worldMap = useRef<WorldCanvas | null>(null);
   const viewRef = useRef<MapView | null>(view);
   const pick = useRef(onPick);
-  const [painted, setPainted] = useState<string>("");
   const theme = useDocumentTheme();
 
   useEffect(() => {
@@ -134,19 +144,23 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
     viewRef.current = view;
   });
 
+  const pickCode = useCallback((code: string) => {
+    const v = viewRef.current;
+    if (!v || v.level === "city") return;
+    const b = v.buckets.find((x) => x.code === code);
+    if (b) pick.current(v.level, b);
+  }, []);
+
   useEffect(() => {
-    const el = box.current;
+    const el = chartBox.current;
     if (!mod || !el) return;
     const c = mod.echarts.init(el, undefined, { renderer: "canvas" });
     c.on("click", (p) => {
-      const v = viewRef.current;
       const code = (p.data as { code?: string } | undefined)?.code;
-      if (!v || !code || v.level === "city") return;
-      const b = v.buckets.find((x) => x.code === code);
-      if (b) pick.current(v.level, b);
+      if (code) pickCode(code);
     });
     c.on("finished", () => {
-      el.dataset.painted = el.dataset.pending ?? "";
+      if (box.current) box.current.dataset.painted = box.current.dataset.pending ?? "";
     });
     const observer = new ResizeObserver(() => c.resize());
     observer.observe(el);
@@ -156,24 +170,43 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
       c.dispose();
       setChart(null);
     };
-  }, [mod]);
+  }, [mod, pickCode]);
+
+  // The world canvas lives as long as the page; it is made when the outline is first in.
+  useEffect(
+    () => () => {
+      worldMap.current?.dispose();
+      worldMap.current = null;
+    },
+    [],
+  );
 
   useEffect(() => {
-    if (!mod || !chart || !view) return;
+    if (!view || !layer || !box.current) return;
     const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}:${theme}`;
-    if (box.current) box.current.dataset.pending = key;
-    chart.setOption(mod.mapOption(view, theme), { notMerge: true });
-    setPainted(key);
-  }, [mod, chart, view, theme]);
+    box.current.dataset.pending = key;
+    if (layer === "world") {
+      const el = worldBox.current;
+      if (!world || !el) return;
+      worldMap.current ??= new WorldCanvas(el, world, pickCode);
+      worldMap.current.show(worldPicture(view.level === "country" ? "country" : "region", view.buckets, theme));
+    } else {
+      if (!mod || !chart) return;
+      chart.setOption(mod.mapOption(view, theme), { notMerge: true });
+    }
+    // Set here, not rendered: the layer shown and the attributes change with the picture, in the same frame.
+    if (worldBox.current) worldBox.current.style.visibility = layer === "world" ? "visible" : "hidden";
+    if (chartBox.current) chartBox.current.style.visibility = layer === "chart" ? "visible" : "hidden";
+    Object.assign(box.current.dataset, { level: view.level, theme });
+    // The world canvas has drawn already (the frame to come shows it); the chart says so when it has.
+    if (layer === "world") box.current.dataset.painted = key;
+  }, [mod, chart, world, view, layer, theme, pickCode]);
 
   return (
-    <div
-      ref={box}
-      className="absolute inset-0"
-      data-testid="scan-map"
-      data-level={painted.split(":")[0] ?? ""}
-      data-theme={painted.split(":")[3] ?? ""}
-    />
+    <div ref={box} className="absolute inset-0" data-testid="scan-map">
+      <div ref={worldBox} className="invisible absolute inset-0" />
+      <div ref={chartBox} className="invisible absolute inset-0" />
+    </div>
   );
 }
 

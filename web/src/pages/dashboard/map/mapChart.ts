@@ -6,8 +6,9 @@ import { GeoComponent, TooltipComponent, VisualMapContinuousComponent } from "ec
 import * as echarts from "echarts/core";
 import { CanvasRenderer } from "echarts/renderers";
 import type { GeoBucket } from "../../../api/reports";
-import { BUBBLE_COLOR, bubbleSize, countryDisplayName, mapCountryName, mapFor } from "../logic";
+import { BUBBLE_COLOR, bubbleSize, countryDisplayName, grouped, mapCountryName, mapFor } from "../logic";
 import { CN_REGIONS } from "@contract/regions.ts";
+import { PALETTES, type MapTheme } from "./palettes";
 
 // Only the continuous legend is used: the piecewise one stays out of the chunk.
 echarts.use([
@@ -64,24 +65,7 @@ export interface MapView {
   buckets: GeoBucket[];
 }
 
-/** Colours of one theme: the light ones are the dashboard's own, the dark ones keep their order on a dark card. */
-const PALETTES = {
-  light: {
-    legend: ["#fce7f3", "#f9a8d4", "#ec4899", "#be185d"],
-    area: { areaColor: "#f1f5f9", borderColor: "#e2e8f0", borderWidth: 0.6 },
-    hover: "#f472b6",
-    text: "#5E6C79",
-    tooltip: { backgroundColor: "#FFFFFF", borderColor: "#DBE0E4", textStyle: { color: "#242C35" } },
-  },
-  dark: {
-    legend: ["#4a2236", "#9d174d", "#ec4899", "#f9a8d4"],
-    area: { areaColor: "#2C343D", borderColor: "#3A4550", borderWidth: 0.6 },
-    hover: "#db2777",
-    text: "#A3AFBA",
-    tooltip: { backgroundColor: "#222930", borderColor: "#3A4550", textStyle: { color: "#E7EBEF" } },
-  },
-};
-export type MapTheme = keyof typeof PALETTES;
+export type { MapTheme };
 
 // The outline uses the whole box (the legend sits over the sea at the bottom left).
 const BOX = { left: 8, right: 8, top: 8, bottom: 8 };
@@ -166,7 +150,7 @@ export function mapOption(view: MapView, theme: MapTheme = "light"): echarts.ECh
             calculable: false,
             itemHeight: 90,
             // The two ends of the scale, in numbers.
-            text: [max.toLocaleString("zh-CN"), "0"],
+            text: [grouped(max), "0"],
             textGap: 6,
             textStyle: { color: palette.text, fontSize: 11 },
             inRange: { color: palette.legend },

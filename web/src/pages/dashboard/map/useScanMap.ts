@@ -5,6 +5,7 @@ import { useCallback, useMemo, useState } from "react";
 import { reportQueries, type GeoBucket, type GeoQuery } from "../../../api/reports";
 import { countryDisplayName, mapFor, type DayRangeLike } from "../logic";
 import type { MapLevel, MapName, MapView } from "./mapChart";
+import { loadWorld } from "./worldMap";
 
 /** Where the drill-down stands: a level and, below countries, the chosen country and region. */
 export type MapTarget =
@@ -23,7 +24,8 @@ const NO_BUCKETS: GeoBucket[] = [];
 
 export function useScanMap(range: DayRangeLike) {
   const [target, setTarget] = useState<MapTarget>({ level: "country" });
-  const geo = useQuery(reportQueries.geo(geoQueryOf(target, range)));
+  // The world's answer is started by the page (see useSideLoads): not asked again when the card mounts.
+  const geo = useQuery({ ...reportQueries.geo(geoQueryOf(target, range)), refetchOnMount: false, retryOnMount: false });
   const loading = geo.isPending;
   // A failed level is no level at all: the map and list show the failure, not zero scans.
   const failed = geo.isError ? geo.error : null;
@@ -31,7 +33,11 @@ export function useScanMap(range: DayRangeLike) {
 
   const country = target.level === "country" ? undefined : target.country;
   // The outline depends on the level only: it loads beside the level's answer, not after it.
-  const outlineReady = useOutline(mapFor(target.level, country));
+  // The world (bubbles aside) is drawn by the page's own canvas; other maps by the chart.
+  const ownWorld = drawsOwnWorld(target.level, country);
+  const worldReady = useWorldOutline(ownWorld) !== undefined;
+  const chartReady = useOutline(mapFor(target.level, country), !ownWorld);
+  const outlineReady = ownWorld ? worldReady : chartReady;
 
   // Nothing new to draw while the level or its outline loads: the map keeps its picture under the skeleton.
   const view: MapView | null = useMemo(
@@ -55,7 +61,12 @@ export function useScanMap(range: DayRangeLike) {
   return { target, setTarget, loading, buckets, view, drill, failed, retry };
 }
 
-// Loaded on first use and kept: neither changes while the console runs.
+/** Whether a level is drawn on the page's own world canvas (not by the chart). */
+export function drawsOwnWorld(level: MapLevel, country?: string): boolean {
+  return level !== "city" && mapFor(level, country) === "world";
+}
+
+// Loaded on first use and kept: none changes while the console runs.
 const chartModule = () =>
   queryOptions({
     queryKey: ["dashboard-map", "module"],
@@ -76,12 +87,20 @@ const outline = (name: MapName) =>
     gcTime: Infinity,
   });
 
-/** The chart module, once its chunk is in. */
-export function useChartModule() {
-  return useQuery(chartModule()).data;
+const worldOutline = () =>
+  queryOptions({ queryKey: ["dashboard-map", "world"], queryFn: loadWorld, staleTime: Infinity, gcTime: Infinity });
+
+/** The chart module, once its chunk is in (loaded once a level needs it). */
+export function useChartModule(needed: boolean) {
+  return useQuery({ ...chartModule(), enabled: needed }).data;
+}
+
+/** The decoded world outline of the page's canvas, once loaded. */
+export function useWorldOutline(needed = true) {
+  return useQuery({ ...worldOutline(), enabled: needed }).data;
 }
 
 /** Whether the outline `name` is registered with the chart (false while it loads or after a failure). */
-function useOutline(name: MapName) {
-  return useQuery(outline(name)).isSuccess;
+function useOutline(name: MapName, needed: boolean) {
+  return useQuery({ ...outline(name), enabled: needed }).isSuccess;
 }
