@@ -3,12 +3,18 @@
 
 export type StorageKind = "session" | "local";
 
+// Areas that took a write once. The probe writes twice, so it runs once per
+// area object, not on every read (a test or a frame may bring another object).
+const proven = new WeakSet<Storage>();
+
 function area(kind: StorageKind): Storage | null {
   try {
     const s = kind === "session" ? window.sessionStorage : window.localStorage;
     if (!s) return null;
+    if (proven.has(s)) return s;
     s.setItem("__test__", "1");
     s.removeItem("__test__");
+    proven.add(s);
     return s;
   } catch {
     return null;
