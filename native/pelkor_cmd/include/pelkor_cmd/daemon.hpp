@@ -150,11 +150,16 @@ std::expected<void, std::string> write_endpoint(const std::string& name, std::ui
 // ---- the server ----
 
 struct ServeOptions {
-  // Where the server runs; default: the runtime's global executor.
+  // Where the server runs when it has no lanes (below); default: the
+  // runtime's global executor.
   std::optional<boost::asio::any_io_executor> executor;
-  // Executors the connections are spread over, round-robin; default: the
-  // server's executor. Several single-threaded contexts scale better than one
-  // context shared by several threads (one reactor each, no shared queue).
+  // Single-threaded executors ("lanes") the connections are spread over, each
+  // new one to the lane with the fewest; the listener runs on the first.
+  // Each must run its work on one thread (connections on a lane get no
+  // strand). Default: strands of the server's executor. Several
+  // single-threaded contexts scale better than one context shared by several
+  // threads (one reactor each, no shared queue), and a client that opens one
+  // connection at a time is served on the listener's thread, without a hop.
   std::vector<boost::asio::any_io_executor> connection_executors;
   // Where the endpoint files go; default: ~/.pelkor/runtime.
   std::optional<std::filesystem::path> endpoint_dir;
