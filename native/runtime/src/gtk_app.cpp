@@ -124,6 +124,9 @@ builtins::ImageDecoder pixbuf_decoder() {
 
 class GtkApp;
 
+// Events from any thread, in order. A burst costs the main loop one wake-up
+// and each page one script, not one per event: the scripts queue here (built
+// on the emitting thread) and the first of a batch schedules the flush.
 class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
  public:
   explicit GtkSink(GtkApp* app) : app_(app) {}
@@ -134,8 +137,12 @@ class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
   }
 
  private:
-  std::mutex mu_;
+  void flush();
+
+  std::mutex mu_;  // app_; held while a batch goes out
   GtkApp* app_;
+  std::mutex queue_mu_;  // never held across delivery, so emitters never wait for a page
+  std::string queued_;   // event scripts, back to back
 };
 
 class GtkApp : public App {
@@ -196,8 +203,8 @@ class GtkApp : public App {
     return {};
   }
 
-  void deliver(const std::string& event, const Json& payload) {
-    std::string script = bridge::event_script(event, payload);
+  // Runs one or more event scripts in every trusted page.
+  void deliver_scripts(const std::string& script) {
     for (auto& [label, w] : windows_) {
       if (!is_trusted(webkit_web_view_get_uri(w->web_view()))) continue;
       webkit_web_view_evaluate_javascript(w->web_view(), script.c_str(), gssize(script.size()), nullptr, nullptr,
@@ -738,12 +745,25 @@ class GtkApp : public App {
 };
 
 void GtkSink::deliver(const std::string& event, const Json& payload) {
+  std::string script = bridge::event_script(event, payload);
+  bool first;
+  {
+    std::lock_guard lock(queue_mu_);
+    first = queued_.empty();
+    queued_ += script;
+  }
   // Marshal onto the main loop; the app may be gone by the time it runs.
-  auto self = shared_from_this();
-  on_main_async([self, event, payload] {
-    std::lock_guard lock(self->mu_);
-    if (self->app_) self->app_->deliver(event, payload);
-  });
+  if (first) on_main_async([self = shared_from_this()] { self->flush(); });
+}
+
+void GtkSink::flush() {
+  std::string batch;
+  {
+    std::lock_guard lock(queue_mu_);
+    batch.swap(queued_);
+  }
+  std::lock_guard lock(mu_);
+  if (app_ && !batch.empty()) app_->deliver_scripts(batch);
 }
 
 }  // namespace
