@@ -351,15 +351,11 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
     }
     c.busy = true;
 
-    http::response<http::string_body> res{static_cast<http::status>(reply.status), version};
-    if (!reply.content_type.empty()) res.set(http::field::content_type, reply.content_type);
-    for (const auto& [name, value] : reply.headers) res.set(name, value);
-    res.body() = std::move(reply.body);
     keep_alive = keep_alive && !close_after && !c.evicted;
-    res.keep_alive(keep_alive);
-    res.prepare_payload();
+    const std::string head_bytes = response_head(reply, version, keep_alive);
     c.arm(timeouts.io);
-    co_await http::async_write(c.socket, res, token);
+    co_await asio::async_write(
+        c.socket, std::array<asio::const_buffer, 2>{asio::buffer(head_bytes), asio::buffer(reply.body)}, token);
     if (ec) co_return;
     if (close_after) {
       c.busy = false;  // done: may make room for others while it lingers
@@ -437,6 +433,30 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const 
 }
 
 }  // namespace
+
+std::string response_head(const HttpResponse& reply, unsigned version, bool keep_alive) {
+  const auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
+  std::string out;
+  out.reserve(96 + reply.content_type.size() + reason.size());
+  out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  out += std::to_string(reply.status);
+  out += ' ';
+  out += sv(reason);
+  out += "\r\n";
+  auto field = [&](std::string_view name, std::string_view value) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  };
+  if (!reply.content_type.empty()) field("Content-Type", reply.content_type);
+  for (const auto& [name, value] : reply.headers) field(name, value);
+  if (version >= 11 && !keep_alive) field("Connection", "close");
+  if (version < 11 && keep_alive) field("Connection", "keep-alive");
+  field("Content-Length", std::to_string(reply.body.size()));
+  out += "\r\n";
+  return out;
+}
 
 std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_ptr<ControlHandler> handler,
                                                 SharedAuthStore auth, ServeOptions options) {

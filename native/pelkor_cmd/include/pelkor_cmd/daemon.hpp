@@ -132,6 +132,12 @@ HttpResponse body_read_failed(std::string_view reason);
 // already use the server's budget.
 HttpResponse bodies_over_budget();
 
+// The status line and header section of a reply, as Beast would write them
+// for `version` (10 or 11): Content-Type, the extra headers, Connection when
+// it differs from the version's default, Content-Length. One buffer, so head
+// and body go out in one send.
+std::string response_head(const HttpResponse& reply, unsigned version, bool keep_alive);
+
 // Decodes, checks the token, then dispatches by kind.
 boost::asio::awaitable<HttpResponse> handle_control(const DaemonState& state, std::string body);
 
