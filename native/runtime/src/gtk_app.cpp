@@ -124,9 +124,9 @@ builtins::ImageDecoder pixbuf_decoder() {
 
 class GtkApp;
 
-// Events from any thread, in order. A burst costs the main loop one wake-up
-// and each page one script, not one per event: the scripts queue here (built
-// on the emitting thread) and the first of a batch schedules the flush.
+// Events from any thread, in order. A burst costs the main loop a wake-up
+// and each page a script per batch, not per event: the scripts queue here
+// (built on the emitting thread) and the first of a batch schedules the flush.
 class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
  public:
   explicit GtkSink(GtkApp* app) : app_(app) {}
@@ -138,6 +138,10 @@ class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
 
  private:
   void flush();
+
+  // How long events from other threads gather before they go out: well
+  // under a frame, and a burst becomes a few scripts a frame.
+  static constexpr guint kGatherMs = 1;
 
   std::mutex mu_;  // app_; held while a batch goes out
   GtkApp* app_;
@@ -752,8 +756,23 @@ void GtkSink::deliver(const std::string& event, const Json& payload) {
     first = queued_.empty();
     queued_ += script;
   }
-  // Marshal onto the main loop; the app may be gone by the time it runs.
-  if (first) on_main_async([self = shared_from_this()] { self->flush(); });
+  // On the loop itself: at once, behind whatever is queued (a command's own
+  // events still go out before its reply).
+  if (g_main_context_is_owner(g_main_context_default())) return flush();
+  if (!first) return;  // a flush is already due
+  // From another thread: what follows within a moment joins the same script.
+  // The app may be gone by the time it runs.
+  GSource* source = g_timeout_source_new(kGatherMs);
+  g_source_set_callback(
+      source,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::shared_ptr<GtkSink>*>(d))->flush();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<GtkSink>(shared_from_this()),
+      [](gpointer d) { delete static_cast<std::shared_ptr<GtkSink>*>(d); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 void GtkSink::flush() {
