@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "gtk_window.hpp"
 #include "runtime/acl.hpp"
@@ -145,6 +146,7 @@ class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
 
   std::mutex mu_;  // app_; held while a batch goes out
   GtkApp* app_;
+  const std::thread::id loop_thread_ = std::this_thread::get_id();  // made where gtk_main runs
   std::mutex queue_mu_;  // never held across delivery, so emitters never wait for a page
   std::string queued_;   // event scripts, back to back
 };
@@ -758,7 +760,7 @@ void GtkSink::deliver(const std::string& event, const Json& payload) {
   }
   // On the loop itself: at once, behind whatever is queued (a command's own
   // events still go out before its reply).
-  if (g_main_context_is_owner(g_main_context_default())) return flush();
+  if (std::this_thread::get_id() == loop_thread_) return flush();
   if (!first) return;  // a flush is already due
   // From another thread: what follows within a moment joins the same script.
   // The app may be gone by the time it runs.
