@@ -1,7 +1,7 @@
 // Socket side of the control server: accept on 127.0.0.1, one coroutine per
-// connection on its own strand (or its own single-threaded lane), every read
-// and write under a deadline so an
-// idle or slow client only ever costs a socket, and only for so long. Peers
+// connection on its own strand (or on a single-threaded lane), every read and
+// write under a deadline so an idle or slow client only ever costs a socket,
+// and only for so long. Peers
 // are unauthenticated until their body is read, so what they can hold is
 // bounded: the number of connections, the bytes of bodies in flight, the
 // time a body may take, and the size of any one framing element.
@@ -78,7 +78,7 @@ struct Lane {
 // time is a plain store, so a request costs no timer operations; the
 // watchdog wakes at the deadline (or every timeout while disarmed) and closes
 // the socket once it has passed. An earlier deadline wakes it at once. Both
-// coroutines run on the connection's strand.
+// coroutines run on the connection's strand or lane.
 struct Connection {
   explicit Connection(tcp::socket s, Lane* l = nullptr) : socket(std::move(s)), timer(socket.get_executor()), lane(l) {
     if (lane) ++lane->live;
@@ -90,7 +90,7 @@ struct Connection {
   Lane* lane;  // null: on a strand of the server's executor; counted until the session ends
   Clock::time_point deadline = Clock::time_point::max();
   bool finished = false;
-  bool evicted = false;  // closed to make room; strand only
+  bool evicted = false;  // closed to make room; strand (or lane) only
 
   // Read by Limits from the accepting thread.
   std::atomic<bool> busy{false};  // inside a handler or a reply
