@@ -14,30 +14,50 @@ std::string strip_exception_tag(std::string text) {
   return text;
 }
 
+// The plain DOM reader (far cheaper than the one with a per-event callback),
+// plus the depth bound and the top-level member names.
+class BoundedReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  BoundedReader(Json& root, std::set<std::string>& repeated) : json_sax_dom_parser(root), repeated_(repeated) {}
+  bool start_object(std::size_t len) {
+    enter();
+    return json_sax_dom_parser::start_object(len);
+  }
+  bool start_array(std::size_t len) {
+    enter();
+    return json_sax_dom_parser::start_array(len);
+  }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+  bool key(std::string& name) {
+    if (depth_ == 1 && !seen_.insert(name).second) repeated_.insert(name);
+    return json_sax_dom_parser::key(name);
+  }
+
+ private:
+  void enter() {
+    if (depth_ + 1 > kMaxDepth) throw TooDeep{};
+    ++depth_;
+  }
+  std::set<std::string>& repeated_;
+  std::set<std::string> seen_;
+  int depth_ = 0;
+};
+
 }  // namespace
 
 Parsed parse(std::string_view text) {
   Parsed out;
-  std::set<std::string> seen;
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) -> bool {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (depth + 1 > kMaxDepth) throw TooDeep{};
-        break;
-      case Json::parse_event_t::key:
-        if (depth == 1) {
-          const auto& key = parsed.get_ref<const std::string&>();
-          if (!seen.insert(key).second) out.repeated_top_level.insert(key);
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
   try {
-    out.value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
+    Json value;
+    BoundedReader reader(value, out.repeated_top_level);
+    if (Json::sax_parse(text.begin(), text.end(), &reader)) out.value = std::move(value);
   } catch (const TooDeep&) {
     out.value.reset();
     out.error = "recursion limit exceeded (more than " + std::to_string(kMaxDepth) + " nested levels)";

@@ -1,9 +1,12 @@
 // Socket side of the control server: accept on 127.0.0.1, one coroutine per
-// connection on its own strand, every read and write under a deadline so an
-// idle or slow client only ever costs a socket, and only for so long. Peers
+// connection on its own strand (or on a single-threaded lane), every read and
+// write under a deadline so an idle or slow client only ever costs a socket,
+// and only for so long. Peers
 // are unauthenticated until their body is read, so what they can hold is
 // bounded: the number of connections, the bytes of bodies in flight, the
 // time a body may take, and the size of any one framing element.
+
+#include <unistd.h>
 
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -65,18 +68,29 @@ using Clock = std::chrono::steady_clock;
 struct Connection;
 using ConnectionList = std::list<std::weak_ptr<Connection>>;
 
+// A single-threaded context connections may live on, and how many do.
+struct Lane {
+  asio::any_io_executor executor;
+  std::atomic<std::size_t> live{0};
+};
+
 // One connection: its socket and a watchdog deadline. Re-arming to a later
 // time is a plain store, so a request costs no timer operations; the
 // watchdog wakes at the deadline (or every timeout while disarmed) and closes
 // the socket once it has passed. An earlier deadline wakes it at once. Both
-// coroutines run on the connection's strand.
+// coroutines run on the connection's strand or lane.
 struct Connection {
-  explicit Connection(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+  explicit Connection(tcp::socket s, Lane* l = nullptr) : socket(std::move(s)), timer(socket.get_executor()), lane(l) {
+    if (lane) ++lane->live;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
   tcp::socket socket;
   asio::steady_timer timer;
+  Lane* lane;  // null: on a strand of the server's executor; counted until the session ends
   Clock::time_point deadline = Clock::time_point::max();
   bool finished = false;
-  bool evicted = false;  // closed to make room; strand only
+  bool evicted = false;  // closed to make room; strand (or lane) only
 
   // Read by Limits from the accepting thread.
   std::atomic<bool> busy{false};  // inside a handler or a reply
@@ -92,6 +106,10 @@ struct Connection {
     if (deadline < wake) timer.cancel();  // a shorter deadline: look again now
   }
   void disarm() { deadline = Clock::time_point::max(); }
+  void leave_lane() {
+    if (lane) --lane->live;
+    lane = nullptr;
+  }
   void wait_for_request() {
     busy = false;
     waiting_since = Clock::now().time_since_epoch().count();
@@ -200,10 +218,26 @@ struct Timeouts {
 // What every connection of one server shares besides the state.
 struct Shared {
   explicit Shared(const ServeOptions& o)
-      : limits(o.max_connections, o.body_budget), timeouts{o.io_timeout, o.body_timeout}, on_fault(o.on_fault) {}
+      : limits(o.max_connections, o.body_budget),
+        timeouts{o.io_timeout, o.body_timeout},
+        on_fault(o.on_fault),
+        lanes(o.connection_executors.size()) {
+    for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i].executor = o.connection_executors[i];
+  }
   Limits limits;
   Timeouts timeouts;
   std::function<void(std::string_view)> on_fault;
+  std::vector<Lane> lanes;  // empty: connections on strands of the server's executor
+
+  // The lane with the fewest connections; ties go to the first, where the
+  // listener runs, so one client at a time is served without a thread hop.
+  Lane& quietest() {
+    Lane* best = &lanes.front();
+    for (auto& lane : lanes) {
+      if (lane.live.load(std::memory_order_relaxed) < best->live.load(std::memory_order_relaxed)) best = &lane;
+    }
+    return *best;
+  }
 };
 
 asio::awaitable<void> watchdog(std::shared_ptr<Connection> c, std::chrono::milliseconds timeout) {
@@ -317,25 +351,18 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
     }
     c.busy = true;
 
-    http::response<http::string_body> res{static_cast<http::status>(reply.status), version};
-    if (!reply.content_type.empty()) res.set(http::field::content_type, reply.content_type);
-    for (const auto& [name, value] : reply.headers) res.set(name, value);
-    res.body() = std::move(reply.body);
     keep_alive = keep_alive && !close_after && !c.evicted;
-    res.keep_alive(keep_alive);
-    res.prepare_payload();
+    const std::string head_bytes = response_head(reply, version, keep_alive);
     c.arm(timeouts.io);
-    co_await http::async_write(c.socket, res, token);
+    co_await asio::async_write(
+        c.socket, std::array<asio::const_buffer, 2>{asio::buffer(head_bytes), asio::buffer(reply.body)}, token);
     if (ec) co_return;
     if (close_after) {
       c.busy = false;  // done: may make room for others while it lingers
       co_await linger_close(c, timeouts.io);
       co_return;
     }
-    if (!keep_alive) {
-      c.socket.shutdown(tcp::socket::shutdown_send, ec);
-      co_return;
-    }
+    if (!keep_alive) co_return;  // the close that follows sends the FIN
   }
 }
 
@@ -352,6 +379,7 @@ asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<
   }
   if (!fault.empty() && shared->on_fault) shared->on_fault(fault);
   shared->limits.leave(*conn);
+  conn->leave_lane();
   error_code ec;
   conn->finished = true;
   conn->timer.cancel();
@@ -359,15 +387,18 @@ asio::awaitable<void> session(std::shared_ptr<Connection> conn, std::shared_ptr<
 }
 
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const DaemonState> state,
-                                  std::shared_ptr<Shared> shared, std::vector<asio::any_io_executor> spread) {
+                                  std::shared_ptr<Shared> shared) {
   auto ex = acceptor.get_executor();
-  if (spread.empty()) spread.push_back(ex);
-  std::size_t next = 0;
   for (;;) {
     error_code ec;
-    auto home = spread[next++ % spread.size()];
-    tcp::socket socket =
-        co_await acceptor.async_accept(asio::make_strand(home), asio::redirect_error(asio::use_awaitable, ec));
+    // On lanes the socket first lands on the listener's own lane and moves
+    // only if another has fewer connections; otherwise it gets a strand.
+    tcp::socket socket(ex);
+    if (shared->lanes.empty()) {
+      socket = co_await acceptor.async_accept(asio::make_strand(ex), asio::redirect_error(asio::use_awaitable, ec));
+    } else {
+      socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+    }
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
     if (ec) {
       // Out of descriptors and the like: back off briefly, keep serving.
@@ -375,24 +406,66 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<const 
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
-    auto strand = socket.get_executor();
-    auto conn = std::make_shared<Connection>(std::move(socket));
+    Lane* lane = nullptr;
+    if (!shared->lanes.empty()) {
+      lane = &shared->quietest();
+      if (lane != &shared->lanes.front()) {
+        const auto fd = socket.release(ec);
+        if (ec) continue;  // the socket object closed it
+        socket = tcp::socket(lane->executor);
+        socket.assign(tcp::v4(), fd, ec);
+        if (ec) {
+          ::close(fd);
+          continue;
+        }
+      }
+    }
+    auto home = socket.get_executor();
+    auto conn = std::make_shared<Connection>(std::move(socket), lane);
     if (!shared->limits.admit(conn)) {
       conn->socket.close(ec);  // every slot is inside a handler
+      conn->leave_lane();
       continue;
     }
-    asio::co_spawn(strand, watchdog(conn, shared->timeouts.io), asio::detached);
-    asio::co_spawn(strand, session(std::move(conn), state, shared), asio::detached);
+    asio::co_spawn(home, watchdog(conn, std::min(shared->timeouts.io, shared->timeouts.body)), asio::detached);
+    asio::co_spawn(home, session(std::move(conn), state, shared), asio::detached);
   }
 }
 
 }  // namespace
+
+std::string response_head(const HttpResponse& reply, unsigned version, bool keep_alive) {
+  const auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
+  std::string out;
+  out.reserve(96 + reply.content_type.size() + reason.size());
+  out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  out += std::to_string(reply.status);
+  out += ' ';
+  out += sv(reason);
+  out += "\r\n";
+  auto field = [&](std::string_view name, std::string_view value) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  };
+  if (!reply.content_type.empty()) field("Content-Type", reply.content_type);
+  for (const auto& [name, value] : reply.headers) field(name, value);
+  if (version >= 11 && !keep_alive) field("Connection", "close");
+  if (version < 11 && keep_alive) field("Connection", "keep-alive");
+  field("Content-Length", std::to_string(reply.body.size()));
+  out += "\r\n";
+  return out;
+}
 
 std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_ptr<ControlHandler> handler,
                                                 SharedAuthStore auth, ServeOptions options) {
   std::string token = gen_token();
   asio::any_io_executor ex =
       options.executor ? *options.executor : asio::any_io_executor(runtime::Executor::global().async_executor());
+
+  // With lanes, the listener runs on the first one (see Shared::quietest).
+  if (!options.connection_executors.empty()) ex = options.connection_executors.front();
 
   // Loopback only, always: the control token is the sole guard.
   tcp::acceptor acceptor(ex);
@@ -426,10 +499,7 @@ std::expected<std::uint16_t, std::string> serve(std::string name, std::shared_pt
   auto state = std::make_shared<const DaemonState>(
       DaemonState{std::move(token), std::move(name), std::move(handler), std::move(auth)});
   auto shared = std::make_shared<Shared>(options);
-  asio::co_spawn(
-      ex,
-      accept_loop(std::move(acceptor), std::move(state), std::move(shared), std::move(options.connection_executors)),
-      asio::detached);
+  asio::co_spawn(ex, accept_loop(std::move(acceptor), std::move(state), std::move(shared)), asio::detached);
   return port;
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/beast/http.hpp>
+
+#include <set>
+#include <sstream>
+
 #include "pelkor_cmd/daemon.hpp"
 #include "support/coro.hpp"
 #include "support/raw_server.hpp"
@@ -182,4 +187,44 @@ TEST(ControlRoute, ApiCallsThePlatformWithTheUsersToken) {
   EXPECT_EQ(seen[0].body, R"({"n":1})");
   // The organisation is not passed on.
   for (const auto& h : seen[0].headers) EXPECT_EQ(h.second.find("org-1"), std::string::npos);
+}
+
+TEST(ControlRoute, ReplyHeadIsWhatBeastWouldWrite) {
+  // Every kind of reply the route gives, in both versions, kept alive or not:
+  // the head written by hand plus the body is byte for byte Beast's message.
+  Fixture f;
+  std::vector<HttpResponse> replies = {
+      f.call(Fixture::body("emit")),
+      f.call(Fixture::body("fail")),
+      f.call(Fixture::body("throw")),
+      f.call(R"({"token":"wrong","kind":"emit"})"),
+      f.call("{", "POST"),
+      f.call("[]", "POST"),
+      f.call("", "POST", "/other"),
+      f.call("", "GET"),
+      f.call("{}", "POST", "/control", "text/plain"),
+      body_too_large(),
+      bodies_over_budget(),
+      body_read_failed("bad chunk"),
+  };
+  std::set<unsigned> statuses;
+  for (const auto& reply : replies) statuses.insert(reply.status);
+  EXPECT_EQ(statuses, (std::set<unsigned>{200, 400, 401, 404, 405, 413, 415, 422, 500, 503}));
+  namespace http = boost::beast::http;
+  for (const auto& reply : replies) {
+    for (unsigned version : {10u, 11u}) {
+      for (bool keep_alive : {true, false}) {
+        SCOPED_TRACE(std::to_string(reply.status) + " HTTP/" + std::to_string(version) + (keep_alive ? " keep" : ""));
+        http::response<http::string_body> res{static_cast<http::status>(reply.status), version};
+        if (!reply.content_type.empty()) res.set(http::field::content_type, reply.content_type);
+        for (const auto& [name, value] : reply.headers) res.set(name, value);
+        res.body() = reply.body;
+        res.keep_alive(keep_alive);
+        res.prepare_payload();
+        std::ostringstream beast;
+        beast << res;
+        EXPECT_EQ(response_head(reply, version, keep_alive) + reply.body, beast.str());
+      }
+    }
+  }
 }

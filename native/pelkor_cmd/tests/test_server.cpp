@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "pelkor_cmd/daemon.hpp"
@@ -21,6 +24,41 @@ using testsupport::mode_of;
 using testsupport::RawClient;
 using testsupport::Server;
 using testsupport::slurp;
+
+// A single-threaded context on its own thread, as the desktop's lanes.
+struct Lane {
+  boost::asio::io_context io{1};
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{io.get_executor()};
+  std::thread thread{[this] { io.run(); }};
+  ~Lane() {
+    guard.reset();
+    io.stop();
+    thread.join();
+  }
+};
+
+// Answers every request and notes the thread it ran on.
+class ThreadRecorder : public ControlHandler {
+ public:
+  boost::asio::awaitable<HandleResult> handle(std::string, std::string, Json) override {
+    std::lock_guard lock(mu_);
+    threads_.push_back(std::this_thread::get_id());
+    co_return Json{{"ok", true}};
+  }
+  std::vector<std::thread::id> take() {
+    std::lock_guard lock(mu_);
+    return std::exchange(threads_, {});
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::thread::id> threads_;
+};
+
+std::string request(const std::string& body, const std::string& extra = "") {
+  return "POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
 
 }  // namespace
 
@@ -275,4 +313,54 @@ TEST(ControlServer, UnwritableEndpointFailsTheStart) {
   auto r = serve("quorin", std::make_shared<testsupport::RecordingHandler>(), new_auth_store(), opts);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("写 endpoint 失败: ")) << r.error();
+}
+
+TEST(ControlServer, ConnectionsOnLanes) {
+  Lane lanes[2];
+  testsupport::TempDir dir;
+  Loop loop;
+  auto recorder = std::make_shared<ThreadRecorder>();
+  ServeOptions o;
+  o.executor = loop.executor();
+  o.endpoint_dir = dir.path();
+  o.io_timeout = 300ms;
+  o.connection_executors = {lanes[0].io.get_executor(), lanes[1].io.get_executor()};
+  auto port = serve("quorin", recorder, new_auth_store(), o);
+  ASSERT_TRUE(port);
+  const std::string body = R"({"token":")" + slurp(dir.path() / "quorin-app.token") + R"(","kind":"emit"})";
+
+  // One connection at a time: each is served where it was accepted.
+  for (int i = 0; i < 3; ++i) {
+    RawClient c(*port);
+    ASSERT_TRUE(c.send_all(request(body, "Connection: close\r\n")));
+    EXPECT_NE(c.read_until_closed(5s).find("200 OK"), std::string::npos);
+    EXPECT_TRUE(c.closed());
+  }
+  auto one_by_one = recorder->take();
+  ASSERT_EQ(one_by_one.size(), 3u);
+  EXPECT_EQ(std::set(one_by_one.begin(), one_by_one.end()).size(), 1u);
+
+  // Connections open together are shared out evenly, each kept alive.
+  std::vector<std::unique_ptr<RawClient>> open;
+  for (int i = 0; i < 4; ++i) open.push_back(std::make_unique<RawClient>(*port));
+  for (int round = 0; round < 2; ++round) {
+    for (auto& c : open) {
+      ASSERT_TRUE(c->send_all(request(body)));
+      EXPECT_NE(c->read_responses(1, 5s).find("200 OK"), std::string::npos);
+    }
+  }
+  std::map<std::thread::id, int> per_thread;
+  for (auto id : recorder->take()) ++per_thread[id];
+  ASSERT_EQ(per_thread.size(), 2u);
+  for (auto [id, n] : per_thread) EXPECT_EQ(n, 4);
+
+  // Deadlines hold on lanes as on strands: the idle ones are dropped, a new
+  // client is served.
+  for (auto& c : open) {
+    c->read_until_closed(10s);
+    EXPECT_TRUE(c->closed());
+  }
+  RawClient late(*port);
+  ASSERT_TRUE(late.send_all(request(body, "Connection: close\r\n")));
+  EXPECT_NE(late.read_until_closed(5s).find("200 OK"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "gtk_window.hpp"
 #include "runtime/acl.hpp"
@@ -124,6 +125,9 @@ builtins::ImageDecoder pixbuf_decoder() {
 
 class GtkApp;
 
+// Events from any thread, in order. A burst costs the main loop a wake-up
+// and each page a script per batch, not per event: the scripts queue here
+// (built on the emitting thread) and the first of a batch schedules the flush.
 class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
  public:
   explicit GtkSink(GtkApp* app) : app_(app) {}
@@ -134,8 +138,17 @@ class GtkSink : public EventSink, public std::enable_shared_from_this<GtkSink> {
   }
 
  private:
-  std::mutex mu_;
+  void flush();
+
+  // How long events from other threads gather before they go out: well
+  // under a frame, and a burst becomes a few scripts a frame.
+  static constexpr guint kGatherMs = 1;
+
+  std::mutex mu_;  // app_; held while a batch goes out
   GtkApp* app_;
+  const std::thread::id loop_thread_ = std::this_thread::get_id();  // made where gtk_main runs
+  std::mutex queue_mu_;  // never held across delivery, so emitters never wait for a page
+  std::string queued_;   // event scripts, back to back
 };
 
 class GtkApp : public App {
@@ -196,8 +209,8 @@ class GtkApp : public App {
     return {};
   }
 
-  void deliver(const std::string& event, const Json& payload) {
-    std::string script = bridge::event_script(event, payload);
+  // Runs one or more event scripts in every trusted page.
+  void deliver_scripts(const std::string& script) {
     for (auto& [label, w] : windows_) {
       if (!is_trusted(webkit_web_view_get_uri(w->web_view()))) continue;
       webkit_web_view_evaluate_javascript(w->web_view(), script.c_str(), gssize(script.size()), nullptr, nullptr,
@@ -738,12 +751,40 @@ class GtkApp : public App {
 };
 
 void GtkSink::deliver(const std::string& event, const Json& payload) {
-  // Marshal onto the main loop; the app may be gone by the time it runs.
-  auto self = shared_from_this();
-  on_main_async([self, event, payload] {
-    std::lock_guard lock(self->mu_);
-    if (self->app_) self->app_->deliver(event, payload);
-  });
+  std::string script = bridge::event_script(event, payload);
+  bool first;
+  {
+    std::lock_guard lock(queue_mu_);
+    first = queued_.empty();
+    queued_ += script;
+  }
+  // On the loop itself: at once, behind whatever is queued (a command's own
+  // events still go out before its reply).
+  if (std::this_thread::get_id() == loop_thread_) return flush();
+  if (!first) return;  // a flush is already due
+  // From another thread: what follows within a moment joins the same script.
+  // The app may be gone by the time it runs.
+  GSource* source = g_timeout_source_new(kGatherMs);
+  g_source_set_callback(
+      source,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::shared_ptr<GtkSink>*>(d))->flush();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<GtkSink>(shared_from_this()),
+      [](gpointer d) { delete static_cast<std::shared_ptr<GtkSink>*>(d); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+void GtkSink::flush() {
+  std::string batch;
+  {
+    std::lock_guard lock(queue_mu_);
+    batch.swap(queued_);
+  }
+  std::lock_guard lock(mu_);
+  if (app_ && !batch.empty()) app_->deliver_scripts(batch);
 }
 
 }  // namespace

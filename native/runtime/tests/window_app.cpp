@@ -6,6 +6,7 @@
 #include <iostream>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "runtime/acl.hpp"
 #include "runtime/app.hpp"
@@ -44,6 +45,19 @@ int main(int argc, char** argv) {
       std::string event = args.value("event", "");
       runtime::Json payload = args.value("payload", runtime::Json());
       std::thread([app, event, payload] { (void)app.emit(event, payload); }).join();
+      return runtime::Json(nullptr);
+    }
+    if (name == "emit_burst") {
+      // Several threads at once, each its share in order: {"n": thread, "i": k}.
+      std::string event = args.value("event", "");
+      const int threads = args.value("threads", 1), count = args.value("count", 0);
+      std::vector<std::thread> emitters;
+      for (int t = 0; t < threads; ++t) {
+        emitters.emplace_back([app, event, t, count] {
+          for (int k = 0; k < count; ++k) (void)app.emit(event, runtime::Json{{"n", t}, {"i", k}});
+        });
+      }
+      for (auto& e : emitters) e.join();
       return runtime::Json(nullptr);
     }
     return std::nullopt;

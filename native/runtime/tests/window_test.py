@@ -92,6 +92,17 @@ class RuntimeWindowTest(unittest.TestCase):
                        what="events")
         self.assertEqual(got, [[name, {"n": i}] for i, name in enumerate(good)])
 
+    def test_a_burst_from_several_threads_arrives_whole_and_in_order(self):
+        s = self.s
+        s.execute("window.received = []")
+        s.execute_async("const [done] = arguments; subscribe('burst').then(() => done())")
+        s.invoke("emit_burst", {"event": "burst", "threads": 4, "count": 2000})
+        got = wait_for(lambda: (lambda r: r if len(r) >= 8000 else None)(s.execute("return window.received")), 10,
+                       what="the burst")
+        self.assertEqual(len(got), 8000)
+        for n in range(4):
+            self.assertEqual([p["i"] for name, p in got if p["n"] == n], list(range(2000)))
+
     def test_every_granted_builtin_answers_or_says_why_not(self):
         s = self.s
         names = s.invoke("granted_builtins")["ok"]

@@ -132,6 +132,12 @@ HttpResponse body_read_failed(std::string_view reason);
 // already use the server's budget.
 HttpResponse bodies_over_budget();
 
+// The status line and header section of a reply, as Beast would write them
+// for `version` (10 or 11): Content-Type, the extra headers, Connection when
+// it differs from the version's default, Content-Length. One buffer, so head
+// and body go out in one send.
+std::string response_head(const HttpResponse& reply, unsigned version, bool keep_alive);
+
 // Decodes, checks the token, then dispatches by kind.
 boost::asio::awaitable<HttpResponse> handle_control(const DaemonState& state, std::string body);
 
@@ -150,11 +156,16 @@ std::expected<void, std::string> write_endpoint(const std::string& name, std::ui
 // ---- the server ----
 
 struct ServeOptions {
-  // Where the server runs; default: the runtime's global executor.
+  // Where the server runs when it has no lanes (below); default: the
+  // runtime's global executor.
   std::optional<boost::asio::any_io_executor> executor;
-  // Executors the connections are spread over, round-robin; default: the
-  // server's executor. Several single-threaded contexts scale better than one
-  // context shared by several threads (one reactor each, no shared queue).
+  // Single-threaded executors ("lanes") the connections are spread over, each
+  // new one to the lane with the fewest; the listener runs on the first.
+  // Each must run its work on one thread (connections on a lane get no
+  // strand). Default: strands of the server's executor. Several
+  // single-threaded contexts scale better than one context shared by several
+  // threads (one reactor each, no shared queue), and a client that opens one
+  // connection at a time is served on the listener's thread, without a hop.
   std::vector<boost::asio::any_io_executor> connection_executors;
   // Where the endpoint files go; default: ~/.pelkor/runtime.
   std::optional<std::filesystem::path> endpoint_dir;

@@ -49,7 +49,7 @@ std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, s
 std::vector<boost::asio::any_io_executor> control_connection_executors();
 
 // The setup hook's control-server task: posts to the executor, calls serve
-// with daemon name "quorin" (listener on `executor`, connections on
+// with daemon name "quorin" (listener and connections on
 // control_connection_executors()), and prints the outcome line. Detached.
 void spawn_control_server(runtime::AppHandle app, pelkor_cmd::daemon::SharedAuthStore store,
                           runtime::Executor& executor = runtime::Executor::global());
