@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app_lib/daemon_control/daemon_control.hpp"
@@ -72,10 +73,15 @@ SetupSteps Services::setup_steps() const {
     if (resource_dir) dir = *resource_dir;
     std::lock_guard lock(impl->mutex);
     if (impl->cli_install.joinable()) impl->cli_install.join();
-    impl->cli_install = std::thread([dir] {
-      pthread_setname_np(pthread_self(), "pelkor-install");
+    try {
+      impl->cli_install = std::thread([dir] {
+        pthread_setname_np(pthread_self(), "pelkor-install");
+        (void)pelkor_cmd::cli_install::install_pelkor_cli(dir, QUORIN_PROJECT_DIR);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: install on the main loop instead.
       (void)pelkor_cmd::cli_install::install_pelkor_cli(dir, QUORIN_PROJECT_DIR);
-    });
+    }
   };
   return steps;
 }
