@@ -96,11 +96,13 @@ void run(const RunOptions& options) {
   auto context = build_context_on_thread(make_context);  // 6.
   if (!context) fatal(context.error());
 
-  if (auto r = builder.run(std::move(*context)); !r) {  // 7.
+  auto ran = builder.run(std::move(*context));  // 7.
+  services.finish();
+  if (!ran) {
     // A failed setup hook is reported in its own words; anything else is
     // the runtime failing to start.
-    if (r.error().starts_with("Failed to setup app:")) fatal(r.error());
-    fatal("error while running the application: " + r.error());
+    if (ran.error().starts_with("Failed to setup app:")) fatal(ran.error());
+    fatal("error while running the application: " + ran.error());
   }
 }
 

@@ -5,8 +5,10 @@
 #include "app_lib/commands.hpp"
 #include "app_lib/config.hpp"
 #include "app_lib/run.hpp"
+#include "app_lib/services.hpp"
 #include "runtime/bridge.hpp"
 #include "runtime/fake_window.hpp"
+#include "support/temp_dir.hpp"
 
 using runtime::Json;
 
@@ -73,6 +75,22 @@ TEST(Setup, NoMainWindowSkipsFittingOnly) {
   ASSERT_TRUE(app_lib::run_setup(app, rec.make({})).has_value());
   EXPECT_EQ(rec.steps, (std::vector<std::string>{"watcher", "control", "cli"}));
   EXPECT_EQ(rec.resource_dir, std::nullopt);
+}
+
+// The tool is installed beside the window; by the time the application is
+// done with it (finish, called when the last window has closed) it is in place.
+TEST(Setup, ToolIsInstalledOnceFinishReturns) {
+  testsupport::TempDir home;
+  testsupport::ScopedEnv env("HOME", home.path().string());
+  const auto resources = home.path() / "resources";
+  std::filesystem::create_directories(resources);
+  std::ofstream(resources / "pelkor", std::ios::binary) << "the tool";
+  auto services = app_lib::make_services();
+  services.setup_steps().install_cli(resources.string());
+  services.finish();
+  const auto target = home.path() / ".local" / "bin" / "pelkor";
+  EXPECT_EQ(testsupport::slurp(target), "the tool");
+  EXPECT_EQ(testsupport::mode_of(target), 0755u);
 }
 
 TEST(Context, BuiltOnAThreadWithAnEightMebibyteStack) {

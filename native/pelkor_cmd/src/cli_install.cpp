@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "io_error.hpp"
@@ -45,6 +47,56 @@ std::optional<std::string> read_all(const fs::path& path) {
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return out;
+}
+
+// Reads up to n bytes, fewer only at the end of the file; -1 on an error.
+ssize_t read_full(int fd, char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, buf + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+enum class Same { yes, no, unreadable_candidate };
+
+// Compares the two files piece by piece, so the usual start (the tool is
+// installed and unchanged) neither holds both copies in memory nor copies
+// them around. A target that cannot be read is simply not the same.
+Same same_content(const fs::path& candidate, const fs::path& target) {
+  int src = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+  if (src < 0) return Same::unreadable_candidate;
+  int dst = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat a {
+  }, b{};
+  Same out = Same::no;
+  if (dst >= 0 && ::fstat(src, &a) == 0 && ::fstat(dst, &b) == 0 && a.st_size == b.st_size) {
+    constexpr std::size_t kChunk = 1 << 18;
+    auto mine = std::make_unique<char[]>(kChunk);
+    auto theirs = std::make_unique<char[]>(kChunk);
+    for (;;) {
+      ssize_t n = read_full(src, mine.get(), kChunk);
+      if (n < 0) {
+        out = Same::unreadable_candidate;  // EISDIR for a directory, EIO, ...
+        break;
+      }
+      ssize_t m = read_full(dst, theirs.get(), kChunk);
+      if (m != n || std::memcmp(mine.get(), theirs.get(), static_cast<std::size_t>(n)) != 0) break;
+      if (n == 0) {
+        out = Same::yes;
+        break;
+      }
+    }
+  }
+  if (dst >= 0) ::close(dst);
+  ::close(src);
   return out;
 }
 
@@ -110,9 +162,11 @@ std::expected<void, std::string> atomic_replace(std::string_view bytes, const fs
 
 bool copy_first_existing(const std::vector<fs::path>& candidates, const fs::path& target) {
   for (const auto& candidate : candidates) {
+    Same same = same_content(candidate, target);
+    if (same == Same::unreadable_candidate) continue;
+    if (same == Same::yes) return true;
     auto bytes = read_all(candidate);
     if (!bytes) continue;
-    if (auto current = read_all(target); current && *current == *bytes) return true;
     if (fs::path parent = target.parent_path(); !parent.empty()) {
       std::error_code ec;
       fs::create_directories(parent, ec);

@@ -103,6 +103,41 @@ TEST(CliInstall, DifferentTargetIsReplaced) {
   EXPECT_TRUE(temp_leftovers(h.target.parent_path()).empty());
 }
 
+// The content is compared piece by piece: a difference anywhere, and only a
+// difference, replaces the installed copy (tools larger than one piece).
+TEST(CliInstall, ComparesTheWholeContent) {
+  const std::string big(3 * (1 << 18) + 123, 'x');
+  std::string last_differs = big;
+  last_differs.back() = 'y';
+  std::string middle_differs = big;
+  middle_differs[(1 << 18) + 7] = 'y';
+  struct Case {
+    const char* name;
+    std::string installed;
+    bool replaced;
+  } cases[] = {
+      {"identical", big, false},
+      {"last byte differs", last_differs, true},
+      {"a byte in the second piece differs", middle_differs, true},
+      {"installed copy is a prefix", big.substr(0, big.size() - 1), true},
+      {"installed copy is longer", big + "z", true},
+      {"installed copy is empty", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home h;
+    write_file(h.resources / "pelkor", big);
+    write_file(h.target, c.installed);
+    struct stat before {};
+    ::stat(h.target.c_str(), &before);
+    ASSERT_TRUE(install_pelkor_cli(h.resources, h.project));
+    struct stat after {};
+    ::stat(h.target.c_str(), &after);
+    EXPECT_EQ(slurp(h.target), big);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+  }
+}
+
 TEST(CliInstall, FallsBackToTheProjectCopy) {
   Home h;
   write_file(h.project_tool(), "from-project");
