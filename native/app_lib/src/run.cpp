@@ -96,13 +96,11 @@ void run(const RunOptions& options) {
   auto context = build_context_on_thread(make_context);  // 6.
   if (!context) fatal(context.error());
 
-  auto ran = builder.run(std::move(*context));  // 7.
-  services.finish();
-  if (!ran) {
+  if (auto r = builder.run(std::move(*context)); !r) {  // 7.
     // A failed setup hook is reported in its own words; anything else is
     // the runtime failing to start.
-    if (ran.error().starts_with("Failed to setup app:")) fatal(ran.error());
-    fatal("error while running the application: " + ran.error());
+    if (r.error().starts_with("Failed to setup app:")) fatal(r.error());
+    fatal("error while running the application: " + r.error());
   }
 }
 

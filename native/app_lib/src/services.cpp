@@ -1,11 +1,5 @@
 #include "app_lib/services.hpp"
 
-#include <pthread.h>
-
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 #include "app_lib/daemon_control/daemon_control.hpp"
 #include "pelkor_cmd/cli_install.hpp"
 #include "pelkor_cmd/daemon.hpp"
@@ -24,14 +18,6 @@ using daemon_control::QuorinDaemonAuth;
 
 struct Services::Impl {
   pelkor_cmd::daemon::SharedAuthStore auth = pelkor_cmd::daemon::new_auth_store();
-  std::mutex mutex;
-  std::thread cli_install;
-
-  void finish() {
-    std::lock_guard lock(mutex);
-    if (cli_install.joinable()) cli_install.join();
-  }
-  ~Impl() { finish(); }
 };
 
 Services make_services() {
@@ -45,8 +31,6 @@ Services make_services() {
   });
   return Services{std::make_shared<Services::Impl>()};
 }
-
-void Services::finish() { impl->finish(); }
 
 void Services::manage(runtime::Builder& builder) {
   builder.manage(std::make_shared<QuorinDaemonAuth>(QuorinDaemonAuth{impl->auth}));
@@ -65,23 +49,10 @@ SetupSteps Services::setup_steps() const {
   steps.start_control_server = [auth](const runtime::AppHandle& app) {
     daemon_control::spawn_control_server(app, auth);
   };
-  // On the main loop, reading both copies of the tool (tens of megabytes)
-  // held the window's first page load back by about half a second, so the
-  // installation runs beside the window; its result is ignored either way.
-  steps.install_cli = [impl = impl](const std::optional<std::string>& resource_dir) {
+  steps.install_cli = [](const std::optional<std::string>& resource_dir) {
     std::optional<std::filesystem::path> dir;
     if (resource_dir) dir = *resource_dir;
-    std::lock_guard lock(impl->mutex);
-    if (impl->cli_install.joinable()) impl->cli_install.join();
-    try {
-      impl->cli_install = std::thread([dir] {
-        pthread_setname_np(pthread_self(), "pelkor-install");
-        (void)pelkor_cmd::cli_install::install_pelkor_cli(dir, QUORIN_PROJECT_DIR);
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: install on the main loop instead.
-      (void)pelkor_cmd::cli_install::install_pelkor_cli(dir, QUORIN_PROJECT_DIR);
-    }
+    (void)pelkor_cmd::cli_install::install_pelkor_cli(dir, QUORIN_PROJECT_DIR);
   };
   return steps;
 }

@@ -77,9 +77,9 @@ TEST(Setup, NoMainWindowSkipsFittingOnly) {
   EXPECT_EQ(rec.resource_dir, std::nullopt);
 }
 
-// The tool is installed beside the window; by the time the application is
-// done with it (finish, called when the last window has closed) it is in place.
-TEST(Setup, ToolIsInstalledOnceFinishReturns) {
+// The tool is in place when the setup step returns (it runs before the hook
+// is done, so a tool started right after the window finds it).
+TEST(Setup, ToolIsInstalledWhenTheStepReturns) {
   testsupport::TempDir home;
   testsupport::ScopedEnv env("HOME", home.path().string());
   const auto resources = home.path() / "resources";
@@ -87,7 +87,6 @@ TEST(Setup, ToolIsInstalledOnceFinishReturns) {
   std::ofstream(resources / "pelkor", std::ios::binary) << "the tool";
   auto services = app_lib::make_services();
   services.setup_steps().install_cli(resources.string());
-  services.finish();
   const auto target = home.path() / ".local" / "bin" / "pelkor";
   EXPECT_EQ(testsupport::slurp(target), "the tool");
   EXPECT_EQ(testsupport::mode_of(target), 0755u);

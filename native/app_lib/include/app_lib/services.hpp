@@ -10,9 +10,6 @@ class Services {
  public:
   void manage(runtime::Builder& builder);
   SetupSteps setup_steps() const;
-  // Waits for work the setup hook left running (the tool installation), so
-  // the process never ends halfway through replacing the installed tool.
-  void finish();
 
   struct Impl;
   std::shared_ptr<Impl> impl;
