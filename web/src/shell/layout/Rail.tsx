@@ -48,6 +48,9 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
   const menuRef = useRef<HTMLDivElement>(null);
   // Set when the keyboard opened the menu: its current (or first) item takes the focus.
   const focusMenu = useRef(false);
+  const navRef = useRef<HTMLElement>(null);
+  const labels = groups.map((g) => t(g.labelKey)).join("\n");
+  useLayoutEffect(() => fitRailLabels(navRef.current), [labels]);
 
   const clearTimers = () => {
     if (openTimer.current) clearTimeout(openTimer.current);
@@ -179,6 +182,7 @@ export function Rail({ groups, activeGroupId, setActiveGroupId, t, logo, avatar,
   return (
     <>
       <nav
+        ref={navRef}
         aria-label="主导航"
         className="relative flex h-full w-[72px] shrink-0 flex-col items-center gap-1 bg-content2 py-3"
       >
@@ -286,21 +290,38 @@ const LABEL_MIN_PX = 9;
 
 /** A rail button's label: 11 px, a step smaller for each pixel it would not fit (longer English words). */
 function RailLabel({ text }: { text: string }) {
-  const ref = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    // The text's own width, unrounded: scrollWidth rounds a 56.4-pixel word down into a 56-pixel box.
-    const range = document.createRange();
-    range.selectNodeContents(el);
-    const tooWide = () => range.getBoundingClientRect().width > el.clientWidth;
-    let px = LABEL_PX;
-    el.style.fontSize = `${px}px`;
-    while (px > LABEL_MIN_PX && tooWide()) el.style.fontSize = `${--px}px`;
-  }, [text]);
   return (
-    <span ref={ref} data-nav-label className="max-w-full truncate leading-4" style={{ fontSize: LABEL_PX }}>
+    <span data-nav-label data-rail-label className="max-w-full truncate leading-4" style={{ fontSize: LABEL_PX }}>
       {text}
     </span>
   );
+}
+
+/**
+ * Sizes every rail label at once: all are set to 11 px, measured in one layout, and given the
+ * size at which their text fits (text width grows with the font size); a last look catches a
+ * rounding miss. Label by label, each measurement after the previous label's change cost the
+ * browser another layout of the page.
+ */
+function fitRailLabels(root: HTMLElement | null) {
+  if (!root) return;
+  const els = Array.from(root.querySelectorAll<HTMLElement>("[data-rail-label]"));
+  // The text's own width, unrounded: scrollWidth rounds a 56.4-pixel word down into a 56-pixel box.
+  const range = document.createRange();
+  const tooWide = (el: HTMLElement) => {
+    range.selectNodeContents(el);
+    return range.getBoundingClientRect().width > el.clientWidth;
+  };
+  for (const el of els) el.style.fontSize = `${LABEL_PX}px`;
+  const sizes = els.map((el) => {
+    range.selectNodeContents(el);
+    const text = range.getBoundingClientRect().width;
+    const box = el.clientWidth;
+    return text > box && text > 0 ? Math.max(LABEL_MIN_PX, Math.floor((LABEL_PX * box) / text)) : LABEL_PX;
+  });
+  els.forEach((el, i) => (el.style.fontSize = `${sizes[i]}px`));
+  els.forEach((el, i) => {
+    let px = sizes[i]!;
+    while (px > LABEL_MIN_PX && tooWide(el)) el.style.fontSize = `${--px}px`;
+  });
 }
