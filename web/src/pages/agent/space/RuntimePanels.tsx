@@ -3,7 +3,9 @@
 // approval queue), the configuration as a form built from its schema,
 // token usage per conversation and over the last days, and the call logs.
 import { Loader2, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { useEffect, useState, type ReactNode } from "react";
+import { gatewayId } from "../gateway/gatewayQuery";
 import { sentence } from "../approvals-logic";
 import {
   configFields,
@@ -22,23 +24,23 @@ const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const time = (ms: number) => (ms ? new Date(ms).toLocaleString("zh-CN", { hour12: false }) : "—");
 const button = "rounded-lg border border-default-200 px-2 py-1 text-xs disabled:opacity-50";
 
-/** Loads with `load` on mount and on `reload()`; the last good value stays while a reload fails. */
-function useLoad<T>(load: () => Promise<T>) {
-  const [value, setValue] = useState<T | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(true);
-  const reload = useCallback(() => {
-    setLoading(true);
-    load()
-      .then((v) => {
-        setValue(v);
-        setError(null);
-      })
-      .catch((e: unknown) => setError(errText(e)))
-      .finally(() => setLoading(false));
-  }, [load]);
-  useEffect(reload, [reload]);
-  return { value, error, loading, reload };
+/**
+ * Loads with `load` through the query layer on mount, when `key` changes and on `reload()`;
+ * the last good value stays while a reload fails or a new key loads.
+ */
+function useLoad<T>(call: GatewayCall, key: readonly unknown[], load: () => Promise<T>) {
+  const q = useQuery({
+    queryKey: ["gateway", gatewayId(call), "view", ...key],
+    queryFn: load,
+    placeholderData: keepPreviousData,
+    gcTime: 0,
+  });
+  return {
+    value: q.data ?? null,
+    error: q.error ? errText(q.error) : null,
+    loading: q.isFetching,
+    reload: () => void q.refetch(),
+  };
 }
 
 function Section({ title, onRefresh, children }: { title: string; onRefresh?: () => void; children: ReactNode }) {
@@ -70,17 +72,11 @@ function Failed({ error, onRetry }: { error: string | null; onRetry: () => void 
 }
 
 export function ApprovalsView({ call }: { call: GatewayCall }) {
-  const exec = useLoad(
-    useCallback(
-      () => call<{ approvals?: ExecApproval[] }>("exec-approval.pending", {}).then((r) => r?.approvals ?? []),
-      [call],
-    ),
+  const exec = useLoad(call, ["exec-approval.pending"], () =>
+    call<{ approvals?: ExecApproval[] }>("exec-approval.pending", {}).then((r) => r?.approvals ?? []),
   );
-  const plugin = useLoad(
-    useCallback(
-      () => call<{ approvals?: PluginApproval[] }>("plugin-approval.pending", {}).then((r) => r?.approvals ?? []),
-      [call],
-    ),
+  const plugin = useLoad(call, ["plugin-approval.pending"], () =>
+    call<{ approvals?: PluginApproval[] }>("plugin-approval.pending", {}).then((r) => r?.approvals ?? []),
   );
   const [busy, setBusy] = useState<string | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
@@ -210,15 +206,11 @@ function FieldInput({
 }
 
 export function ConfigView({ call }: { call: GatewayCall }) {
-  const loaded = useLoad(
-    useCallback(
-      () =>
-        Promise.all([
-          call<{ schema?: unknown }>("config.schema", {}),
-          call<{ config?: Record<string, unknown>; hash?: string }>("config.get", {}),
-        ]).then(([s, c]) => ({ schema: s?.schema, config: c?.config ?? {}, hash: c?.hash ?? "" })),
-      [call],
-    ),
+  const loaded = useLoad(call, ["config"], () =>
+    Promise.all([
+      call<{ schema?: unknown }>("config.schema", {}),
+      call<{ config?: Record<string, unknown>; hash?: string }>("config.get", {}),
+    ]).then(([s, c]) => ({ schema: s?.schema, config: c?.config ?? {}, hash: c?.hash ?? "" })),
   );
   const [draft, setDraft] = useState<Record<string, Record<string, unknown>> | null>(null);
   const [saving, setSaving] = useState(false);
@@ -288,21 +280,17 @@ export function ConfigView({ call }: { call: GatewayCall }) {
 }
 
 export function UsageView({ call }: { call: GatewayCall }) {
-  const usage = useLoad(
-    useCallback(
-      () =>
-        Promise.all([
-          call<{ sessions?: UsageSession[]; totals?: { tokens?: number; costUsd?: number } }>("sessions.usage", {}),
-          call<{ points?: UsagePoint[] }>("sessions.usage.timeseries", { days: 7 }),
-          call<Record<string, unknown>>("usage.audit-cross-check", {}).catch((e: unknown) => ({ error: errText(e) })),
-        ]).then(([u, ts, check]) => ({
-          sessions: u?.sessions ?? [],
-          totals: u?.totals ?? {},
-          points: ts?.points ?? [],
-          check,
-        })),
-      [call],
-    ),
+  const usage = useLoad(call, ["usage"], () =>
+    Promise.all([
+      call<{ sessions?: UsageSession[]; totals?: { tokens?: number; costUsd?: number } }>("sessions.usage", {}),
+      call<{ points?: UsagePoint[] }>("sessions.usage.timeseries", { days: 7 }),
+      call<Record<string, unknown>>("usage.audit-cross-check", {}).catch((e: unknown) => ({ error: errText(e) })),
+    ]).then(([u, ts, check]) => ({
+      sessions: u?.sessions ?? [],
+      totals: u?.totals ?? {},
+      points: ts?.points ?? [],
+      check,
+    })),
   );
   const v = usage.value;
   const max = Math.max(1, ...(v?.points ?? []).map((p) => p.tokens));
@@ -358,15 +346,11 @@ export function UsageView({ call }: { call: GatewayCall }) {
 export function LogsView({ call, sessionKey }: { call: GatewayCall; sessionKey: string | null }) {
   const [onlyActive, setOnlyActive] = useState(false);
   const key = onlyActive ? sessionKey : null;
-  const logs = useLoad(
-    useCallback(
-      () =>
-        call<{ logs?: UsageLog[]; total?: number }>("sessions.usage.logs", {
-          ...(key ? { key } : {}),
-          limit: 100,
-        }).then((r) => ({ logs: r?.logs ?? [], total: r?.total ?? 0 })),
-      [call, key],
-    ),
+  const logs = useLoad(call, ["logs", key], () =>
+    call<{ logs?: UsageLog[]; total?: number }>("sessions.usage.logs", {
+      ...(key ? { key } : {}),
+      limit: 100,
+    }).then((r) => ({ logs: r?.logs ?? [], total: r?.total ?? 0 })),
   );
   return (
     <div className="space-y-3 overflow-y-auto p-6">

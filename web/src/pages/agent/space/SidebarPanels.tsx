@@ -1,8 +1,10 @@
 // The sidebar's rail (conversations, skills, files) and the skills and files
 // panels. Both panels talk to the runtime's gateway directly.
+import { useQueryClient } from "@tanstack/react-query";
 import { FileText, MessagesSquare, Puzzle } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import type { GatewayClient } from "../gateway/client";
+import { gatewayKeys, useGatewayRead } from "../gateway/gatewayQuery";
 import type { SkillInfo } from "../gateway/userConfig";
 import {
   formatSize,
@@ -48,27 +50,27 @@ export function SidebarRail(p: { state: RailState; onClick: (panel: SidebarPanel
 /** The runtime's skills, a search through `skills.search`, and a click that starts a `/skill` command. */
 export function SkillsPanel(p: { client: GatewayClient | null; skills: SkillInfo[]; onUse: (id: string) => void }) {
   const [query, setQuery] = useState("");
-  const [hits, setHits] = useState<SkillHit[] | null>(null);
-  const [error, setError] = useState("");
+  // What is searched for: the typed text once typing pauses; an emptied field at once.
+  const [asked, setAsked] = useState("");
   useEffect(() => {
     const q = query.trim();
-    if (!q || !p.client) {
-      setHits(null);
-      setError("");
-      return;
-    }
-    let live = true;
-    const timer = setTimeout(() => {
-      p.client
-        ?.call("skills.search", { query: q })
-        .then((r) => live && (setHits(skillHits(r)), setError("")))
-        .catch((e: unknown) => live && (setHits(null), setError(`搜索失败: ${errText(e)}`)));
-    }, 200);
-    return () => {
-      live = false;
-      clearTimeout(timer);
-    };
-  }, [query, p.client]);
+    if (!q) return setAsked("");
+    const timer = setTimeout(() => setAsked(q), 200);
+    return () => clearTimeout(timer);
+  }, [query]);
+  const search = useGatewayRead(
+    p.client,
+    "skills.search",
+    { query: asked },
+    {
+      select: skillHits,
+      enabled: asked !== "",
+      keepPrevious: true,
+    },
+  );
+  const searching = asked !== "" && p.client !== null;
+  const hits = searching && !search.isError ? (search.data ?? null) : null;
+  const error = searching && search.isError ? `搜索失败: ${errText(search.error)}` : "";
 
   const list: SkillHit[] =
     hits ?? p.skills.filter((s) => s.enabled).map((s) => ({ id: s.id, name: s.name, description: "" }));
@@ -112,24 +114,22 @@ export function FilesPanel(p: {
   onRoot: (root: string) => void;
 }) {
   const [rootText, setRootText] = useState(p.root);
-  const [files, setFiles] = useState<WorkspaceEntry[] | null>(null);
-  const [note, setNote] = useState("");
+  const [actionNote, setNote] = useState("");
   const [open, setOpen] = useState<{ path: string; text: string; saved: string } | null>(null);
+  const queryClient = useQueryClient();
+  const listParams = { agentId: p.agentId, ...(p.root ? { root: p.root } : {}) };
+  const list = useGatewayRead(p.client, "agents.files.list", listParams, {
+    select: workspaceEntries,
+    enabled: p.agentId !== null,
+  });
+  const files: WorkspaceEntry[] | null = !p.client || !p.agentId || list.isError ? [] : (list.data ?? null);
+  const note = actionNote || (list.isError ? `读取文件列表失败: ${errText(list.error)}` : "");
 
   useEffect(() => setRootText(p.root), [p.root]);
+  // Another agent, folder or connection: nothing of the last one stays open.
   useEffect(() => {
     setOpen(null);
-    if (!p.client || !p.agentId) return setFiles([]);
-    let live = true;
-    setFiles(null);
     setNote("");
-    p.client
-      .call("agents.files.list", { agentId: p.agentId, ...(p.root ? { root: p.root } : {}) })
-      .then((r) => live && setFiles(workspaceEntries(r)))
-      .catch((e: unknown) => live && (setFiles([]), setNote(`读取文件列表失败: ${errText(e)}`)));
-    return () => {
-      live = false;
-    };
   }, [p.client, p.agentId, p.root]);
 
   const applyRoot = () => {
@@ -156,7 +156,12 @@ export function FilesPanel(p: {
         setOpen((o) => (o && o.path === path ? { ...o, saved: text } : o));
         setNote(`已保存 ${path}`);
         const [saved] = workspaceEntries({ files: [r] });
-        if (saved) setFiles((list) => list?.map((f) => (f.path === path ? saved : f)) ?? list);
+        if (saved)
+          queryClient.setQueryData<{ files?: unknown[] }>(
+            gatewayKeys.read(p.client, "agents.files.list", listParams),
+            (answer) =>
+              answer && { ...answer, files: workspaceEntries(answer).map((f) => (f.path === path ? saved : f)) },
+          );
       })
       .catch((e: unknown) => setNote(`保存失败: ${errText(e)}`));
   };
