@@ -7,6 +7,7 @@
 // the platform gives for regions; `label` carries a readable name.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { simplify } from "./simplify.mjs";
 
 const [dumpDir, outDir] = process.argv.slice(2);
 if (!dumpDir || !outDir) {
@@ -52,40 +53,6 @@ function wrapLongitudes(points) {
   if (min >= 180) return points.map(([x, y]) => [x - 360, y]);
   if (max > 180) return points.map(([x, y]) => [Math.min(x, 180), y]);
   return points;
-}
-
-function perpendicular(p, a, b) {
-  const dx = b[0] - a[0];
-  const dy = b[1] - a[1];
-  const len = dx * dx + dy * dy;
-  if (len === 0) return Math.hypot(p[0] - a[0], p[1] - a[1]);
-  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len));
-  return Math.hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
-}
-
-/** Iterative Douglas-Peucker (rings have up to 10^5 points). */
-function simplify(points, eps) {
-  if (points.length <= 4) return points;
-  const keep = new Uint8Array(points.length);
-  keep[0] = keep[points.length - 1] = 1;
-  const stack = [[0, points.length - 1]];
-  while (stack.length) {
-    const [i, j] = stack.pop();
-    let best = -1;
-    let at = -1;
-    for (let k = i + 1; k < j; k++) {
-      const d = perpendicular(points[k], points[i], points[j]);
-      if (d > best) {
-        best = d;
-        at = k;
-      }
-    }
-    if (best > eps) {
-      keep[at] = 1;
-      stack.push([i, at], [at, j]);
-    }
-  }
-  return points.filter((_, k) => keep[k]);
 }
 
 function area(ring) {

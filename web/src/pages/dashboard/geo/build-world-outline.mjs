@@ -9,6 +9,7 @@
 // simplified and rounded: the outline only has to be recognisable in the
 // map's box.
 import { readFileSync, writeFileSync } from "node:fs";
+import { simplify } from "./simplify.mjs";
 
 const [source, out] = process.argv.slice(2);
 if (!source || !out) {
@@ -31,43 +32,10 @@ const NAME_OVERRIDES = {
 };
 const english = new Intl.DisplayNames(["en"], { type: "region" });
 
-// Distance of p from the segment a-b, in degrees.
-function offset(p, a, b) {
-  const dx = b[0] - a[0];
-  const dy = b[1] - a[1];
-  const len = dx * dx + dy * dy;
-  if (len === 0) return Math.hypot(p[0] - a[0], p[1] - a[1]);
-  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len));
-  return Math.hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
-}
-
-// Douglas-Peucker, iterative. EPS is under a pixel in the dashboard's map box
-// (about 360 degrees across 700-900 px): fewer points to parse, project and
-// draw on every visit, no visible change.
+// Douglas-Peucker tolerance, under a pixel in the dashboard's map box (about
+// 360 degrees across 700-900 px): fewer points to parse, project and draw on
+// every visit, no visible change.
 const EPS = 0.25;
-function simplify(points) {
-  if (points.length <= 4) return points;
-  const keep = new Uint8Array(points.length);
-  keep[0] = keep[points.length - 1] = 1;
-  const stack = [[0, points.length - 1]];
-  while (stack.length) {
-    const [i, j] = stack.pop();
-    let best = -1;
-    let at = -1;
-    for (let k = i + 1; k < j; k++) {
-      const d = offset(points[k], points[i], points[j]);
-      if (d > best) {
-        best = d;
-        at = k;
-      }
-    }
-    if (best > EPS) {
-      keep[at] = 1;
-      stack.push([i, at], [at, j]);
-    }
-  }
-  return points.filter((_, k) => keep[k]);
-}
 
 // Coordinates in tenths of a degree.
 const SCALE = 10;
@@ -82,7 +50,7 @@ const quantise = (points) => {
 };
 // A small island keeps its unsimplified ring rather than vanishing.
 const ringOf = (ring) => {
-  const simple = quantise(simplify(ring));
+  const simple = quantise(simplify(ring, EPS));
   return simple.length >= 4 ? simple : quantise(ring);
 };
 
