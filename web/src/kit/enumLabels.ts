@@ -1,20 +1,8 @@
 // Labels of platform values shown across the pages (channels, countries);
 // the raw value belongs in a tooltip beside the label.
+import { CHANNEL_LABELS } from "@contract/channels.ts";
 
-/** Scan and traffic channels. */
-export const CHANNEL_LABELS: Record<string, string> = {
-  amazon: "Amazon",
-  tiktok: "TikTok",
-  wechat: "微信",
-  offline: "线下",
-  dtc_store: "独立站",
-  qr: "二维码",
-  nfc: "NFC",
-  short_link: "短链",
-  direct: "直接",
-  web: "网页",
-  none: "直接",
-};
+export { CHANNEL_LABELS };
 
 /** A channel's label; an unknown channel as it came. */
 export function channelName(channel: string): string {

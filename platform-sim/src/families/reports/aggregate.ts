@@ -2,6 +2,7 @@
 // overview's period and summary figures, trends, match rate, live pulse,
 // insights and CSV: pure functions over the facts of one enterprise
 // (store.ts). routes.ts explains the verdicts, the days and the answers.
+import { CHANNEL_LABELS } from "../../../../contract/channels.ts";
 import { CN_REGIONS } from "../../../../contract/regions.ts";
 import type * as Wire from "../../../../contract/reports.ts";
 import { DAY, HOUR } from "../../state.ts";
@@ -405,20 +406,6 @@ export function livePulse(f: Facts, now: number): Wire.LivePulse {
     .map((s) => ({ token: s.token, channel: s.channel ?? "none", ts: s.ts }));
   return { last1h: window(HOUR), last24h: window(DAY), recentScans };
 }
-
-const CHANNEL_LABELS: Record<string, string> = {
-  amazon: "Amazon",
-  tiktok: "TikTok",
-  wechat: "微信",
-  offline: "线下",
-  dtc_store: "独立站",
-  qr: "二维码",
-  nfc: "NFC",
-  short_link: "短链",
-  direct: "直接",
-  web: "网页",
-  none: "直接",
-};
 
 export function insights(f: Facts, now: number): Wire.InsightsAnswer {
   const out: Wire.Insight[] = [];
