@@ -4,7 +4,7 @@
 import { focusManager, onlineManager, QueryClientProvider, useQuery } from "@tanstack/react-query";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { createQueryClient, familyKeys } from "./query";
+import { createQueryClient, familyKeys, prefetchVisit } from "./query";
 
 function Reader({ fn }: { fn: () => Promise<string> }) {
   const q = useQuery({ queryKey: ["probe"], queryFn: fn });
@@ -63,5 +63,67 @@ describe("query defaults", () => {
     const keys = familyKeys("codes");
     expect(keys.all).toEqual(["codes"]);
     expect(keys.of("list", { status: "active" })).toEqual(["codes", "list", { status: "active" }]);
+  });
+
+  describe("a visit's reads started before its page renders", () => {
+    /** A read that answers "answer N" (or fails, while `failing`) and counts its calls. */
+    function probe() {
+      const state = { calls: 0, failing: false };
+      const read = {
+        queryKey: ["probe"],
+        queryFn: () => {
+          state.calls++;
+          return state.failing ? Promise.reject(new Error("boom")) : Promise.resolve(`answer ${state.calls}`);
+        },
+      };
+      return { state, read };
+    }
+    const mount = (client: ReturnType<typeof createQueryClient>, fn: () => Promise<string>) =>
+      render(
+        <QueryClientProvider client={client}>
+          <Reader fn={fn} />
+        </QueryClientProvider>,
+      );
+
+    it("lets the page take the prefetched answer without asking again", async () => {
+      const client = createQueryClient();
+      const { state, read } = probe();
+      prefetchVisit(client, [read]);
+      await waitFor(() => expect(client.isFetching()).toBe(0));
+      mount(client, read.queryFn);
+      expect(screen.getByText("answer 1")).toBeInTheDocument();
+      await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+      expect(state.calls).toBe(1);
+    });
+
+    it("asks again on the next visit, and after an invalidation", async () => {
+      const client = createQueryClient();
+      const { state, read } = probe();
+      prefetchVisit(client, [read]);
+      await waitFor(() => expect(client.isFetching()).toBe(0));
+      // The next visit reads fresh although the cache holds a fresh-looking answer.
+      prefetchVisit(client, [read]);
+      await waitFor(() => expect(state.calls).toBe(2));
+      const view = mount(client, read.queryFn);
+      expect(await screen.findByText("answer 2")).toBeInTheDocument();
+      await act(() => client.invalidateQueries({ queryKey: ["probe"] }));
+      expect(await screen.findByText("answer 3")).toBeInTheDocument();
+      view.unmount();
+      // The invalidated answer's successor is not a visit's answer: a new mount reads again.
+      mount(client, read.queryFn);
+      await waitFor(() => expect(screen.getByText("answer 4")).toBeInTheDocument());
+    });
+
+    it("leaves a failed read to the page, which asks once when it mounts", async () => {
+      const client = createQueryClient();
+      const { state, read } = probe();
+      state.failing = true;
+      prefetchVisit(client, [read]);
+      await waitFor(() => expect(client.isFetching()).toBe(0));
+      state.failing = false;
+      mount(client, read.queryFn);
+      expect(await screen.findByText("answer 2")).toBeInTheDocument();
+      expect(state.calls).toBe(2);
+    });
   });
 });

@@ -4,7 +4,22 @@
 // fresh data on every visit (cached answers are shown while the new one loads).
 // Each endpoint family file exports a key factory and query options beside its
 // fetchers; the newest answer wins because keys change, never by counters.
-import { QueryClient } from "@tanstack/react-query";
+import { QueryClient, type FetchQueryOptions, type Query, type QueryKey } from "@tanstack/react-query";
+
+/**
+ * How long an answer a visit asked for before its page rendered (see
+ * `prefetchVisit`) counts as fresh: the page's own first reads take it
+ * instead of asking again. Long enough for a slow first render, short enough
+ * that a later read in the same page asks the platform again.
+ */
+export const VISIT_FRESH_MS = 10_000;
+
+// Query → the time of the answer a visit's prefetch brought. Only that answer
+// is fresh: a refetch or an invalidation replaces or marks it, and the query is
+// stale at once again.
+const visitAnswers = new WeakMap<Query, number>();
+
+const staleness = (query: Query) => (visitAnswers.get(query) === query.state.dataUpdatedAt ? VISIT_FRESH_MS : 0);
 
 export function createQueryClient(): QueryClient {
   return new QueryClient({
@@ -14,7 +29,7 @@ export function createQueryClient(): QueryClient {
         refetchOnWindowFocus: false,
         refetchOnReconnect: false,
         refetchOnMount: true,
-        staleTime: 0,
+        staleTime: staleness,
         gcTime: 5 * 60_000,
       },
       mutations: { retry: false },
@@ -28,4 +43,29 @@ export function familyKeys<const F extends string>(family: F) {
     all: [family] as const,
     of: <const P extends readonly unknown[]>(...parts: P) => [family, ...parts] as const,
   };
+}
+
+/** A family's query options (`<family>Queries.x(...)`), as a visit's prefetch hands them over. */
+export interface VisitRead {
+  queryKey: QueryKey;
+  queryFn?: unknown;
+}
+
+/**
+ * Starts a visit's reads before its page renders (a route's prefetch): each
+ * one is asked now, even when the cache holds an answer (a new visit reads
+ * fresh), and the page's own reads of the same keys then share the request in
+ * flight or take its answer. A failed read is left to the page, which asks
+ * again when it mounts.
+ */
+export function prefetchVisit(client: QueryClient, reads: readonly VisitRead[]): void {
+  for (const read of reads) {
+    void client
+      .fetchQuery({ ...(read as FetchQueryOptions), staleTime: 0 })
+      .then(() => {
+        const query = client.getQueryCache().find({ queryKey: read.queryKey, exact: true });
+        if (query?.state.status === "success") visitAnswers.set(query, query.state.dataUpdatedAt);
+      })
+      .catch(() => undefined);
+  }
 }

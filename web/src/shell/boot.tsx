@@ -1,5 +1,5 @@
 import { HeroUIProvider, Spinner } from "@heroui/react";
-import { StrictMode, Suspense, lazy, useMemo, useState, type ComponentType } from "react";
+import { StrictMode, Suspense, useEffect, useMemo, useState, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider, getI18n } from "react-i18next";
 import { RouterProvider, createBrowserRouter } from "react-router";
@@ -8,7 +8,7 @@ import { RouterProvider, createBrowserRouter } from "react-router";
 import { setCredentialSource } from "../api/core";
 import { installFocusKeeper } from "../kit/focusKeeper";
 import { AuthProvider, isSignedIn, registerDefaultProduct, sessionCredentials } from "../session";
-import { ProductAccessGate } from "./access/ProductAccessGate";
+import { ProductAccessGate, checkAccessAtBoot } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
 import { initI18n } from "./i18n";
 import { IdentityBoundary } from "./IdentityBoundary";
@@ -36,12 +36,27 @@ const loadShell = () =>
     LoadedShell = shell.default;
     return shell;
   }));
-const LazyShell = lazy(loadShell);
 
 function ShellLayout() {
-  // Already in: rendered at once, with no loading screen that React would then hold for a moment.
-  const [Shell] = useState<ComponentType>(() => LoadedShell ?? LazyShell);
-  return <Shell />;
+  // Already in: rendered at once. Otherwise a loading screen until it is, set
+  // by state rather than by suspending: React holds content that resolves
+  // behind a suspense fallback back for a moment, this swaps at once.
+  const [Shell, setShell] = useState<ComponentType | null>(() => LoadedShell);
+  const [failed, setFailed] = useState<{ error: unknown } | null>(null);
+  useEffect(() => {
+    if (Shell) return;
+    let live = true;
+    loadShell().then(
+      (m) => live && setShell(() => m.default),
+      (error: unknown) => live && setFailed({ error }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [Shell]);
+  // A chunk that cannot load is a render fault of the route (its error screen offers a reload).
+  if (failed) throw failed.error;
+  return Shell ? <Shell /> : <FullScreenLoading />;
 }
 
 function ConsoleRouter() {
@@ -68,8 +83,14 @@ export function boot(root: HTMLElement): void {
   const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
   if (isSignedIn()) {
+    const { pathname, search } = window.location;
+    // In this order: the access check, the page's first reads (the console's
+    // cache and the pages' prefetch modules are small), then the chunks of the
+    // layout and the page.
+    checkAccessAtBoot(PRODUCT_ID);
+    void import("./consoleCache").then((cache) => cache.primeConsoleCache(pathname, search)).catch(() => undefined);
     void loadShell().catch(() => undefined);
-    preloadPageAt(window.location.pathname);
+    preloadPageAt(pathname);
   }
   applyProductTheme(PRODUCT_ID);
   installFocusKeeper();

@@ -13,10 +13,26 @@
  * To keep a page elsewhere, edit only its line in PAGES. Pages import from
  * kit/, api/ and session/, never from another page area. Routes carry no
  * scope checks: scopes only hide navigation entries.
+ *
+ * A page whose first screen waits for the platform can start those reads
+ * before its chunk is in and before it renders: a module beside it,
+ * `<Name>Page.prefetch.ts`, exports `prefetch(client, at)`, which hands the
+ * same query options the page reads to `prefetchVisit` (api/query). It runs
+ * once per visit (each new location of the route), on a signed-in start
+ * already at boot.
  */
-import { lazy, useEffect, useState, type ComponentType, type LazyExoticComponent } from "react";
+import type { QueryClient } from "@tanstack/react-query";
+import {
+  createContext,
+  lazy,
+  useContext,
+  useEffect,
+  useState,
+  type ComponentType,
+  type LazyExoticComponent,
+} from "react";
 import { getI18n } from "react-i18next";
-import { Navigate, matchPath, type RouteObject } from "react-router";
+import { Navigate, matchPath, useLocation, type RouteObject } from "react-router";
 // By file, not the kit index: the index would bring every kit component into the first screen.
 import { RenderBoundary } from "../kit/RenderBoundary";
 import { RequireAuth } from "../session";
@@ -100,6 +116,39 @@ function entryFor(modulePath: string): PageEntry | null {
   return entry;
 }
 
+/** Where a visit is: the route's path and query (the router's location, or the address at boot). */
+export interface VisitAt {
+  pathname: string;
+  search: URLSearchParams;
+}
+
+/** A page's prefetch module (`<Name>Page.prefetch.ts`) exports one of these as `prefetch`. */
+export type PagePrefetch = (client: QueryClient, at: VisitAt) => void;
+
+/**
+ * Starts the reads of a page's visit; `key` names the visit (the router's
+ * location key). Provided by the signed-in shell, which holds the query cache
+ * and the pages' prefetch modules.
+ */
+export type VisitStarter = (modulePath: string, at: VisitAt, key: string) => void;
+
+export const VisitContext = createContext<VisitStarter | null>(null);
+
+/** The page module a path shows, if any ("/" shows the dashboard). */
+export function pageAt(pathname: string): string | null {
+  const at = pathname === "/" ? "/dashboard" : pathname;
+  return Object.entries(PAGES).find(([path]) => matchPath({ path, end: true }, at))?.[1] ?? null;
+}
+
+function useVisit(modulePath: string): void {
+  const start = useContext(VisitContext);
+  const { pathname, search, key } = useLocation();
+  // During render, not in an effect: the reads start beside the page's chunk
+  // instead of after it has loaded, rendered and committed. Repeated renders
+  // of one visit start nothing.
+  start?.(modulePath, { pathname, search: new URLSearchParams(search) }, key);
+}
+
 const components = new Map<string, ComponentType>();
 
 /**
@@ -117,6 +166,7 @@ export function pageComponent(modulePath: string): ComponentType {
       c = Placeholder;
     } else {
       const RoutePage = () => {
+        useVisit(modulePath);
         // Chosen once per mount: switching from the lazy one to the loaded one would remount the page.
         const [Page] = useState<ComponentType>(() => entry.loaded ?? entry.Lazy);
         return <Page />;
@@ -130,12 +180,11 @@ export function pageComponent(modulePath: string): ComponentType {
 
 /** Starts loading the page a path shows (a signed-in start: its chunk loads beside the layout's). */
 export function preloadPageAt(pathname: string): void {
-  const at = pathname === "/" ? "/dashboard" : pathname;
-  const found = Object.entries(PAGES).find(([path]) => matchPath({ path, end: true }, at));
-  if (found)
-    void entryFor(found[1])
-      ?.start()
-      .catch(() => undefined);
+  const modulePath = pageAt(pathname);
+  if (!modulePath) return;
+  void entryFor(modulePath)
+    ?.start()
+    .catch(() => undefined);
 }
 
 /**

@@ -1,10 +1,13 @@
 import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { QueryClient } from "@tanstack/react-query";
+import { createQueryClient } from "../../api/query";
 import type { PeriodOverview } from "../../api/reports";
 import { presetRange } from "../../kit";
 import { renderPage, signedInSim, type PageSim } from "../../test/renderPage";
 import DashboardPage from "./DashboardPage";
+import { prefetch } from "./DashboardPage.prefetch";
 
 // jsdom has no canvas nor layout for ECharts to draw on: the chart instance is
 // a stand-in here, and the world canvas gets no drawing context (the real map
@@ -69,8 +72,22 @@ async function chooseRange(current: string, next: string) {
 }
 
 describe("operations dashboard", () => {
-  it("asks for each answer of a visit once", async () => {
-    renderPage(<DashboardPage />, "/dashboard");
+  // The route's prefetch starts the visit's reads before the page renders: the
+  // page's own reads take its answers, in flight or already in.
+  it.each<[string, (client: QueryClient) => Promise<void>]>([
+    ["rendered without a prefetch", async () => {}],
+    ["prefetched, answers in flight", async (client) => prefetch(client)],
+    [
+      "prefetched, answers in",
+      async (client) => {
+        prefetch(client);
+        await waitFor(() => expect(client.isFetching()).toBe(0));
+      },
+    ],
+  ])("asks for each answer of a visit once: %s", async (_, before) => {
+    const client = createQueryClient();
+    await before(client);
+    renderPage(<DashboardPage />, "/dashboard", "*", client);
     await drawn();
     const get = (p: string) => sent.filter((s) => s === p || s.startsWith(`${p}?`));
     for (const p of ["/quorin/reports/live", "/quorin/reports/insights", "/quorin/reports/geo"]) {

@@ -2,18 +2,9 @@
 // map names and bubbles, distributions and the getting-started checklist.
 import type { CredentialSummary } from "../../api/checklist";
 import type { CountMap, DayCount, SummaryOverview } from "../../api/reports";
-import { addDays, channelName, rangeDays, statusDisplay, type ChipColor } from "../../kit";
+import { channelName, statusDisplay, type ChipColor } from "../../kit";
 
-export interface DayRangeLike {
-  from: string;
-  to: string;
-}
-
-/** The equal period before a range: same length, ending where the range starts. */
-export function previousPeriod(range: DayRangeLike): DayRangeLike {
-  const days = rangeDays({ preset: "custom", ...range });
-  return { from: addDays(range.from, -days), to: range.from };
-}
+export { previousPeriod, type DayRangeLike } from "./period";
 
 // ---- change chips ------------------------------------------------------------
 

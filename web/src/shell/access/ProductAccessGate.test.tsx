@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { resetSessionClientForTesting } from "../../session/client";
 import { answerWith } from "../../test/answerWith";
 import { signedInSim, type PageSim } from "../../test/renderPage";
-import { ProductAccessGate } from "./ProductAccessGate";
+import { ProductAccessGate, checkAccessAtBoot } from "./ProductAccessGate";
 
 const ACCESS = "/api/v1/platform/products/quorin/access";
 
@@ -69,5 +69,35 @@ describe("ProductAccessGate, first render", () => {
     expect(firstFrame).toContain("sign-in form");
     expect(firstFrame).not.toContain("正在验证应用授权");
     expect(screen.getByText("sign-in form")).toBeVisible();
+  });
+});
+
+describe("ProductAccessGate, a check sent at boot", () => {
+  beforeEach(async () => {
+    resetSessionClientForTesting();
+    sim = await signedInSim();
+  });
+
+  it("is the gate's first check: the console opens on its answer, asked once", async () => {
+    checkAccessAtBoot("quorin");
+    render(
+      <ProductAccessGate productId="quorin">
+        <p>console</p>
+      </ProductAccessGate>,
+    );
+    expect(await screen.findByText("console")).toBeVisible();
+    expect(sim.count("GET", ACCESS)).toBe(1);
+  });
+
+  it("is not taken for another product: the gate asks its own", async () => {
+    answerWith("GET", "/platform/products/other/access", { productId: "other", authorized: false });
+    checkAccessAtBoot("other");
+    render(
+      <ProductAccessGate productId="quorin">
+        <p>console</p>
+      </ProductAccessGate>,
+    );
+    expect(await screen.findByText("console")).toBeVisible();
+    expect(sim.count("GET", ACCESS)).toBe(1);
   });
 });

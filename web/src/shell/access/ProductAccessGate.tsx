@@ -23,6 +23,26 @@ function accessKey(productId: string): string | null {
   return JSON.stringify([productId, localUserKey() ?? "", scopeList()]);
 }
 
+// A check sent at boot, before the first render, for the session the page
+// opened with; the gate's first check of that key takes its answer over.
+let bootCheck: { key: string; result: Promise<AccessResult> } | null = null;
+
+/**
+ * A signed-in start asks at once, ahead of the page's own reads, instead of
+ * after the first render (which waits for the console's chunks). Only when
+ * the session needs no reconciling first (the desktop reads its own).
+ */
+export function checkAccessAtBoot(productId: string): void {
+  const key = reconcileIsImmediate() ? accessKey(productId) : null;
+  bootCheck = key === null ? null : { key, result: checkProductAccess(productId) };
+}
+
+function takeBootCheck(key: string): Promise<AccessResult> | null {
+  const early = bootCheck;
+  bootCheck = null;
+  return early?.key === key ? early.result : null;
+}
+
 function StatusScreen({ children }: { children: ReactNode }) {
   return (
     <div className="flex h-full min-h-screen w-full items-center justify-center p-6">
@@ -103,7 +123,7 @@ export function ProductAccessGate({ productId, children }: { productId: string; 
     const ctrl = new AbortController();
     inflight.current = ctrl;
     setChecking(true);
-    void checkProductAccess(productId, ctrl.signal).then((result) => {
+    void (takeBootCheck(key) ?? checkProductAccess(productId, ctrl.signal)).then((result) => {
       // A superseded or aborted check never overwrites a newer result.
       if (ctrl.signal.aborted || inflight.current !== ctrl) return;
       inflight.current = null;
