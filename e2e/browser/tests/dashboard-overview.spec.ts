@@ -38,6 +38,41 @@ test.describe("operations dashboard", () => {
     await expect(page.getByRole("region", { name: "赋码工作流" }).getByText(/已完成 \d \/ 6/)).toBeVisible();
   });
 
+  test("a signed-in start and a later visit each ask every answer once, the access check first", async ({
+    page,
+    signIn,
+  }) => {
+    await signIn(page);
+    // Leave the page the sign-in landed on, so none of its requests is counted.
+    await page.goto("about:blank");
+    const asked: string[] = [];
+    page.on("request", (r) => {
+      const url = new URL(r.url());
+      if (url.pathname.startsWith("/api/v1/") && r.method() === "GET") asked.push(url.pathname + url.search);
+    });
+    const reports = () => asked.filter((a) => a.startsWith("/api/v1/quorin/reports/"));
+    const once = (list: string[]) => expect(list.length).toBe(new Set(list).size);
+
+    // A start that is already signed in: the page's reads start at boot.
+    await openDashboard(page);
+    await expect(page.getByRole("region", { name: "赋码工作流" })).toBeVisible();
+    expect(asked.find((a) => a.includes("/access") || a.startsWith("/api/v1/quorin/"))).toMatch(/\/access$/);
+    once(reports());
+    expect(reports().length).toBeGreaterThanOrEqual(7);
+
+    // Away and back through the rail: the new visit reads fresh, each answer once.
+    const first = reports().length;
+    await page.locator("button[data-group=code]").hover();
+    await page.getByRole("region", { name: "赋码", exact: true }).getByRole("link", { name: "发码" }).click();
+    await expect(page).toHaveURL(/\/issue$/);
+    await page.locator("button[data-group=dashboard]").click();
+    await expect(kpi(page, "本期扫码")).toBeVisible();
+    await expect(page.getByTestId("scan-map")).toHaveAttribute("data-painted", /^country:/);
+    const second = reports().slice(first);
+    once(second);
+    expect(second.length).toBe(first);
+  });
+
   test("switching to 7 days changes the figures, and a late 30-day answer does not overwrite them", async ({
     page,
     signIn,
