@@ -312,7 +312,7 @@ export function LoginForm(props: LoginFormProps) {
   };
 
   const filled = company.trim() !== "" && username.trim() !== "" && password !== "";
-  const inputClasses = useMemo(() => ({ label: "text-white/80!" }), []);
+  const inputClasses = useMemo(() => ({ label: "text-white/80!", inputWrapper: "shadow-none" }), []);
 
   const companyField =
     history.length === 0 ? (
