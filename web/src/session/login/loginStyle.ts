@@ -4,12 +4,13 @@ export const LOGIN_STYLE_ID = "pelkor-login-style";
  * The sign-in page's own style sheet (injected while the page is shown).
  * No blurred shadows: the first frame of the form pays for each blur it
  * draws (costly where the GPU is emulated), so the card stands on its border
- * and the logo's glow is drawn as soft rings.
+ * and the logo's glow is drawn as soft rings; the one gradient glow is the
+ * orb over a flat background.
  */
 export function loginStyleSheet([identity, action]: [string, string], popoverBg: string): string {
   return `
 .login-root { position: fixed; inset: 0; overflow: auto; color: #fff; }
-.login-bg { background: radial-gradient(ellipse at 30% 20%, #1d2a24 0%, #0b1110 55%, #060908 100%); }
+.login-bg { background: #0b1110; }
 .login-orb { position: absolute; width: 34rem; height: 34rem; left: 50%; top: 40%; transform: translate(-50%, -50%);
   border-radius: 9999px; background: radial-gradient(circle, ${identity}59 0%, ${identity}26 30%, ${action}14 50%, transparent 70%);
   pointer-events: none; }
