@@ -1,4 +1,4 @@
 import "./index.css";
 import { boot } from "./shell/boot";
 
-boot(document.getElementById("root") as HTMLElement);
+void boot(document.getElementById("root") as HTMLElement);

@@ -25,6 +25,25 @@ test.describe("sign-in inside the desktop shell", () => {
     expect(after.calls.filter((c) => c.command === "write_session_credential")).toHaveLength(1);
   });
 
+  test("a signed-out start on a page's address opens the sign-in page and comes back to that page", async ({
+    page,
+    native,
+    fillLogin,
+  }) => {
+    await page.goto("/issue?from=start");
+    await page.waitForURL(/\/login$/);
+    await expect(page.getByRole("heading", { name: "正在验证应用授权" })).toHaveCount(0);
+    await fillLogin(page);
+    await page.getByRole("button", { name: "登录", exact: true }).click();
+    const dontSave = page.getByRole("button", { name: "不保存" });
+    const heading = page.getByRole("heading", { name: "发码", level: 1 });
+    await expect(dontSave.or(heading)).toBeVisible({ timeout: 15_000 });
+    if (await dontSave.isVisible()) await dontSave.click();
+    await page.waitForURL(/\/issue\?from=start$/);
+    await expect(heading).toBeVisible({ timeout: 15_000 });
+    expect((await native.state()).session).not.toBeNull();
+  });
+
   test("a failed native write fails the sign-in and keeps the page signed out", async ({ page, native, fillLogin }) => {
     await page.goto("/login");
     await native.call(

@@ -6,6 +6,7 @@ import { RequireAuth } from "./RequireAuth";
 import {
   commitSignIn,
   readStoredTokens,
+  reconcileAtStart,
   registerDefaultProduct,
   resetSessionClientForTesting,
   setPageNavigator,
@@ -73,6 +74,23 @@ describe("AuthProvider and the sign-in guard", () => {
     await flush();
     expect(screen.getByText("sign-in page")).toBeInTheDocument();
   });
+
+  it.each([
+    ["signed out: the sign-in page", false, /^sign-in page$/],
+    ["a session in the native file: the console", true, /^hello/],
+  ])(
+    "in the desktop, a session read before the first render draws its outcome at once: %s",
+    async (_n, stored, text) => {
+      const native = installFakeBridge();
+      if (stored) native.externalWrite({ ...(await signIn(DEMO)), userKey: null });
+      const settled = reconcileAtStart(250);
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      await expect(settled).resolves.toBe(true);
+      render(<App />);
+      expect(screen.queryByText("waiting")).toBeNull();
+      expect(screen.getByText(text)).toBeInTheDocument();
+    },
+  );
 
   it("renews through the keep-alive when the token expires within five minutes", async () => {
     const set = await signIn(DEMO);

@@ -7,6 +7,7 @@ import {
   readStoredTokens,
   reconcileWithNative,
   refreshSession,
+  sessionSettledAtStart,
   signIn,
   signOut,
   SESSION_CHANGED,
@@ -49,19 +50,38 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+function currentState(): AuthState {
+  return {
+    isAuthenticated: isSignedIn(),
+    isLoading: false,
+    tokens: readStoredTokens(),
+    displayName: storedDisplayName(),
+    error: null,
+  };
+}
+
+function sameState(a: AuthState, b: AuthState): boolean {
+  return (
+    a.isAuthenticated === b.isAuthenticated &&
+    a.isLoading === b.isLoading &&
+    a.displayName === b.displayName &&
+    a.error === b.error &&
+    JSON.stringify(a.tokens) === JSON.stringify(b.tokens)
+  );
+}
+
 export function AuthProvider({ children, onAuthInit, apiBaseEnv }: AuthProviderProps) {
-  const [state, setState] = useState<AuthState>(INITIAL);
+  // A session reconciled before the first render starts from its outcome: no
+  // loading frame, no redirect through the guard's spinner.
+  const [state, setState] = useState<AuthState>(() => (sessionSettledAtStart() ? currentState() : INITIAL));
   const initRef = useRef(onAuthInit);
   const options = useMemo(() => (apiBaseEnv ? { apiBaseEnv } : {}), [apiBaseEnv]);
 
+  // An unchanged session keeps its state object, so the mount reconciliation
+  // after a start that already knew the outcome re-renders nothing.
   const sync = useCallback(() => {
-    setState({
-      isAuthenticated: isSignedIn(),
-      isLoading: false,
-      tokens: readStoredTokens(),
-      displayName: storedDisplayName(),
-      error: null,
-    });
+    const next = currentState();
+    setState((prev) => (sameState(prev, next) ? prev : next));
   }, []);
 
   useEffect(() => {

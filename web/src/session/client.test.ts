@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  clearLocalSession,
   commitSignIn,
   currentAccessToken,
   currentTokens,
@@ -11,12 +12,15 @@ import {
   onUserChanged,
   pendingNativeWrite,
   readStoredTokens,
+  reconcileAtStart,
+  reconcileIsImmediate,
   reconcileWithNative,
   refreshSession,
   registerDefaultProduct,
   resetSessionClientForTesting,
   sessionEndNotice,
   sessionGeneration,
+  sessionSettledAtStart,
   SessionUnknownError,
   setPageNavigator,
   signIn,
@@ -31,7 +35,7 @@ import {
   type TokenSet,
 } from "./client";
 import { request } from "../api/request";
-import { installFakeBridge, removeFakeBridge, type FakeNativeControl } from "../test/fakeBridge";
+import { installFakeBridge, removeFakeBridge, type FakeNativeControl, type InstallOptions } from "../test/fakeBridge";
 import { API_BASE, DEMO, startSim, type SimHandle } from "../test/sim";
 
 const REFRESH = "/api/v1/auth/refresh";
@@ -585,6 +589,49 @@ describe("inside the desktop shell", () => {
     const g = sessionGeneration();
     await expect(reconcileWithNative()).resolves.toBe(true);
     expect(sessionGeneration()).toBe(g);
+  });
+
+  it.each<[string, (native: FakeNativeControl) => InstallOptions | void, boolean, boolean]>([
+    ["nothing stored: known signed out", () => {}, true, false],
+    [
+      "a session stored by the command-line tool: known signed in",
+      (n) =>
+        void n.externalWrite({
+          accessToken: jwt({ sub: "usr_x" }),
+          refreshToken: "rt-x",
+          expiresAt: Date.now() + 3_600_000,
+          orgId: "org_x",
+        }),
+      true,
+      true,
+    ],
+    ["a signed-out marker: known signed out", (n) => void n.externalClear(), true, false],
+    [
+      "an unreadable file: not known",
+      (n) => n.failNext("read_session_credential", "failed to read the session file: Input/output error"),
+      false,
+      false,
+    ],
+    ["a bridge that does not answer in time: not known", () => ({ delayMs: 60_000 }), false, false],
+  ])("reconciles before the first render: %s", async (_name, arrange, known, signedInAfter) => {
+    const options = arrange(native);
+    if (options) {
+      removeFakeBridge();
+      native = installFakeBridge(options);
+    }
+    expect(reconcileIsImmediate()).toBe(false);
+    const settled = reconcileAtStart(250);
+    await vi.advanceTimersByTimeAsync(250);
+    await expect(settled).resolves.toBe(known);
+    expect(sessionSettledAtStart()).toBe(known);
+    expect(reconcileIsImmediate()).toBe(known);
+    expect(isSignedIn()).toBe(signedInAfter);
+    if (!known) return;
+    // A later change of the session ends what the start knew.
+    if (signedInAfter) clearLocalSession();
+    else storeTokens(localSet(), undefined, false);
+    expect(sessionSettledAtStart()).toBe(false);
+    expect(reconcileIsImmediate()).toBe(false);
   });
 
   it("signs out natively first, then locally and at the platform", async () => {

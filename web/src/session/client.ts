@@ -113,6 +113,9 @@ let defaultProduct: string | undefined;
 // The identity the page booted with counts as announced: otherwise the first
 // renewal after a reload would look like a user change and remount the console.
 let lastIdentity: string | null = identityOf(readStoredTokens());
+// The generation at which the reconciliation before the first render settled
+// (see reconcileAtStart); null when none did.
+let settledAtStart: number | null = null;
 
 type Navigate = (url: string) => void;
 let navigate: Navigate = (url) => window.location.assign(url);
@@ -153,6 +156,7 @@ export function resetSessionClientForTesting(): void {
   userListeners.clear();
   defaultProduct = undefined;
   lastIdentity = identityOf(readStoredTokens());
+  settledAtStart = null;
 }
 
 // ---------------------------------------------------------------------------
@@ -854,11 +858,40 @@ export async function reconcileWithNative(options: SessionOptions = {}): Promise
 }
 
 /**
- * True when `reconcileWithNative` has nothing to wait for: no native shell to
- * read and either a valid session or no renewal to try. Its answer is then
- * `isSignedIn()`, so the first screen can be drawn at once.
+ * Reconciles before the page's first render, so that render can draw the
+ * outcome (the sign-in page or the access check) instead of a waiting screen.
+ * Waits at most `limitMs`: a bridge that does not answer must not keep the
+ * window blank; the page then starts as if this had not run. True when the
+ * reconciliation settled in time; an unreadable session file is no outcome.
+ */
+export async function reconcileAtStart(limitMs: number, options: SessionOptions = {}): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<boolean>((resolve) => {
+    timer = setTimeout(() => resolve(false), limitMs);
+  });
+  const settled = reconcileWithNative(options).then(
+    () => true,
+    () => false,
+  );
+  const inTime = await Promise.race([settled, limit]);
+  clearTimeout(timer);
+  if (inTime) settledAtStart = generation;
+  return inTime;
+}
+
+/** True while the outcome of reconcileAtStart still holds (no session change since). */
+export function sessionSettledAtStart(): boolean {
+  return settledAtStart !== null && settledAtStart === generation;
+}
+
+/**
+ * True when the outcome of `reconcileWithNative` is known without waiting:
+ * it settled before the first render and nothing changed since, or there is
+ * no native shell to read and either a valid session or no renewal to try.
+ * The answer is then `isSignedIn()`, so the first screen can be drawn at once.
  */
 export function reconcileIsImmediate(): boolean {
+  if (sessionSettledAtStart()) return true;
   return !isDesktopShell() && (isSignedIn() || !storageGet("local", KEYS.refreshToken));
 }
 

@@ -1,19 +1,29 @@
 import { HeroUIProvider, Spinner } from "@heroui/react";
-import { StrictMode, Suspense, useEffect, useMemo, useState, type ComponentType } from "react";
+import { StrictMode, Suspense, useEffect, useState, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider, getI18n } from "react-i18next";
-import { RouterProvider, createBrowserRouter } from "react-router";
+import { RouterProvider, createBrowserRouter, type DataRouter } from "react-router";
 // By file, not the api index: the index also brings the query layer, which
 // only the signed-in console needs.
 import { setCredentialSource } from "../api/core";
 import { installFocusKeeper } from "../kit/focusKeeper";
-import { AuthProvider, isSignedIn, registerDefaultProduct, sessionCredentials } from "../session";
+import {
+  AuthProvider,
+  isDesktopShell,
+  isSignedIn,
+  reconcileAtStart,
+  registerDefaultProduct,
+  sessionCredentials,
+  sessionEndNotice,
+  sessionSettledAtStart,
+} from "../session";
+import type { SignInReturn } from "../session/RequireAuth";
 import { ProductAccessGate, checkAccessAtBoot } from "./access/ProductAccessGate";
 import { PRODUCT_ID } from "./config";
 import { initI18n } from "./i18n";
 import { IdentityBoundary } from "./IdentityBoundary";
 import Placeholder from "./Placeholder";
-import { consoleRoutes, preloadPageAt } from "./routes";
+import { consoleRoutes, preloadPageAt, signInReturnPath } from "./routes";
 import { applyProductTheme } from "./theme/productTheme";
 import { applyResolvedTheme, readPreference, resolveTheme } from "./theme/preference";
 import { ThemeProvider } from "./theme/ThemeProvider";
@@ -59,13 +69,34 @@ function ShellLayout() {
   return Shell ? <Shell /> : <FullScreenLoading />;
 }
 
-function ConsoleRouter() {
-  const router = useMemo(() => createBrowserRouter(consoleRoutes(<ShellLayout />, <LoginPage />)), []);
+function ConsoleRouter({ router }: { router: DataRouter }) {
   return (
     <AuthProvider>
       <RouterProvider router={router} />
     </AuthProvider>
   );
+}
+
+/**
+ * Longest wait for the native session before the first render (its answer
+ * takes a few milliseconds); past it the page starts without knowing it.
+ */
+const SESSION_AT_START_LIMIT_MS = 250;
+
+let loadsStarted = false;
+
+/** A signed-in start: what the console needs first is asked for at once (once). */
+function startLoadsFor(signedIn: boolean): void {
+  if (!signedIn || loadsStarted) return;
+  loadsStarted = true;
+  const { pathname, search } = window.location;
+  // In this order: the access check (when the session is known), the page's
+  // first reads (the console's cache and the pages' prefetch modules are
+  // small), then the chunks of the layout and the page.
+  checkAccessAtBoot(PRODUCT_ID);
+  void import("./consoleCache").then((cache) => cache.primeConsoleCache(pathname, search)).catch(() => undefined);
+  void loadShell().catch(() => undefined);
+  preloadPageAt(pathname);
 }
 
 function FullScreenLoading() {
@@ -77,27 +108,35 @@ function FullScreenLoading() {
   );
 }
 
-export function boot(root: HTMLElement): void {
+export async function boot(root: HTMLElement): Promise<void> {
   // Every platform request reads its token and organisation from the session client.
   setCredentialSource(sessionCredentials);
-  const { instance } = initI18n();
   registerDefaultProduct(PRODUCT_ID);
-  if (isSignedIn()) {
-    const { pathname, search } = window.location;
-    // In this order: the access check, the page's first reads (the console's
-    // cache and the pages' prefetch modules are small), then the chunks of the
-    // layout and the page.
-    checkAccessAtBoot(PRODUCT_ID);
-    void import("./consoleCache").then((cache) => cache.primeConsoleCache(pathname, search)).catch(() => undefined);
-    void loadShell().catch(() => undefined);
-    preloadPageAt(pathname);
-  }
+  // In the desktop the native session decides the first screen. Read it now,
+  // beside the rest of the set-up, so the first render draws that screen
+  // (the sign-in page, or the access check) rather than a waiting one.
+  const settling = isDesktopShell() ? reconcileAtStart(SESSION_AT_START_LIMIT_MS) : null;
+  // Before the loads: the layout's chunk loads its texts beside it.
+  const { instance } = initI18n();
+  startLoadsFor(isSignedIn());
   applyProductTheme(PRODUCT_ID);
   installFocusKeeper();
   // Before the first paint, so the access screens already wear the right theme.
   applyResolvedTheme(
     resolveTheme(readPreference(), window.matchMedia?.("(prefers-color-scheme: dark)").matches ?? false),
   );
+  if (settling && (await settling)) startLoadsFor(isSignedIn());
+  const routes = consoleRoutes(<ShellLayout />, <LoginPage />);
+  const router = createBrowserRouter(routes);
+  if (sessionSettledAtStart() && !isSignedIn()) {
+    // Known to be signed out: start on the sign-in page, with the return
+    // address the guard's redirect would have given it.
+    const from = signInReturnPath(routes, window.location);
+    if (from !== null) {
+      const back: SignInReturn = { from, notice: sessionEndNotice() };
+      await router.navigate("/login", { replace: true, state: back });
+    }
+  }
   createRoot(root).render(
     <StrictMode>
       <ProductAccessGate productId={PRODUCT_ID}>
@@ -106,7 +145,7 @@ export function boot(root: HTMLElement): void {
             <HeroUIProvider>
               <I18nextProvider i18n={instance}>
                 <Suspense fallback={<FullScreenLoading />}>
-                  <ConsoleRouter />
+                  <ConsoleRouter router={router} />
                 </Suspense>
               </I18nextProvider>
             </HeroUIProvider>

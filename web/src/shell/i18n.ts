@@ -26,6 +26,13 @@ export function localePath(languages: readonly string[], namespaces: readonly st
   return one && lng && ns && LANGUAGE_FILES.has(lng) && NAMESPACE_FILES.has(ns) ? `/locales/${lng}/${ns}.json` : "";
 }
 
+/**
+ * The sign-in screen's namespaces, which have no file: given as empty
+ * bundles, so the instance is ready when it is created and the sign-in page
+ * renders its texts once, not again when an empty load settles.
+ */
+const FILELESS_START_NAMESPACES = ["common", "auth"];
+
 export function initI18n(): { instance: i18n; ready: Promise<unknown> } {
   const instance = i18next.createInstance();
   const ready = instance
@@ -37,6 +44,9 @@ export function initI18n(): { instance: i18n; ready: Promise<unknown> } {
       load: "currentOnly",
       defaultNS: "common",
       ns: START_NAMESPACES,
+      resources: { "zh-CN": Object.fromEntries(FILELESS_START_NAMESPACES.map((ns) => [ns, {}])) },
+      // Other namespaces still load through the backend.
+      partialBundledLanguages: true,
       interpolation: { escapeValue: false },
       react: { useSuspense: true },
       maxRetries: 0,

@@ -32,7 +32,7 @@ import {
   type LazyExoticComponent,
 } from "react";
 import { getI18n } from "react-i18next";
-import { Navigate, matchPath, useLocation, type RouteObject } from "react-router";
+import { Navigate, matchPath, matchRoutes, useLocation, type RouteObject } from "react-router";
 // By file, not the kit index: the index would bring every kit component into the first screen.
 import { RenderBoundary } from "../kit/RenderBoundary";
 import { RequireAuth } from "../session";
@@ -224,4 +224,20 @@ export function consoleRoutes(layout: React.ReactNode, login: React.ReactNode): 
     },
     { path: "*", element: <Navigate to="/dashboard" replace /> },
   ];
+}
+
+/**
+ * Where the sign-in guard would send a signed-out visitor of this address
+ * back to after signing in: the page asked for, or the dashboard for the
+ * start and unknown addresses (they redirect there first). Null on the
+ * sign-in page itself.
+ */
+export function signInReturnPath(
+  routes: RouteObject[],
+  location: { pathname: string; search: string; hash: string },
+): string | null {
+  const leaf = matchRoutes(routes, location.pathname)?.at(-1)?.route;
+  if (!leaf || leaf.path === "/login") return null;
+  if (leaf.index || leaf.path === "*") return "/dashboard";
+  return `${location.pathname}${location.search}${location.hash}`;
 }

@@ -312,7 +312,7 @@ export function LoginForm(props: LoginFormProps) {
   };
 
   const filled = company.trim() !== "" && username.trim() !== "" && password !== "";
-  const inputClasses = useMemo(() => ({ label: "text-white/80!" }), []);
+  const inputClasses = useMemo(() => ({ label: "text-white/80!", inputWrapper: "shadow-none" }), []);
 
   const companyField =
     history.length === 0 ? (
@@ -541,7 +541,7 @@ export function LoginForm(props: LoginFormProps) {
                 {tr("login.registerLink")}
               </Link>
             )}
-            <p className="flex items-center gap-1 text-white/40">
+            <p className="flex items-center gap-1 text-white/60">
               <ShieldCheck size={12} aria-hidden />
               {tr("login.dataProtected")}
             </p>
@@ -556,7 +556,7 @@ export function LoginForm(props: LoginFormProps) {
             ))}
           </ul>
         )}
-        {footer && <div className="mt-4 text-xs text-white/40">{footer}</div>}
+        {footer && <div className="mt-4 text-xs text-white/60">{footer}</div>}
       </div>
       <SavePasswordDialog
         isOpen={savePrompt !== null}

@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { resetSessionClientForTesting } from "../../session/client";
+import { reconcileAtStart, resetSessionClientForTesting } from "../../session/client";
+import { installFakeBridge, removeFakeBridge } from "../../test/fakeBridge";
 import { answerWith } from "../../test/answerWith";
 import { signedInSim, type PageSim } from "../../test/renderPage";
 import { ProductAccessGate, checkAccessAtBoot } from "./ProductAccessGate";
@@ -54,11 +55,20 @@ describe("product access gate after the console was up", () => {
 
 describe("ProductAccessGate, first render", () => {
   afterEach(() => {
+    removeFakeBridge();
     localStorage.clear();
     sessionStorage.clear();
   });
 
-  it("shows a signed-out visitor the content at once, without a verifying frame", () => {
+  it.each([
+    ["in the browser", false],
+    ["in the desktop, with the native session read before the first render", true],
+  ])("shows a signed-out visitor the content at once, without a verifying frame: %s", async (_name, desktop) => {
+    resetSessionClientForTesting();
+    if (desktop) {
+      installFakeBridge();
+      await expect(reconcileAtStart(250)).resolves.toBe(true);
+    }
     // Read synchronously: the native read and the checks settle in later tasks.
     render(
       <ProductAccessGate productId="quorin">
