@@ -269,15 +269,14 @@ asio::awaitable<void> linger_close(Connection& c, std::chrono::milliseconds time
   }
 }
 
-// Feeds what the buffer holds to the parser. False when that is not enough
-// to go on (nothing buffered, or an incomplete piece): then read.
+// Feeds what the buffer holds to the parser. False when that made no
+// progress (nothing buffered, or only part of a piece): then read.
 bool parse_buffered(http::request_parser<http::string_body>& parser, beast::flat_buffer& buffer, error_code& ec) {
   if (buffer.size() == 0) return false;
   const std::size_t used = parser.put(buffer.data(), ec);
   buffer.consume(used);
-  if (ec != http::error::need_more) return true;
-  ec = {};
-  return used > 0;
+  if (ec == http::error::need_more) ec = {};
+  return ec || used > 0;
 }
 
 // Writes a reply. What the socket takes at once goes out here (the usual
