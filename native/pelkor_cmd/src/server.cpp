@@ -269,9 +269,38 @@ asio::awaitable<void> linger_close(Connection& c, std::chrono::milliseconds time
   }
 }
 
+// Feeds what the buffer holds to the parser. False when that made no
+// progress (nothing buffered, or only part of a piece): then read.
+bool parse_buffered(http::request_parser<http::string_body>& parser, beast::flat_buffer& buffer, error_code& ec) {
+  if (buffer.size() == 0) return false;
+  const std::size_t used = parser.put(buffer.data(), ec);
+  buffer.consume(used);
+  if (ec == http::error::need_more) ec = {};
+  return ec || used > 0;
+}
+
+// Writes a reply. What the socket takes at once goes out here (the usual
+// case: a reply is far smaller than the send buffer), so the connection does
+// not queue behind the lane's other ready connections to learn that; only
+// the rest waits for the socket through the reactor.
+asio::awaitable<void> send_reply(tcp::socket& socket, std::array<asio::const_buffer, 2> buffers, error_code& ec) {
+  const std::size_t total = asio::buffer_size(buffers);
+  std::size_t sent = socket.write_some(buffers, ec);  // the socket is non-blocking
+  if (ec == asio::error::would_block || ec == asio::error::try_again) {
+    ec = {};
+    sent = 0;
+  }
+  if (ec || sent == total) co_return;
+  beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(buffers);
+  rest.consume(sent);
+  co_await asio::async_write(socket, rest, asio::redirect_error(asio::use_awaitable, ec));
+}
+
 asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, Limits& limits, Timeouts timeouts) {
   error_code ec;
   c.socket.set_option(tcp::no_delay(true), ec);
+  c.socket.non_blocking(true, ec);  // for send_reply's direct write
+  if (ec) co_return;
   beast::flat_buffer buffer(kReadBufferBytes);
   auto token = asio::redirect_error(asio::use_awaitable, ec);
 
@@ -325,7 +354,9 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
       parser.eager(true);
       bool over_budget = false;
       while (!parser.is_done()) {
-        co_await http::async_read_some(c.socket, buffer, parser, token);
+        // Bytes already read are parsed here: through Beast's read they would
+        // be queued behind every other ready connection of the lane first.
+        if (!parse_buffered(parser, buffer, ec)) co_await http::async_read_some(c.socket, buffer, parser, token);
         if (ec) break;
         // A chunked body holds what its string has grown to.
         if (parser.chunked() && !hold.cover(parser.get().body().capacity())) {
@@ -354,8 +385,8 @@ asio::awaitable<void> serve_connection(Connection& c, const DaemonState& state, 
     keep_alive = keep_alive && !close_after && !c.evicted;
     const std::string head_bytes = response_head(reply, version, keep_alive);
     c.arm(timeouts.io);
-    co_await asio::async_write(
-        c.socket, std::array<asio::const_buffer, 2>{asio::buffer(head_bytes), asio::buffer(reply.body)}, token);
+    co_await send_reply(c.socket, std::array<asio::const_buffer, 2>{asio::buffer(head_bytes), asio::buffer(reply.body)},
+                        ec);
     if (ec) co_return;
     if (close_after) {
       c.busy = false;  // done: may make room for others while it lingers

@@ -55,6 +55,17 @@ class ThreadRecorder : public ControlHandler {
   std::vector<std::thread::id> threads_;
 };
 
+// Answers with a string of args.n bytes.
+class BigReply : public ControlHandler {
+ public:
+  boost::asio::awaitable<HandleResult> handle(std::string, std::string, Json args) override {
+    const auto n = args.at("n").get<std::size_t>();
+    std::string data(n, 'x');
+    for (std::size_t i = 0; i < n; i += 4096) data[i] = static_cast<char>('a' + (i / 4096) % 26);
+    co_return Json{{"data", std::move(data)}};
+  }
+};
+
 std::string request(const std::string& body, const std::string& extra = "") {
   return "POST /control HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
@@ -363,4 +374,46 @@ TEST(ControlServer, ConnectionsOnLanes) {
   RawClient late(*port);
   ASSERT_TRUE(late.send_all(request(body, "Connection: close\r\n")));
   EXPECT_NE(late.read_until_closed(5s).find("200 OK"), std::string::npos);
+}
+
+TEST(ControlServer, RepliesLargerThanTheSocketTakesArriveWhole) {
+  // Far more than a loopback send buffer holds: most of each reply waits for
+  // the client to read. Two requests pipelined, then one more.
+  Lane lane;
+  testsupport::TempDir dir;
+  Loop loop;
+  ServeOptions o;
+  o.executor = loop.executor();
+  o.endpoint_dir = dir.path();
+  o.connection_executors = {lane.io.get_executor()};
+  auto port = serve("quorin", std::make_shared<BigReply>(), new_auth_store(), o);
+  ASSERT_TRUE(port);
+  const std::string token = slurp(dir.path() / "quorin-app.token");
+  auto body = [&](std::size_t n) {
+    return R"({"token":")" + token + R"(","kind":"emit","args":{"n":)" + std::to_string(n) + "}}";
+  };
+  auto expected = [](std::size_t n) {
+    std::string data(n, 'x');
+    for (std::size_t i = 0; i < n; i += 4096) data[i] = static_cast<char>('a' + (i / 4096) % 26);
+    return Json{{"data", data}}.dump();
+  };
+  const std::size_t big = 12u << 20, small = 100;
+  RawClient c(*port);
+  ASSERT_TRUE(c.send_all(request(body(big)) + request(body(small))));
+  std::string got = c.read_responses(2, 20s);
+  ASSERT_TRUE(c.send_all(request(body(big))));
+  got += c.read_responses(1, 20s);
+  std::vector<std::string> bodies;
+  for (std::size_t at = 0; bodies.size() < 3;) {
+    const auto head_end = got.find("\r\n\r\n", at);
+    ASSERT_NE(head_end, std::string::npos) << bodies.size() << " replies whole";
+    ASSERT_TRUE(got.compare(at, 15, "HTTP/1.1 200 OK") == 0) << got.substr(at, 80);
+    const auto cl = got.find("Content-Length: ", at);
+    const std::size_t len = std::stoul(got.substr(cl + 16, 20));
+    bodies.push_back(got.substr(head_end + 4, len));
+    at = head_end + 4 + len;
+  }
+  EXPECT_TRUE(bodies[0] == expected(big));
+  EXPECT_TRUE(bodies[1] == expected(small));
+  EXPECT_TRUE(bodies[2] == expected(big));
 }

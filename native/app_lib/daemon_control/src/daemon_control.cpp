@@ -60,7 +60,9 @@ std::vector<boost::asio::any_io_executor> control_connection_executors() {
     std::thread thread{[this] { runtime::run_until_stopped(io); }};
   };
   static const std::vector<boost::asio::any_io_executor> lanes = [] {
-    const unsigned n = std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u);
+    // A quarter of the cores, rounded up: under a burst of clients each lane
+    // keeps one core busy, and 13 to 15 cores then get four like 16 do.
+    const unsigned n = std::clamp((std::thread::hardware_concurrency() + 3) / 4, 2u, 4u);
     std::vector<boost::asio::any_io_executor> out;
     for (unsigned i = 0; i < n; ++i) out.push_back((new Lane)->io.get_executor());
     return out;

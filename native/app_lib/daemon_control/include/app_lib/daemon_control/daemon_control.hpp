@@ -45,7 +45,8 @@ std::expected<void, std::string> set_daemon_user_token(QuorinDaemonAuth& auth, s
                                                        std::optional<std::string> org_id);
 
 // A few single-threaded contexts the control server spreads its connections
-// over (2 to 4, by core count); created on first use, live for the process.
+// over (a quarter of the cores rounded up, 2 to 4); created on first use,
+// live for the process.
 std::vector<boost::asio::any_io_executor> control_connection_executors();
 
 // The setup hook's control-server task: posts to the executor, calls serve
