@@ -54,15 +54,12 @@ function ShellLayout() {
   const [Shell, setShell] = useState<ComponentType | null>(() => LoadedShell);
   const [failed, setFailed] = useState<{ error: unknown } | null>(null);
   useEffect(() => {
-    if (Shell) return;
-    let live = true;
-    loadShell().then(
-      (m) => live && setShell(() => m.default),
-      (error: unknown) => live && setFailed({ error }),
-    );
-    return () => {
-      live = false;
-    };
+    // The load is shared and made once; a state set after an unmount is dropped by React.
+    if (!Shell)
+      loadShell().then(
+        (m) => setShell(() => m.default),
+        (error: unknown) => setFailed({ error }),
+      );
   }, [Shell]);
   // A chunk that cannot load is a render fault of the route (its error screen offers a reload).
   if (failed) throw failed.error;

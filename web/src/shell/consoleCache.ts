@@ -5,7 +5,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { createQueryClient } from "../api/query";
 import { localUserKey } from "../session";
-import { pageAt, type PagePrefetch, type VisitAt, type VisitStarter } from "./routes";
+import { pageAt, pagePath, type PagePrefetch, type VisitAt, type VisitStarter } from "./routes";
 
 // Small modules (query options of the pages' first reads), part of the
 // signed-in shell: a visit runs its prefetch during the route's render,
@@ -26,8 +26,7 @@ const lastVisit = new WeakMap<QueryClient, { key: string; address: string }>();
 
 /** Starts the reads of a page's visit, if the page has a prefetch module. */
 export function startVisit(client: QueryClient, modulePath: string, at: VisitAt, key: string = BOOT_VISIT): void {
-  // "/" is the dashboard's address too: the router moves there before the page renders.
-  const address = `${at.pathname === "/" ? "/dashboard" : at.pathname}?${at.search.toString()}`;
+  const address = `${pagePath(at.pathname)}?${at.search.toString()}`;
   const last = lastVisit.get(client);
   lastVisit.set(client, { key, address });
   if (last?.address === address && (last.key === key || last.key === BOOT_VISIT)) return;

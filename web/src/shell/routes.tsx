@@ -134,9 +134,12 @@ export type VisitStarter = (modulePath: string, at: VisitAt, key: string) => voi
 
 export const VisitContext = createContext<VisitStarter | null>(null);
 
-/** The page module a path shows, if any ("/" shows the dashboard). */
+/** The path a page is shown at: "/" is the dashboard's (the router moves there before it renders). */
+export const pagePath = (pathname: string): string => (pathname === "/" ? "/dashboard" : pathname);
+
+/** The page module a path shows, if any. */
 export function pageAt(pathname: string): string | null {
-  const at = pathname === "/" ? "/dashboard" : pathname;
+  const at = pagePath(pathname);
   return Object.entries(PAGES).find(([path]) => matchPath({ path, end: true }, at))?.[1] ?? null;
 }
 

@@ -88,20 +88,18 @@ describe("ProductAccessGate, a check sent at boot", () => {
     sim = await signedInSim();
   });
 
-  it("is the gate's first check: the console opens on its answer, asked once", async () => {
-    checkAccessAtBoot("quorin");
-    render(
-      <ProductAccessGate productId="quorin">
-        <p>console</p>
-      </ProductAccessGate>,
-    );
-    expect(await screen.findByText("console")).toBeVisible();
-    expect(sim.count("GET", ACCESS)).toBe(1);
-  });
-
-  it("is not taken for another product: the gate asks its own", async () => {
-    answerWith("GET", "/platform/products/other/access", { productId: "other", authorized: false });
-    checkAccessAtBoot("other");
+  // The console opens on the gate's own answer for quorin either way, asked once.
+  it.each<[string, () => void]>([
+    ["is the gate's first check", () => checkAccessAtBoot("quorin")],
+    [
+      "is not taken for another product: the gate asks its own",
+      () => {
+        answerWith("GET", "/platform/products/other/access", { productId: "other", authorized: false });
+        checkAccessAtBoot("other");
+      },
+    ],
+  ])("%s", async (_, atBoot) => {
+    atBoot();
     render(
       <ProductAccessGate productId="quorin">
         <p>console</p>
