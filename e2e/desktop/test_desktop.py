@@ -113,6 +113,10 @@ class Console:
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.path() != "/login":
+                # The sign-in loads the console anew: wait until it is up (its
+                # session listeners are installed with it), not only the address.
+                wait_for(lambda: s.execute("return !!document.querySelector('button[aria-label=\"用户菜单\"]')"), 20,
+                         what="the signed-in console")
                 return
             s.execute("""
                 const no = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === '不保存');
