@@ -563,13 +563,21 @@ class RenewalRaceTest(unittest.TestCase):
                 peer_record = c.peer.session_from_tokens(body)
                 peer_record["expiresAt"] = max(peer_record["expiresAt"], before["expiresAt"] + 1)
                 c.s.execute("window.dispatchEvent(new Event('focus'))")
-                time.sleep(1.0)
+                # The page's renewal is refused (the peer spent that refresh
+                # token); it must wait for the peer, never show sign-in.
+                paths = set()
+                end = time.monotonic() + 1.0
+                while time.monotonic() < end:
+                    paths.add(c.path())
                 c.peer.write(peer_record)
             stored = lambda: c.s.execute("return sessionStorage.getItem('pelkor_tokens')") or ""
-            wait_for(lambda: peer_record["accessToken"] in stored(), 10, what="page adopts the peer's tokens")
-            time.sleep(1.0)
+            wait_for(lambda: paths.add(c.path()) or peer_record["accessToken"] in stored(), 10,
+                     what="page adopts the peer's tokens")
+            end = time.monotonic() + 1.0
+            while time.monotonic() < end:
+                paths.add(c.path())
             self.assertEqual(c.peer.read()["accessToken"], peer_record["accessToken"])
-            self.assertEqual(c.path() == "/login", False)
+            self.assertNotIn("/login", paths)
 
 
 class CliRenewalTest(unittest.TestCase):

@@ -51,7 +51,10 @@ runtime::CommandHandler command_handler() {
   }
   return [agent](const std::string& name, const Json& args,
                  const runtime::AppHandle& app) -> std::optional<CommandResult> {
-    if (name == kReadSessionCredential) return pelkor_session::ipc::read_session_credential();
+    if (name == kReadSessionCredential) {
+      TRY_ARG(after_writer, runtime::args::optional_bool(kReadSessionCredential, args, "afterWriter"));
+      return pelkor_session::ipc::read_session_credential(after_writer.value_or(false));
+    }
     if (name == kWriteSessionCredential) return write_session_credential(args);
     if (name == kClearSessionCredential) return pelkor_session::ipc::clear_session_credential();
     if (name == kSetDaemonUserToken) {

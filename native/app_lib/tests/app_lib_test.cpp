@@ -216,6 +216,10 @@ TEST(Commands, SessionRoundTripThroughTheHandler) {
   guarded["expiresAt"] = 4102444900000;
   EXPECT_TRUE(call("write_session_credential", guarded).has_value());
   EXPECT_EQ((*call("read_session_credential", Json::object()))["accessToken"], "a2");
+  // A read after any writer holding the lock gives the same view; its flag must be a boolean.
+  EXPECT_EQ((*call("read_session_credential", Json{{"afterWriter", true}}))["accessToken"], "a2");
+  EXPECT_NE(call("read_session_credential", Json{{"afterWriter", "yes"}}).error().find("afterWriter"),
+            std::string::npos);
 
   // A guard member of the wrong type is an argument error naming the key.
   guarded["expectedSession"] = {{"updatedAt", "yesterday"}};

@@ -175,13 +175,6 @@ std::expected<std::optional<SessionReadView>, std::string> read_session_view() {
   return std::optional<SessionReadView>{};
 }
 
-std::expected<nlohmann::ordered_json, std::string> read_session_credential() {
-  auto v = read_session_view();
-  if (!v) return std::unexpected(v.error());
-  if (!*v) return nlohmann::ordered_json(nullptr);
-  return (*v)->to_ordered_json();
-}
-
 namespace {
 
 // The session lock for a writer: "session lock busy" when another holder
@@ -195,6 +188,19 @@ std::expected<lock::SessionLock, std::string> lock_for_write() {
 }
 
 }  // namespace
+
+std::expected<nlohmann::ordered_json, std::string> read_session_credential(bool after_writer) {
+  std::optional<lock::SessionLock> held;
+  if (after_writer) {
+    auto taken = lock_for_write();
+    if (!taken) return std::unexpected(taken.error());
+    held.emplace(std::move(*taken));
+  }
+  auto v = read_session_view();
+  if (!v) return std::unexpected(v.error());
+  if (!*v) return nlohmann::ordered_json(nullptr);
+  return (*v)->to_ordered_json();
+}
 
 std::expected<nlohmann::json, std::string> write_session_credential(
     const WriteCredentialArgs& args, const std::optional<SessionWriteGuard>& expected_session) {

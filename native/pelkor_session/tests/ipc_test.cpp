@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "pelkor_session/ipc.hpp"
 #include "pelkor_session/lock.hpp"
 #include "pelkor_session/store.hpp"
@@ -194,6 +196,33 @@ TEST_F(IpcTest, BusyLockAfterFiveSeconds) {
   EXPECT_EQ(w.error(), "session lock busy");
   EXPECT_GE(took, 4.9);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(IpcTest, ReadAfterWriterSeesWhatTheLockHolderStores) {
+  ASSERT_TRUE(write_session_credential(args("a1", "r1", 5000), std::nullopt));
+  auto held = lock::SessionLock::try_acquire();
+  ASSERT_TRUE(held && held->has_value());
+
+  // A renewal elsewhere holds the lock and stores its tokens a little later.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(300ms);
+    Session next;
+    next.version = 1;
+    next.access_token = "a2";
+    next.refresh_token = "r2";
+    next.expires_at = 6000;
+    next.org_id = "org-1";
+    next.user_key = "alice:org-1";
+    next.updated_by = "cli";
+    ASSERT_TRUE(store::write_unlocked(next));
+    held->reset();
+  });
+  EXPECT_EQ((*read_session_credential())["refreshToken"], "r1");  // a plain read never waits
+  const auto after = read_session_credential(true);
+  writer.join();
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ((*after)["refreshToken"], "r2");
+  EXPECT_EQ((*after)["accessToken"], "a2");
 }
 
 TEST(IpcArgs, WriteGuardDecoding) {

@@ -39,6 +39,14 @@ std::expected<std::optional<std::string>, std::string> optional_string(const std
   return std::optional<std::string>{v->get<std::string>()};
 }
 
+std::expected<std::optional<bool>, std::string> optional_bool(const std::string& command, const Json& args,
+                                                              const char* key) {
+  const Json* v = member(args, key);
+  if (!v) return std::optional<bool>{};
+  if (!v->is_boolean()) return std::unexpected(invalid(command, key, "a boolean", *v));
+  return std::optional<bool>{v->get<bool>()};
+}
+
 std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args, const char* key) {
   const Json* v = member(args, key);
   if (!v) return std::unexpected(missing(command, key));

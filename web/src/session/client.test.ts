@@ -467,6 +467,33 @@ describe("inside the desktop shell", () => {
     expect(native.state.session?.accessToken).toBe("native-won");
   });
 
+  it("a refused renewal waits for another process renewing under the lock and takes its tokens", async () => {
+    const set = await signedIn();
+    // The command-line tool takes the lock and spends the refresh token first.
+    const lock = native.holdLock();
+    const res = await fetch(`${API_BASE}/auth/refresh`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ refreshToken: set.refreshToken, organizationId: set.orgId }),
+    });
+    const peer = (await res.json()) as { access_token: string; refresh_token: string };
+    const renewal = refreshSession();
+    // The platform refused the spent token; the page now waits for the holder.
+    await vi.waitFor(() => expect(lock.waiting()).toBe(1));
+    expect(readStoredTokens()?.refreshToken).toBe(set.refreshToken);
+    native.externalWrite({
+      accessToken: peer.access_token,
+      refreshToken: peer.refresh_token,
+      expiresAt: set.expiresAt + 60_000,
+      orgId: set.orgId,
+      userKey: tokenUserKey(set),
+    });
+    lock.release();
+    await expect(renewal).resolves.toMatchObject({ refreshToken: peer.refresh_token });
+    expect(readStoredTokens()?.accessToken).toBe(peer.access_token);
+    expect(sessionEndNotice()).toBeNull();
+  });
+
   it("keeps a renewal whose write-back failed and writes it later under the same guard", async () => {
     const set = await signedIn();
     native.failNext("write_session_credential", "session lock busy", "session lock busy", "session lock busy");

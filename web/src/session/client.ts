@@ -476,8 +476,9 @@ function writeNativeSession(set: TokenSet, guard?: SessionWriteGuard): Promise<u
   return nativeCall("write_session_credential", args);
 }
 
-async function readNativeView(): Promise<SessionReadView | null> {
-  const reply = await nativeCall("read_session_credential", {}, "read");
+/** The native session; `afterWriter` waits for whoever holds the session lock to finish first. */
+async function readNativeView(afterWriter = false): Promise<SessionReadView | null> {
+  const reply = await nativeCall("read_session_credential", afterWriter ? { afterWriter } : {}, "read");
   return reply && typeof reply === "object" ? (reply as SessionReadView) : null;
 }
 
@@ -657,7 +658,9 @@ async function renewTokens(
   });
 
   if (res.status === 401 && generation === noted) {
-    const adopted = desktop ? await adoptNativeSession(org) : null;
+    // Another process may have spent this refresh token under the session
+    // lock and not stored its renewal yet: read after it before giving up.
+    const adopted = desktop ? await adoptNativeSession(org, true) : null;
     if (adopted) {
       if (adopted.expiresAt > now() + GRACE_MS) return adopted;
       return refreshSession(org, options);
@@ -750,12 +753,12 @@ function awaitingWriteBack(view: SessionReadView | null): boolean {
  * Takes over a newer session of the same user and organisation from the
  * native file (stored by the command-line tool or a native renewal).
  */
-async function adoptNativeSession(orgId: string): Promise<TokenSet | null> {
+async function adoptNativeSession(orgId: string, afterWriter = false): Promise<TokenSet | null> {
   const local = localUserKey();
   if (!local || !orgId) return null;
   try {
     const noted = generation;
-    const view = await readNativeView();
+    const view = await readNativeView(afterWriter);
     if (generation !== noted || !view || view.loggedOut) return null;
     if (!view.accessToken || !view.refreshToken || view.refreshToken === refusedRefreshToken) return null;
     if (viewUserKey(view) !== local || view.orgId !== orgId) return null;

@@ -39,7 +39,7 @@ export interface WriteSessionArgs {
 
 /** The commands this application registers natively, with their argument and reply types. */
 export interface NativeCommands {
-  read_session_credential: { args: Record<string, never>; reply: SessionReadView | null };
+  read_session_credential: { args: { afterWriter?: boolean }; reply: SessionReadView | null };
   write_session_credential: { args: WriteSessionArgs; reply: null };
   clear_session_credential: { args: Record<string, never>; reply: null };
   set_daemon_user_token: { args: { token: string; apiBase: string; orgId: string | null }; reply: null };

@@ -1,6 +1,6 @@
 // In-memory stand-in for the desktop shell's command bridge and session file,
 // with the native rules the page relies on: the expected-session guard, the
-// logout marker, the no-regression rule, "Command X not found" for commands
+// logout marker, the no-regression rule, the session lock, "Command X not found" for commands
 // this build lacks, and the change events.
 //
 // `installFakeBridge` is self-contained (no imports, no outer references) so
@@ -42,6 +42,12 @@ export interface FakeNativeControl {
   externalWrite(session: Partial<FakeSession> & { accessToken: string; refreshToken: string; expiresAt: number }): void;
   /** Another process signs out; emits the change events. */
   externalClear(): void;
+  /**
+   * Another process takes the session lock: writes, clears and reads after a
+   * writer wait until `release` (the holder stores with `externalWrite` first).
+   * `waiting` counts the calls held back.
+   */
+  holdLock(): { release(): void; waiting(): number };
   /** Queues failures for the next calls of a command. */
   failNext(command: string, ...texts: string[]): void;
   emit(event: string, payload: unknown): void;
@@ -207,7 +213,18 @@ export function installFakeBridge(options: InstallOptions = {}): FakeNativeContr
     ...options.commands,
   };
 
+  let lock: { released: Promise<void>; waiting: number } | null = null;
+  const takesLock = (command: string, args: Record<string, unknown>) =>
+    command === "write_session_credential" ||
+    command === "clear_session_credential" ||
+    (command === "read_session_credential" && args.afterWriter === true);
+
   const invoke = (command: string, args: Record<string, unknown> = {}): Promise<unknown> =>
+    lock && takesLock(command, args ?? {})
+      ? (lock.waiting++, lock.released.then(() => invoke(command, args)))
+      : callNow(command, args);
+
+  const callNow = (command: string, args: Record<string, unknown> = {}): Promise<unknown> =>
     new Promise((resolve, reject) => {
       const run = () => {
         const record: FakeCall = { command, args: JSON.parse(JSON.stringify(args ?? {})), outcome: "ok" };
@@ -263,6 +280,18 @@ export function installFakeBridge(options: InstallOptions = {}): FakeNativeContr
       state.loggedOut = true;
       save();
       announce(before);
+    },
+    holdLock() {
+      let release = () => {};
+      const held = { released: new Promise<void>((resolve) => (release = resolve)), waiting: 0 };
+      lock = held;
+      return {
+        release() {
+          if (lock === held) lock = null;
+          release();
+        },
+        waiting: () => held.waiting,
+      };
     },
     failNext(command, ...texts) {
       state.failures[command] = [...(state.failures[command] ?? []), ...texts];

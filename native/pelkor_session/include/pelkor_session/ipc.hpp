@@ -85,7 +85,10 @@ std::expected<DecodedWriteCall, std::string> decode_write_call(const nlohmann::j
 // corrupt session file counts as none). A session file that is there but
 // cannot be read fails with "session io: " and the reason, naming the path.
 // The view's keys keep their documented order.
-std::expected<nlohmann::ordered_json, std::string> read_session_credential();
+// With `after_writer`, the read waits for the session lock first, so it sees
+// what a writer holding the lock (a renewal under way elsewhere) stores; it
+// fails with "session lock busy" when the lock stays held for 5 s.
+std::expected<nlohmann::ordered_json, std::string> read_session_credential(bool after_writer = false);
 std::expected<std::optional<SessionReadView>, std::string> read_session_view();
 
 // null on success (also when the no-regression rule skipped the write).

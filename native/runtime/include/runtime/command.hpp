@@ -31,6 +31,8 @@ namespace args {
 std::expected<std::string, std::string> required_string(const std::string& command, const Json& args, const char* key);
 std::expected<std::optional<std::string>, std::string> optional_string(const std::string& command, const Json& args,
                                                                        const char* key);
+std::expected<std::optional<bool>, std::string> optional_bool(const std::string& command, const Json& args,
+                                                              const char* key);
 std::expected<std::int64_t, std::string> required_i64(const std::string& command, const Json& args, const char* key);
 std::expected<std::vector<std::string>, std::string> required_string_array(const std::string& command, const Json& args,
                                                                            const char* key);
