@@ -283,8 +283,12 @@ describe("attachments and mentions", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: "选择会话" })).toHaveTextContent("新对话"));
     // The local key of this user, organisation and conversation.
     const key = `${scopePrefix(tokenSubject(currentAccessToken()), currentOrgId())}openclaw:draft:agent:quorin-ops:main`;
-    act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "另一窗口写的" })));
-    await waitFor(() => expect(input()).toHaveValue("另一窗口写的"));
+    // The picker names the default conversation before the gateway has opened
+    // it; until then a change has no conversation to go to, so it is told again.
+    await waitFor(() => {
+      act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "另一窗口写的" })));
+      expect(input()).toHaveValue("另一窗口写的");
+    });
     act(() => void window.dispatchEvent(new StorageEvent("storage", { key, newValue: "又改了" })));
     expect(input()).toHaveValue("另一窗口写的");
   });
