@@ -1,6 +1,9 @@
-import { defineConfig, type Plugin } from "vite";
+import { build, defineConfig, type Plugin, type ResolvedConfig, type Rolldown } from "vite";
+
+type RolldownOutput = Rolldown.RolldownOutput;
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 // Libraries the first screen needs go into two named chunks (the UI kit and the
@@ -43,9 +46,99 @@ function cheapLocaleCheck(): Plugin {
   };
 }
 
+// A signed-in start's first reads (src/early.ts, shell/earlyReads.ts) leave
+// from a script inlined into the page: it runs while the page is parsed, with
+// no fetch of its own and before the console's libraries have loaded. It is
+// bundled apart from the console (a few kilobytes, no library) with the same
+// settings, so it sees the same API base.
+const EARLY_ENTRY = "src/early.ts";
+
+// The chunks a signed-in start loads after the entry (the signed-in shell, the
+// console's cache, each page with first reads), with what they import beyond
+// the entry's own: the early script names the shell's and the address's page's
+// at once, so they load beside the entry instead of after it has run.
+const SHELL_MODULES = /[\\/]src[\\/]shell[\\/](SignedInShell\.tsx|consoleCache\.ts)$/;
+const PAGE_MODULE = /[\\/]src[\\/]pages[\\/](.+Page)\.tsx$/;
+function startChunks(bundle: Rolldown.OutputBundle, entry: Rolldown.OutputChunk | undefined) {
+  const initial = new Set<string>(entry ? [entry.fileName, ...entry.imports] : []);
+  const files = (start: string) => {
+    const out: string[] = [];
+    const walk = (file: string) => {
+      const chunk = bundle[file];
+      if (initial.has(file) || out.includes(`/${file}`) || chunk?.type !== "chunk") return;
+      out.push(`/${file}`);
+      chunk.imports.forEach(walk);
+    };
+    walk(start);
+    return out;
+  };
+  const shell: string[] = [];
+  const pages: Record<string, string[]> = {};
+  for (const chunk of Object.values(bundle)) {
+    if (chunk.type !== "chunk" || !chunk.facadeModuleId) continue;
+    if (SHELL_MODULES.test(chunk.facadeModuleId))
+      shell.push(...files(chunk.fileName).filter((f) => !shell.includes(f)));
+    // Only pages that send first reads at a start: the others' chunks load from boot, as on any start.
+    const page = PAGE_MODULE.exec(chunk.facadeModuleId);
+    if (page && existsSync(chunk.facadeModuleId.replace(/\.tsx$/, ".reads.ts")))
+      pages[page[1]!.replace(/\\/g, "/")] = files(chunk.fileName);
+  }
+  return { shell, pages };
+}
+function earlyScript(): Plugin {
+  let config: ResolvedConfig;
+  let inlined: Promise<string> | null = null;
+  const bundle = async () => {
+    const out = await build({
+      configFile: false,
+      root: config.root,
+      mode: config.mode,
+      envDir: config.envDir,
+      logLevel: "silent",
+      resolve: { alias: config.resolve.alias },
+      build: {
+        write: false,
+        emptyOutDir: false,
+        copyPublicDir: false,
+        minify: true,
+        lib: { entry: EARLY_ENTRY, formats: ["iife"], name: "pelkorEarly", fileName: () => "early.js" },
+      },
+    });
+    const outputs = (Array.isArray(out) ? out : [out]) as RolldownOutput[];
+    const chunk = outputs.flatMap((o) => o.output).find((c) => c.type === "chunk");
+    if (!chunk || chunk.type !== "chunk") throw new Error("early-script: the bundle has no chunk");
+    // Inside a script element "</script" would end it.
+    return chunk.code.replace(/<\/(script)/gi, "<\\/$1");
+  };
+  return {
+    name: "early-script",
+    configResolved(resolved) {
+      config = resolved;
+    },
+    transformIndexHtml: {
+      order: "post",
+      async handler(_html, ctx) {
+        if (config.command === "serve") {
+          return [{ tag: "script", attrs: { type: "module", src: `/${EARLY_ENTRY}` }, injectTo: "head-prepend" }];
+        }
+        inlined ??= bundle();
+        const chunks = JSON.stringify(startChunks(ctx.bundle ?? {}, ctx.chunk)).replace(/</g, "\\u003c");
+        return [
+          {
+            tag: "script",
+            children: `globalThis[Symbol.for("pelkor.startChunks")]=${chunks};`,
+            injectTo: "head-prepend",
+          },
+          { tag: "script", children: await inlined, injectTo: "head-prepend" },
+        ];
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react(), tailwindcss(), pureStyleFactories(), cheapLocaleCheck()],
+  plugins: [react(), tailwindcss(), pureStyleFactories(), cheapLocaleCheck(), earlyScript()],
   resolve: {
     // "@/" is the console's own source; "@contract/" the answer types and shapes shared with the simulator.
     alias: {

@@ -5,20 +5,21 @@
 import { queryOptions } from "@tanstack/react-query";
 import { countedList, credentialSummaries, type CredentialSummary } from "@contract/checklist.ts";
 import { getJson } from "./endpoint";
+import { checklistPaths } from "./checklistPaths";
 
 export type { CredentialSummary };
 
 /** GET /quorin/experiences */
 export const listExperienceSummaries = (signal?: AbortSignal) =>
-  getJson("/quorin/experiences", { signal, shape: countedList });
+  getJson(checklistPaths.experiences, { signal, shape: countedList });
 
 /** GET /quorin/campaigns */
 export const listCampaignSummaries = (signal?: AbortSignal) =>
-  getJson("/quorin/campaigns", { signal, shape: countedList });
+  getJson(checklistPaths.campaigns, { signal, shape: countedList });
 
 /** GET /quorin/credentials */
 export const listCredentialSummaries = (signal?: AbortSignal) =>
-  getJson("/quorin/credentials", { signal, shape: credentialSummaries });
+  getJson(checklistPaths.credentials, { signal, shape: credentialSummaries });
 
 export const checklistKeys = {
   experiences: () => ["experiences", "list"] as const,

@@ -7,6 +7,7 @@
 import type { Shape } from "@contract/shape.ts";
 import { checkShape } from "@contract/shape.ts";
 import { resolveApiBase } from "./config";
+import { takeEarly } from "./early";
 import { noteAnswered, noteUnreachable } from "./reach";
 
 /** Where the credentials of a request come from; installed at boot. */
@@ -206,10 +207,14 @@ export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "polic
     json = !isPassThrough(init.body);
     body = json ? JSON.stringify(init.body) : (init.body as BodyInit);
   }
+  const method = init.method ?? "GET";
   const send = (headers: Headers) => {
     if (json && !headers.has("content-type")) headers.set("content-type", "application/json");
-    return fetch(resolveUrl(path, init.base), {
-      method: init.method ?? "GET",
+    const url = resolveUrl(path, init.base);
+    const early = method === "GET" && body === undefined ? takeEarly(url, headers, init.signal) : null;
+    if (early) return early;
+    return fetch(url, {
+      method,
       credentials: "include",
       headers,
       body,

@@ -27,7 +27,8 @@ import {
   type SummaryOverview,
   type TrendAnswer,
 } from "@contract/reports.ts";
-import { getJson, getText, withQuery } from "./endpoint";
+import { getJson, getText } from "./endpoint";
+import { reportPaths } from "./reportPaths";
 import { familyKeys } from "./query";
 
 export type {
@@ -50,54 +51,34 @@ export type {
   TrendAnswer,
 };
 
-const OVERVIEW = "/quorin/reports/overview";
-
 /** GET /quorin/reports/overview?from&to */
 export const getPeriodOverview = (range: DayRangeQuery, signal?: AbortSignal) =>
-  getJson(withQuery(OVERVIEW, { from: range.from, to: range.to }), { signal, shape: periodOverview });
+  getJson(reportPaths.overview(range), { signal, shape: periodOverview });
 
 /** GET /quorin/reports/overview (no range) */
-export const getOverviewSummary = (signal?: AbortSignal) => getJson(OVERVIEW, { signal, shape: summaryOverview });
+export const getOverviewSummary = (signal?: AbortSignal) =>
+  getJson(reportPaths.overview(), { signal, shape: summaryOverview });
 
 /** GET /quorin/reports/match-rate, for a range or to date. */
 export const getMatchRate = (range?: DayRangeQuery, signal?: AbortSignal) =>
-  getJson(withQuery("/quorin/reports/match-rate", { from: range?.from, to: range?.to }), {
-    signal,
-    shape: matchRate,
-  });
+  getJson(reportPaths.matchRate(range), { signal, shape: matchRate });
 
 /** GET /quorin/reports/trend?metric&from&to */
 export const getTrend = (metric: string, range: DayRangeQuery, signal?: AbortSignal) =>
-  getJson(withQuery("/quorin/reports/trend", { metric, from: range.from, to: range.to }), {
-    signal,
-    shape: trendAnswer,
-  });
+  getJson(reportPaths.trend(metric, range), { signal, shape: trendAnswer });
 
 /** GET /quorin/reports/live */
-export const getLivePulse = (signal?: AbortSignal) => getJson("/quorin/reports/live", { signal, shape: livePulse });
+export const getLivePulse = (signal?: AbortSignal) => getJson(reportPaths.live(), { signal, shape: livePulse });
 
 /** GET /quorin/reports/insights */
-export const getInsights = (signal?: AbortSignal) =>
-  getJson("/quorin/reports/insights", { signal, shape: insightsAnswer });
+export const getInsights = (signal?: AbortSignal) => getJson(reportPaths.insights(), { signal, shape: insightsAnswer });
 
 /** GET /quorin/reports/geo?level&country&region&from&to */
 export const getGeo = (query: GeoQuery, signal?: AbortSignal) =>
-  getJson(
-    withQuery("/quorin/reports/geo", {
-      level: query.level,
-      country: query.country,
-      region: query.region,
-      from: query.from,
-      to: query.to,
-    }),
-    { signal, shape: geoAnswer },
-  );
+  getJson(reportPaths.geo(query), { signal, shape: geoAnswer });
 
 /** GET /quorin/reports/export: CSV text (short error form). */
-export const exportReport = (query: ExportQuery) =>
-  getText(
-    withQuery("/quorin/reports/export", { kind: query.kind, metric: query.metric, from: query.from, to: query.to }),
-  );
+export const exportReport = (query: ExportQuery) => getText(reportPaths.export(query));
 
 // Only the dates go into keys, so the same days asked through another preset share an answer.
 const days = (range: DayRangeQuery) => ({ from: range.from, to: range.to });

@@ -3,6 +3,7 @@
 // interpret it.
 import { resolveApiBase, type ApiBaseOptions } from "./config";
 import { credentialHeaders, resolveUrl, sendRaw, withRenewal } from "./core";
+import { takeEarly } from "./early";
 
 /** Absolute URL for a path: paths starting with "http" are used as they are. */
 export function apiUrl(path: string, options: ApiBaseOptions = {}): string {
@@ -14,10 +15,11 @@ export const authHeaders = (init?: HeadersInit): Promise<Headers> => credentialH
 
 export async function request(path: string, init: RequestInit = {}, options: ApiBaseOptions = {}): Promise<Response> {
   // Credentials are read at each send, so a request sent after a renewal carries the new token.
-  return withRenewal(
-    (headers) => fetch(apiUrl(path, options), { credentials: "include", ...init, headers }),
-    init.headers,
-  );
+  const reads = (init.method ?? "GET").toUpperCase() === "GET" && init.body == null;
+  return withRenewal((headers) => {
+    const url = apiUrl(path, options);
+    return (reads && takeEarly(url, headers, init.signal)) || fetch(url, { credentials: "include", ...init, headers });
+  }, init.headers);
 }
 
 export { sendRaw };

@@ -26,7 +26,9 @@ import {
   type SessionWriteGuard,
   type Unlisten,
 } from "./native";
-import { KEYS, storageGet, storageRemove, storageSet, type StorageKind } from "./storage";
+import { KEYS, readStoredTokens, storageGet, storageRemove, storageSet, type StorageKind } from "./storage";
+
+export { readStoredTokens };
 
 // ---------------------------------------------------------------------------
 // Types and options
@@ -200,32 +202,6 @@ function mockTokens(orgId?: string): TokenSet {
 
 // ---------------------------------------------------------------------------
 // Session state queries
-
-function isTokenSet(value: unknown): value is TokenSet {
-  if (value === null || typeof value !== "object") return false;
-  const v = value as Record<string, unknown>;
-  return typeof v.accessToken === "string" && typeof v.expiresAt === "number";
-}
-
-/** The stored token set, or null when absent, unparsable or storage is unusable. */
-export function readStoredTokens(): TokenSet | null {
-  const raw = storageGet("session", KEYS.tokens);
-  if (raw === null) return null;
-  try {
-    const value: unknown = JSON.parse(raw);
-    if (!isTokenSet(value)) return null;
-    return {
-      accessToken: value.accessToken,
-      refreshToken: typeof value.refreshToken === "string" ? value.refreshToken : "",
-      idToken: typeof value.idToken === "string" ? value.idToken : "",
-      expiresAt: value.expiresAt,
-      orgId: typeof value.orgId === "string" ? value.orgId : "",
-      ...(Array.isArray(value.scopes) ? { scopes: value.scopes.filter((s) => typeof s === "string") } : {}),
-    };
-  } catch {
-    return null;
-  }
-}
 
 /** The stored set unless it expired more than 30 seconds ago. */
 export function currentTokens(): TokenSet | null {

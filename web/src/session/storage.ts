@@ -1,5 +1,6 @@
 // Browser storage that never throws: an unusable area (private mode, quota,
 // disabled storage) is skipped silently.
+import type { TokenSet } from "./client";
 
 export type StorageKind = "session" | "local";
 
@@ -66,3 +67,29 @@ export const KEYS = {
   selectedOrgId: "selected_org_id",
   companyName: "company_name",
 } as const;
+
+function isTokenSet(value: unknown): value is TokenSet {
+  if (value === null || typeof value !== "object") return false;
+  const v = value as Record<string, unknown>;
+  return typeof v.accessToken === "string" && typeof v.expiresAt === "number";
+}
+
+/** The stored token set, or null when absent, unparsable or storage is unusable. */
+export function readStoredTokens(): TokenSet | null {
+  const raw = storageGet("session", KEYS.tokens);
+  if (raw === null) return null;
+  try {
+    const value: unknown = JSON.parse(raw);
+    if (!isTokenSet(value)) return null;
+    return {
+      accessToken: value.accessToken,
+      refreshToken: typeof value.refreshToken === "string" ? value.refreshToken : "",
+      idToken: typeof value.idToken === "string" ? value.idToken : "",
+      expiresAt: value.expiresAt,
+      orgId: typeof value.orgId === "string" ? value.orgId : "",
+      ...(Array.isArray(value.scopes) ? { scopes: value.scopes.filter((s) => typeof s === "string") } : {}),
+    };
+  } catch {
+    return null;
+  }
+}

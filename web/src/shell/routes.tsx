@@ -2,7 +2,7 @@
  * Route table of the console.
  *
  * Every page is one module with a default-exported component at a fixed path
- * under src/pages/ (the PAGES table below). The module is found by a lazy
+ * under src/pages/ (the PAGES table in ./pages.ts). The module is found by a lazy
  * glob over src/pages/**\/*Page.tsx: while the file does not exist the route
  * shows the "建设中" placeholder inside the layout; once it exists the route
  * loads it as its own chunk. So a page lands by creating its file:
@@ -19,7 +19,8 @@
  * `<Name>Page.prefetch.ts`, exports `prefetch(client, at)`, which hands the
  * same query options the page reads to `prefetchVisit` (api/query). It runs
  * once per visit (each new location of the route), on a signed-in start
- * already at boot.
+ * already at boot. A `<Name>Page.reads.ts` beside it lists the same reads as
+ * paths, sent before the console has loaded (shell/earlyReads.ts).
  */
 import type { QueryClient } from "@tanstack/react-query";
 import {
@@ -38,39 +39,11 @@ import { RenderBoundary } from "../kit/RenderBoundary";
 import { RequireAuth } from "../session";
 import { RouteFault } from "./RouteFault";
 import Placeholder from "./Placeholder";
+import { PAGES, pagePath } from "./pages";
+
+export { PAGES, pagePath };
 
 type PageModule = { default: ComponentType };
-
-/** Route path → page module under src/pages/ (without ".tsx"). */
-export const PAGES: Record<string, string> = {
-  "/dashboard": "dashboard/DashboardPage",
-  "/issue": "codes/issue/IssuePage",
-  "/binding": "codes/binding/BindingPage",
-  "/serialization": "serialization/SerializationPage",
-  "/trace": "trace/TracePage",
-  "/code-library": "codes/library/CodeLibraryPage",
-  "/codes/:token": "codes/library/CodeDetailPage",
-  "/campaigns": "campaigns/CampaignsPage",
-  "/playbooks": "campaigns/PlaybooksPage",
-  "/round-trip": "loyalty/RoundTripPage",
-  "/loyalty": "loyalty/LoyaltyPage",
-  "/promoters": "loyalty/PromotersPage",
-  "/profiles": "cdp/ProfilesPage",
-  "/receipts": "cdp/ReceiptsPage",
-  "/segments": "cdp/SegmentsPage",
-  "/antiforgery": "trace/AntiforgeryPage",
-  "/compliance": "compliance/CompliancePage",
-  "/devportal": "devportal/DevPortalPage",
-  "/integrations": "integrations/IntegrationsPage",
-  "/credentials": "integrations/CredentialsPage",
-  "/domains": "integrations/DomainsPage",
-  "/experiences": "experience/ExperiencesPage",
-  "/routing": "experience/RoutingPage",
-  "/access-control": "experience/AccessControlPage",
-  "/agent": "agent/AgentPage",
-  // The administration console keeps its active page in the query (/members?page=roles).
-  "/members/*": "enterprise/AdminConsolePage",
-};
 
 /** Translation namespaces a page reads, loaded beside its chunk (not at start). */
 export const PAGE_NAMESPACES: Record<string, readonly string[]> = {
@@ -133,9 +106,6 @@ export type PagePrefetch = (client: QueryClient, at: VisitAt) => void;
 export type VisitStarter = (modulePath: string, at: VisitAt, key: string) => void;
 
 export const VisitContext = createContext<VisitStarter | null>(null);
-
-/** The path a page is shown at: "/" is the dashboard's (the router moves there before it renders). */
-export const pagePath = (pathname: string): string => (pathname === "/" ? "/dashboard" : pathname);
 
 /** The page module a path shows, if any. */
 export function pageAt(pathname: string): string | null {

@@ -8,6 +8,9 @@ import { presetRange } from "../../kit";
 import { renderPage, signedInSim, type PageSim } from "../../test/renderPage";
 import DashboardPage from "./DashboardPage";
 import { prefetch } from "./DashboardPage.prefetch";
+import { firstReads } from "./DashboardPage.reads";
+import { resetEarlyReads } from "../../api/early";
+import { startEarlyReads } from "../../shell/earlyReads";
 
 // jsdom has no canvas nor layout for ECharts to draw on: the chart instance is
 // a stand-in here, and the world canvas gets no drawing context (the real map
@@ -29,6 +32,7 @@ let sent: string[];
 let served: Array<{ match: (at: string) => boolean; body: unknown }>;
 
 beforeEach(async () => {
+  resetEarlyReads();
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
   sim = await signedInSim();
   sent = [];
@@ -84,6 +88,14 @@ describe("operations dashboard", () => {
         await waitFor(() => expect(client.isFetching()).toBe(0));
       },
     ],
+    [
+      "its first reads sent at the start, then prefetched",
+      async (client) => {
+        startEarlyReads({ pathname: "/dashboard", search: "" });
+        sent = sent.filter((s) => !s.startsWith("/platform/products/"));
+        prefetch(client);
+      },
+    ],
   ])("asks for each answer of a visit once: %s", async (_, before) => {
     const client = createQueryClient();
     await before(client);
@@ -101,6 +113,12 @@ describe("operations dashboard", () => {
     expect(get("/quorin/reports/match-rate")).toHaveLength(2);
     expect(get("/quorin/reports/trend")).toHaveLength(1);
     for (const p of ["/quorin/experiences", "/quorin/campaigns", "/quorin/credentials"]) expect(get(p)).toHaveLength(1);
+  });
+
+  it("lists as its first reads exactly what a visit reads, so the start's answers are all taken", async () => {
+    renderPage(<DashboardPage />, "/dashboard");
+    await drawn();
+    await waitFor(() => expect([...sent].sort()).toEqual([...firstReads()].sort()));
   });
 
   it("keeps the last range's figures on screen until the new range's answer arrives", async () => {

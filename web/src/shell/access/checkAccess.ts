@@ -1,6 +1,9 @@
 import { request } from "../../api/request";
 
 export const ACCESS_TIMEOUT_MS = 10_000;
+
+/** The platform's access check of a product for the signed-in account. */
+export const accessPath = (productId: string) => `/platform/products/${encodeURIComponent(productId)}/access`;
 export const ACCESS_RECHECK_MS = 60_000;
 
 export const TEXT_TIMEOUT = "应用授权验证超时，请重试。";
@@ -33,7 +36,7 @@ export async function checkProductAccess(
   const onOuterAbort = () => ctrl.abort();
   signal?.addEventListener("abort", onOuterAbort);
   try {
-    const res = await request(`/platform/products/${encodeURIComponent(productId)}/access`, { signal: ctrl.signal });
+    const res = await request(accessPath(productId), { signal: ctrl.signal });
     if (res.status === 403) return { allowed: false, refused: true, message: TEXT_FORBIDDEN };
     if (!res.ok) return { allowed: false, refused: false, message: TEXT_UNAVAILABLE };
     let body: unknown;
