@@ -7,7 +7,7 @@
 import type { Shape } from "@contract/shape.ts";
 import { checkShape } from "@contract/shape.ts";
 import { resolveApiBase } from "./config";
-import { takeEarly } from "./early";
+import { dropEarlyReads, takeEarly } from "./early";
 import { noteAnswered, noteUnreachable } from "./reach";
 
 /** Where the credentials of a request come from; installed at boot. */
@@ -211,6 +211,7 @@ export async function sendRaw(path: string, init: Omit<SendInit<unknown>, "polic
   const send = (headers: Headers) => {
     if (json && !headers.has("content-type")) headers.set("content-type", "application/json");
     const url = resolveUrl(path, init.base);
+    if (method !== "GET") dropEarlyReads();
     const early = method === "GET" && body === undefined ? takeEarly(url, headers, init.signal) : null;
     if (early) return early;
     return fetch(url, {

@@ -18,6 +18,8 @@ const REGISTRY = Symbol.for("pelkor.earlyReads");
 const registry = globalThis as typeof globalThis & { [REGISTRY]?: Map<string, EarlyRead> };
 const reads = (registry[REGISTRY] ??= new Map<string, EarlyRead>());
 
+const cancelBody = (answer: Promise<Response>) => answer.then((res) => res.body?.cancel()).catch(() => undefined);
+
 const credentialsOf = (headers: Headers) =>
   `${headers.get("Authorization") ?? ""}\n${headers.get("X-Enterprise-Id") ?? ""}`;
 
@@ -34,8 +36,17 @@ export function sendEarly(url: string, token: string, orgId: string): void {
   setTimeout(() => {
     if (reads.get(url) !== read) return;
     reads.delete(url);
-    answer.then((res) => res.body?.cancel()).catch(() => undefined);
+    void cancelBody(answer);
   }, EARLY_FRESH_MS);
+}
+
+/**
+ * Drops every early answer: the console is about to change something on the
+ * platform, and an answer from before the change must not be shown after it.
+ */
+export function dropEarlyReads(): void {
+  for (const read of reads.values()) void cancelBody(read.answer);
+  reads.clear();
 }
 
 /** How many early answers wait for their request. */

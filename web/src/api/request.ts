@@ -3,7 +3,7 @@
 // interpret it.
 import { resolveApiBase, type ApiBaseOptions } from "./config";
 import { credentialHeaders, resolveUrl, sendRaw, withRenewal } from "./core";
-import { takeEarly } from "./early";
+import { dropEarlyReads, takeEarly } from "./early";
 
 /** Absolute URL for a path: paths starting with "http" are used as they are. */
 export function apiUrl(path: string, options: ApiBaseOptions = {}): string {
@@ -15,10 +15,12 @@ export const authHeaders = (init?: HeadersInit): Promise<Headers> => credentialH
 
 export async function request(path: string, init: RequestInit = {}, options: ApiBaseOptions = {}): Promise<Response> {
   // Credentials are read at each send, so a request sent after a renewal carries the new token.
-  const reads = (init.method ?? "GET").toUpperCase() === "GET" && init.body == null;
+  const gets = (init.method ?? "GET").toUpperCase() === "GET";
   return withRenewal((headers) => {
     const url = apiUrl(path, options);
-    return (reads && takeEarly(url, headers, init.signal)) || fetch(url, { credentials: "include", ...init, headers });
+    if (!gets) dropEarlyReads();
+    const early = gets && init.body == null ? takeEarly(url, headers, init.signal) : null;
+    return early ?? fetch(url, { credentials: "include", ...init, headers });
   }, init.headers);
 }
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resolveUrl, setCredentialSource } from "../api/core";
 import { EARLY_FRESH_MS, earlyReadsWaiting, resetEarlyReads, sendEarly } from "../api/early";
+import { postJson } from "../api/endpoint";
 import { getLivePulse } from "../api/reports";
 import { request } from "../api/request";
 import { installFakeBridge, removeFakeBridge } from "../test/fakeBridge";
@@ -131,10 +132,16 @@ describe("an answer asked for early", () => {
     expect(asked()).toBe(before + 1);
   });
 
-  it("is not taken by a write to the same address", async () => {
+  it.each<[string, () => Promise<unknown>]>([
+    ["the request core", () => postJson("/quorin/experiences/exp_none/publish").catch(() => 0)],
+    ["the authorised request", () => request("/quorin/reports/live", { method: "POST", body: "{}" })],
+  ])("are all dropped by a write through %s, so a read after it asks afresh", async (_, write) => {
     sendLiveEarly();
-    await request(LIVE, { method: "POST", body: "{}" });
-    expect(earlyReadsWaiting()).toBe(1);
+    await write();
+    expect(earlyReadsWaiting()).toBe(0);
+    const before = asked();
+    await getLivePulse();
+    expect(asked()).toBe(before + 1);
   });
 
   it("rejects a taker whose signal aborts, as a fetch would", async () => {
