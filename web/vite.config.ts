@@ -1,6 +1,4 @@
 import { build, defineConfig, type Plugin, type ResolvedConfig, type Rolldown } from "vite";
-
-type RolldownOutput = Rolldown.RolldownOutput;
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { existsSync } from "node:fs";
@@ -104,7 +102,7 @@ function earlyScript(): Plugin {
         lib: { entry: EARLY_ENTRY, formats: ["iife"], name: "pelkorEarly", fileName: () => "early.js" },
       },
     });
-    const outputs = (Array.isArray(out) ? out : [out]) as RolldownOutput[];
+    const outputs = (Array.isArray(out) ? out : [out]) as Rolldown.RolldownOutput[];
     const chunk = outputs.flatMap((o) => o.output).find((c) => c.type === "chunk");
     if (!chunk || chunk.type !== "chunk") throw new Error("early-script: the bundle has no chunk");
     // Inside a script element "</script" would end it.

@@ -1,11 +1,12 @@
 // A signed-in start in a browser: the access check and the first reads of the
 // page at the address leave from a script inlined into the page (src/early.ts,
 // see earlyScript in vite.config.ts), before the console's libraries have
-// loaded and been evaluated (a third of a second on a cold start). The request core hands each answer to the first request for it
-// (api/early.ts). A page lists its first reads as paths in
-// `<Name>Page.reads.ts` (export `firstReads(at)`), beside its prefetch module,
-// which reads the same answers through the query layer. What this module
-// imports runs before any library: it must import none.
+// loaded and been evaluated (a third of a second on a cold start). The
+// request core hands each answer to the first request for it (api/early.ts).
+// A page lists its first reads as paths in `<Name>Page.reads.ts` (export
+// `firstReads(at)`), beside its prefetch module, which reads the same answers
+// through the query layer. What this module imports runs before any library:
+// it must import none.
 import { resolveUrl } from "../api/core";
 import { sendEarly } from "../api/early";
 import { isDesktopShell } from "../session/native";
@@ -48,8 +49,8 @@ function preload(files: string[]): void {
 
 /**
  * Sends the access check and the page's first reads, and names the chunks to
- * load, when the stored session is usable as it is. The desktop's first screen comes from the native
- * session, read at boot, so it starts nothing here.
+ * load, when the stored session is usable as it is. The desktop's first
+ * screen comes from the native session, read at boot: it starts nothing here.
  */
 export function startEarlyReads(location: { pathname: string; search: string } = window.location): void {
   if (isDesktopShell()) return;
