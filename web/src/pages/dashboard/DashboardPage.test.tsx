@@ -9,6 +9,7 @@ import { renderPage, signedInSim, type PageSim } from "../../test/renderPage";
 import DashboardPage from "./DashboardPage";
 import { prefetch } from "./DashboardPage.prefetch";
 import { firstReads } from "./DashboardPage.reads";
+import { loadWorld } from "./map/worldMap";
 import { resetEarlyReads } from "../../api/early";
 import { startEarlyReads } from "../../shell/earlyReads";
 
@@ -113,6 +114,16 @@ describe("operations dashboard", () => {
     expect(get("/quorin/reports/match-rate")).toHaveLength(2);
     expect(get("/quorin/reports/trend")).toHaveLength(1);
     for (const p of ["/quorin/experiences", "/quorin/campaigns", "/quorin/credentials"]) expect(get(p)).toHaveLength(1);
+  });
+
+  it("draws the world map in the commit that shows the figures when its outline and answers are in", async () => {
+    await loadWorld();
+    const client = createQueryClient();
+    prefetch(client);
+    await waitFor(() => expect(client.isFetching()).toBe(0));
+    renderPage(<DashboardPage />, "/dashboard", "*", client);
+    await screen.findByTestId("kpis");
+    expect(screen.getByTestId("scan-map").dataset.painted).toMatch(/^country:/);
   });
 
   it("lists as its first reads exactly what a visit reads, so the start's answers are all taken", async () => {

@@ -1,6 +1,6 @@
 import { Chip, Skeleton } from "@heroui/react";
 import { ChevronRight, MapPinned } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { GeoBucket } from "../../../api/reports";
 import { Card, StateView, errorText } from "../../../kit";
 import { countryDisplayName, grouped, type DayRangeLike } from "../logic";
@@ -181,7 +181,8 @@ function MapCanvas({ view, onPick }: { view: MapView | null; onPick: (level: Map
     [],
   );
 
-  useEffect(() => {
+  // Before the frame is painted: a map whose outline and answer are in comes with the rest of the page.
+  useLayoutEffect(() => {
     if (!view || !layer || !box.current) return;
     const key = `${view.level}:${view.country ?? ""}:${view.buckets.length}:${theme}`;
     box.current.dataset.pending = key;

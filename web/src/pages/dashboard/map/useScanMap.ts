@@ -5,7 +5,7 @@ import { useCallback, useMemo, useState } from "react";
 import { reportQueries, type GeoBucket, type GeoQuery } from "../../../api/reports";
 import { countryDisplayName, mapFor, type DayRangeLike } from "../logic";
 import type { MapLevel, MapName, MapView } from "./mapChart";
-import { loadWorld } from "./worldMap";
+import { loadWorld, loadedWorld } from "./worldMap";
 
 /** Where the drill-down stands: a level and, below countries, the chosen country and region. */
 export type MapTarget =
@@ -88,7 +88,14 @@ const outline = (name: MapName) =>
   });
 
 const worldOutline = () =>
-  queryOptions({ queryKey: ["dashboard-map", "world"], queryFn: loadWorld, staleTime: Infinity, gcTime: Infinity });
+  queryOptions({
+    queryKey: ["dashboard-map", "world"],
+    queryFn: loadWorld,
+    // Loaded as the page's chunk is evaluated: usually in before the page first renders.
+    initialData: loadedWorld,
+    staleTime: Infinity,
+    gcTime: Infinity,
+  });
 
 /** The chart module, once its chunk is in (loaded once a level needs it). */
 export function useChartModule(needed: boolean) {

@@ -548,10 +548,17 @@ let world: Promise<WorldOutline> | null = null;
 /** The world outline, decoded once and kept while the console runs (a failed load is tried again). */
 export function loadWorld(): Promise<WorldOutline> {
   if (!world) {
-    world = import("../geo/world.json").then((m) => decodeOutline(m.default as OutlineJson));
+    world = import("../geo/world.json").then((m) => (decoded = decodeOutline(m.default as OutlineJson)));
     world.catch(() => {
       world = null;
     });
   }
   return world;
+}
+
+let decoded: WorldOutline | undefined;
+
+/** The world outline when it is already in (the first render of a page can then draw it), else undefined. */
+export function loadedWorld(): WorldOutline | undefined {
+  return decoded;
 }
