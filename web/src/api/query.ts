@@ -52,6 +52,19 @@ export interface VisitRead {
 }
 
 /**
+ * A new visit has begun: the answers an earlier visit's prefetch brought are
+ * stale again, so the new visit's pages (another page reading the same key,
+ * or the next visit of the same one) read afresh.
+ */
+export function endVisitAnswers(client: QueryClient): void {
+  visitCounts.set(client, (visitCounts.get(client) ?? 0) + 1);
+  for (const query of client.getQueryCache().getAll()) visitAnswers.delete(query);
+}
+
+// Visits ended per client: an answer that comes in after its visit has ended is not fresh.
+const visitCounts = new WeakMap<QueryClient, number>();
+
+/**
  * Starts a visit's reads before its page renders (a route's prefetch): each
  * one is asked now, even when the cache holds an answer (a new visit reads
  * fresh), and the page's own reads of the same keys then share the request in
@@ -59,10 +72,12 @@ export interface VisitRead {
  * again when it mounts.
  */
 export function prefetchVisit(client: QueryClient, reads: readonly VisitRead[]): void {
+  const visit = visitCounts.get(client) ?? 0;
   for (const read of reads) {
     void client
       .fetchQuery({ ...(read as FetchQueryOptions), staleTime: 0 })
       .then(() => {
+        if ((visitCounts.get(client) ?? 0) !== visit) return;
         const query = client.getQueryCache().find({ queryKey: read.queryKey, exact: true });
         if (query?.state.status === "success") visitAnswers.set(query, query.state.dataUpdatedAt);
       })

@@ -2,7 +2,7 @@
 // times before it shows, and the visit a signed-in start began at boot is
 // taken over by the router's first location at that address.
 import { describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "../api/query";
+import { createQueryClient, prefetchVisit } from "../api/query";
 import { startVisit } from "./consoleCache";
 
 const DASHBOARD = "dashboard/DashboardPage";
@@ -76,5 +76,35 @@ describe("startVisit", () => {
     ["a page without a prefetch module", [[ISSUE, "/issue", "k1"]], 0],
   ])("%s", (_, visits, starts) => {
     expect(dashboardStarts(visits)).toBe(starts);
+  });
+});
+
+describe("a visit's prefetched answers", () => {
+  it("stay fresh through the visit's renders and are stale once another visit begins", async () => {
+    const client = createQueryClient();
+    const at = { pathname: "/issue", search: new URLSearchParams() };
+    let calls = 0;
+    const read = { queryKey: ["probe"], queryFn: () => Promise.resolve(`answer ${++calls}`) };
+    startVisit(client, ISSUE, at, "k1");
+    prefetchVisit(client, [read]);
+    await vi.waitFor(() => expect(client.isFetching()).toBe(0));
+    // A read with the client's defaults, as a page's hook makes it.
+    startVisit(client, ISSUE, at, "k1");
+    expect(await client.fetchQuery(read)).toBe("answer 1");
+    // Another page reading the same key, after the dashboard prefetched it, reads afresh.
+    startVisit(client, ISSUE, at, "k2");
+    expect(await client.fetchQuery(read)).toBe("answer 2");
+
+    // An answer that comes in after its visit has ended is not fresh either.
+    let answer!: (text: string) => void;
+    const slow = { queryKey: ["slow"], queryFn: () => new Promise<string>((resolve) => (answer = resolve)) };
+    prefetchVisit(client, [slow]);
+    startVisit(client, ISSUE, at, "k3");
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    answer("late");
+    await vi.waitFor(() => expect(client.isFetching()).toBe(0));
+    let asked = 0;
+    await client.fetchQuery({ queryKey: ["slow"], queryFn: () => Promise.resolve(`again ${++asked}`) });
+    expect(asked).toBe(1);
   });
 });

@@ -3,7 +3,7 @@
 // page at the address starts its reads beside the layout's chunks instead of
 // after the layout's first render; the signed-in shell then takes it over.
 import type { QueryClient } from "@tanstack/react-query";
-import { createQueryClient } from "../api/query";
+import { createQueryClient, endVisitAnswers } from "../api/query";
 import { localUserKey } from "../session";
 import { pageAt, pagePath, type PagePrefetch, type VisitAt, type VisitStarter } from "./routes";
 
@@ -30,6 +30,8 @@ export function startVisit(client: QueryClient, modulePath: string, at: VisitAt,
   const last = lastVisit.get(client);
   lastVisit.set(client, { key, address });
   if (last?.address === address && (last.key === key || last.key === BOOT_VISIT)) return;
+  // A new visit: what the last one's prefetch brought is no longer fresh for anyone.
+  if (last) endVisitAnswers(client);
   prefetchers[`../pages/${modulePath}.prefetch.ts`]?.(client, at);
 }
 
